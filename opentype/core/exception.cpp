@@ -1,0 +1,61 @@
+#include "opentype/core/exception.h"
+
+#include <ostream>
+
+#include "opentype/file/font_file.h"
+
+namespace OpenType {
+
+namespace {
+
+// Process-wide and unguarded: the program is single-threaded.
+std::vector<util::shared_string>& fontStack() {
+    static std::vector<util::shared_string> stack;
+    return stack;
+}
+
+std::vector<util::shared_string>& contextStack() {
+    static std::vector<util::shared_string> stack;
+    return stack;
+}
+
+void appendJoined(util::shared_string& text, const std::vector<util::shared_string>& parts, const char* separator) {
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i != 0) text += separator;
+        text += parts[i];
+    }
+}
+
+}  // namespace
+
+Exception::Exception(const util::shared_string& message) {
+    const auto& fonts = fontStack();
+    const auto& context = contextStack();
+    contextLines_.reserve(context.size() + 1);
+    if (!fonts.empty()) contextLines_.push_back("Font \"" + fonts.back() + "\"");
+    contextLines_.insert(contextLines_.end(), context.begin(), context.end());
+    messages_.push_back(message);
+}
+
+util::shared_string Exception::text() const {
+    util::shared_string text;
+    appendJoined(text, contextLines_, ", ");
+    text += ": ";
+    appendJoined(text, messages_, "; ");
+    text += ".";
+    return text;
+}
+
+const char* Exception::what() const noexcept { return "OpenType Font error"; }
+
+std::ostream& operator<<(std::ostream& stream, const Exception& exception) { return stream << exception.text(); }
+
+ErrorContext::ErrorContext(const util::shared_string& line) { contextStack().push_back(line); }
+
+ErrorContext::~ErrorContext() { contextStack().pop_back(); }
+
+FontErrorContext::FontErrorContext(const FontFile& font) { fontStack().push_back(font.fileName()); }
+
+FontErrorContext::~FontErrorContext() { fontStack().pop_back(); }
+
+}  // namespace OpenType

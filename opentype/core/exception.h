@@ -1,0 +1,57 @@
+#ifndef OPENTYPE_CORE_EXCEPTION_H
+#define OPENTYPE_CORE_EXCEPTION_H
+
+#include <exception>
+#include <iosfwd>
+#include <vector>
+
+#include "util/shared_string.h"
+
+namespace OpenType {
+
+class FontFile;
+
+// The library's one error type. It captures the font and context stacks when
+// it is constructed, so it names where it arose after those scopes are gone.
+class Exception : public std::exception {
+public:
+    explicit Exception(const util::shared_string& message);
+
+    void addMessage(const util::shared_string& piece) { messages_.push_back(piece); }
+
+    const std::vector<util::shared_string>& contextLines() const noexcept { return contextLines_; }
+    const std::vector<util::shared_string>& messages() const noexcept { return messages_; }
+
+    // Context lines joined by ", ", then ": ", then the pieces joined by "; ",
+    // then a full stop.
+    util::shared_string text() const;
+    const char* what() const noexcept override;
+
+    friend std::ostream& operator<<(std::ostream& stream, const Exception& exception);
+
+private:
+    std::vector<util::shared_string> contextLines_;
+    std::vector<util::shared_string> messages_;
+};
+
+// Names one step of work for the exceptions raised inside its scope.
+class ErrorContext {
+public:
+    explicit ErrorContext(const util::shared_string& line);
+    ~ErrorContext();
+    ErrorContext(const ErrorContext&) = delete;
+    ErrorContext& operator=(const ErrorContext&) = delete;
+};
+
+// Names the font being worked on; only the innermost one is reported.
+class FontErrorContext {
+public:
+    explicit FontErrorContext(const FontFile& font);
+    ~FontErrorContext();
+    FontErrorContext(const FontErrorContext&) = delete;
+    FontErrorContext& operator=(const FontErrorContext&) = delete;
+};
+
+}  // namespace OpenType
+
+#endif

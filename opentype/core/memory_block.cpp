@@ -1,0 +1,131 @@
+#include "opentype/core/memory_block.h"
+
+#include <cstring>
+#include <istream>
+#include <ostream>
+
+#include "opentype/core/exception.h"
+#include "opentype/file/font_file.h"
+
+namespace OpenType {
+
+namespace {
+
+uint32_t roundUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
+
+}  // namespace
+
+MemoryBlock::MemoryBlock(uint32_t length) : capacity_(roundUp(length, 8)), length_(length) {
+    if (capacity_ != 0) data_.reset(new uint8_t[capacity_]);
+}
+
+MemoryBlock::MemoryBlock(const void* bytes, uint32_t length) : MemoryBlock(length) {
+    if (length != 0) std::memcpy(data_.get(), bytes, length);
+}
+
+MemoryBlock::MemoryBlock(std::istream& stream, uint32_t length, ProgressTask* progress) : MemoryBlock(length) {
+    try {
+        stream.read(reinterpret_cast<char*>(data_.get()), length);
+        if (static_cast<uint32_t>(stream.gcount()) != length) throw Exception("Error reading file");
+    } catch (const std::ios_base::failure&) {
+        throw Exception("Error reading file");
+    }
+    if (progress != nullptr) progress->advance(length);
+}
+
+MemoryBlock::~MemoryBlock() = default;
+
+void MemoryBlock::reserve(uint32_t capacity) {
+    if (capacity <= capacity_) return;
+    uint64_t grown = capacity_ < 8 ? 8 : capacity_;
+    while (grown < capacity) grown *= 2;
+    // A 32-bit length caps the buffer; the last doubling may overshoot it.
+    uint32_t newCapacity = grown > UINT32_MAX ? capacity : static_cast<uint32_t>(grown);
+    std::unique_ptr<uint8_t[]> data(new uint8_t[newCapacity]);
+    if (length_ != 0) std::memcpy(data.get(), data_.get(), length_);
+    data_ = std::move(data);
+    capacity_ = newCapacity;
+}
+
+void MemoryBlock::resize(uint32_t length) {
+    reserve(length);
+    length_ = length;
+}
+
+uint32_t MemoryBlock::pad(uint32_t alignment) {
+    uint32_t padded = roundUp(length_, alignment);
+    if (padded == 0) return 0;
+    reserve(padded);
+    std::memset(data_.get() + length_, 0, padded - length_);
+    return padded;
+}
+
+uint32_t MemoryBlock::checksum() {
+    uint32_t padded = pad(4);
+    uint32_t sum = 0;
+    const uint8_t* p = data_.get();
+    for (uint32_t i = 0; i < padded; i += 4)
+        sum += uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | uint32_t(p[i + 3]);
+    return sum;
+}
+
+void MemoryBlock::write(std::ostream& stream, uint32_t alignment) {
+    uint32_t padded = pad(alignment);
+    std::streambuf* buffer = stream.rdbuf();
+    if (padded != 0 &&
+        (buffer == nullptr ||
+         buffer->sputn(reinterpret_cast<const char*>(data_.get()), padded) != static_cast<std::streamsize>(padded)))
+        throw Exception("Could not write file");
+}
+
+void DataPointer::boundsError(uint32_t count) const {
+    throw Exception("Bounds checking error while reading " + util::shared_string(count) + " byte" +
+                    (count == 1 ? "" : "s") + " from position " + util::shared_string(offset_));
+}
+
+util::shared_string DataPointer::readString(uint32_t count) {
+    const uint8_t* p = take(count);
+    return util::shared_string(reinterpret_cast<const char*>(p), count);
+}
+
+BlockPtr DataPointer::readBlock(uint32_t count) {
+    const uint8_t* p = take(count);
+    return util::make_counted<MemoryBlock>(p, count);
+}
+
+void DataWriter::grow(uint32_t length) {
+    uint32_t old = block_->length();
+    block_->resize(length);
+    // Bytes skipped by a write beyond the end are zeroed, not left undefined.
+    if (offset_ > old) std::memset(block_->data() + old, 0, offset_ - old);
+}
+
+void DataWriter::writeTag(const Tag& tag) { writeBytes(tag.bytes(), 4); }
+
+void DataWriter::writeString(const util::shared_string& string) { writeBytes(string.begin(), string.length()); }
+
+void DataWriter::writeBlock(const BlockPtr& block) {
+    if (block.get() == block_.get()) {
+        // Growing this block would move the bytes being copied.
+        MemoryBlock copy(block->data(), block->length());
+        writeBytes(copy.data(), copy.length());
+    } else {
+        writeBytes(block->data(), block->length());
+    }
+}
+
+void DataWriter::writeBytes(const void* bytes, uint32_t count) {
+    if (count == 0) return;
+    std::memmove(make(count), bytes, count);
+}
+
+void DataWriter::align(uint32_t alignment) {
+    uint32_t aligned = roundUp(offset_, alignment);
+    if (aligned == offset_) return;
+    uint32_t from = offset_;
+    if (block_->length() < aligned) block_->resize(aligned);
+    std::memset(block_->data() + from, 0, aligned - from);
+    offset_ = aligned;
+}
+
+}  // namespace OpenType

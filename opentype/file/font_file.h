@@ -1,0 +1,123 @@
+#ifndef OPENTYPE_FILE_FONT_FILE_H
+#define OPENTYPE_FILE_FONT_FILE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/exception.h"
+#include "opentype/core/memory_block.h"
+#include "opentype/file/tag.h"
+#include "util/counted_ptr.h"
+#include "util/shared_string.h"
+
+namespace OpenType {
+
+class FontFile;
+class Progress;
+
+// One step of a long operation, reported to its Progress as a share of its
+// weight.
+class ProgressTask {
+public:
+    ProgressTask(double weight, double total) : weight_(weight), total_(total) {}
+
+    double weight() const noexcept { return weight_; }
+    double share() const noexcept;
+    bool active() const noexcept { return active_; }
+    void setActive(bool active) noexcept { active_ = active; }
+    void setTotal(double total);
+    void setDone(double done);
+    void advance(double amount);
+
+private:
+    friend class Progress;
+    void notify();
+
+    bool active_ = false;
+    Progress* owner_ = nullptr;
+    double weight_;
+    double total_;
+    double done_ = 0;
+};
+
+// Receives the combined progress of its tasks, in the order they were added.
+class Progress {
+public:
+    virtual ~Progress();
+    void addTask(const util::counted_ptr<ProgressTask>& task);
+
+protected:
+    virtual void totalChanged(double total) = 0;
+    virtual void progressed(double done) = 0;
+
+private:
+    friend class ProgressTask;
+    void taskNotified(ProgressTask* task);
+
+    std::vector<util::counted_ptr<ProgressTask>> tasks_;
+    ProgressTask* current_ = nullptr;
+    double total_ = 0;
+};
+
+// Every table of a font: undecoded bytes or a decoded object.
+class Table {
+public:
+    explicit Table(FontFile* owner) : owner_(owner) {}
+    virtual ~Table() = default;
+    virtual BlockPtr serialise() = 0;
+    virtual Tag tag() const = 0;
+
+    FontFile* owner() const noexcept { return owner_; }
+
+protected:
+    FontFile* owner_;
+};
+
+using TablePtr = util::counted_ptr<Table>;
+
+// A table held as the bytes read from the file.
+class RawTable : public Table {
+public:
+    RawTable(FontFile* owner, const Tag& tag, const BlockPtr& bytes) : Table(owner), tag_(tag), bytes_(bytes) {}
+    BlockPtr serialise() override { return bytes_; }
+    Tag tag() const override { return tag_; }
+
+private:
+    Tag tag_;
+    BlockPtr bytes_;
+};
+
+// An OpenType file seen as its set of tables, sorted by tag.
+class FontFile {
+public:
+    FontFile() = default;
+    virtual ~FontFile();
+    FontFile(const FontFile&) = delete;
+    FontFile& operator=(const FontFile&) = delete;
+
+    virtual void read(const util::shared_string& fileName, Progress* progress = nullptr);
+    virtual void write(const util::shared_string& fileName);
+    virtual void extractAllTables(Progress* progress = nullptr);
+    virtual void warning(const util::counted_ptr<Exception>& warning) = 0;
+
+    TablePtr find(const Tag& tag, bool required);
+    bool add(const TablePtr& table, bool errorIfPresent);
+    bool replace(const TablePtr& table, bool required);
+    bool remove(const Tag& tag, bool required);
+
+    const util::shared_string& fileName() const noexcept { return fileName_; }
+    const std::vector<TablePtr>& tables() const noexcept { return tables_; }
+
+    // Hands a new warning with this message to the warning operation.
+    void warn(const util::shared_string& message);
+
+private:
+    std::vector<TablePtr>::iterator position(const Tag& tag);
+
+    std::vector<TablePtr> tables_;
+    util::shared_string fileName_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,51 @@
+#include "util/counted_ptr.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Tracked {
+    explicit Tracked(int* destroyed) : destroyed(destroyed) {}
+    virtual ~Tracked() { ++*destroyed; }
+    int* destroyed;
+};
+
+struct Derived : Tracked {
+    using Tracked::Tracked;
+};
+
+TEST(CountedPtr, DestroysTheObjectOnceAfterCopiesAndAssignments) {
+    int destroyed = 0;
+    {
+        util::counted_ptr<Tracked> a(new Tracked(&destroyed));
+        util::counted_ptr<Tracked> b = a;
+        util::counted_ptr<Tracked> c;
+        c = b;
+        c = c;  // self-assignment keeps the object
+        EXPECT_EQ(a.use_count(), 3);
+        b.reset();
+        EXPECT_EQ(destroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+}
+
+TEST(CountedPtr, NullObjectGivesNullHolder) {
+    util::counted_ptr<Tracked> p(static_cast<Tracked*>(nullptr));
+    EXPECT_FALSE(p);
+    EXPECT_EQ(p.use_count(), 0);
+}
+
+TEST(CountedPtr, BaseHolderSharesTheBlockAndDestroysThroughTheDerivedType) {
+    int destroyed = 0;
+    util::counted_ptr<Derived> derived(new Derived(&destroyed));
+    {
+        util::counted_ptr<Tracked> base = derived;
+        EXPECT_EQ(derived.use_count(), 2);
+        EXPECT_EQ(base.get(), derived.get());
+        EXPECT_EQ(base.dynamic_as<Derived>().get(), derived.get());
+    }
+    derived.reset();
+    EXPECT_EQ(destroyed, 1);
+}
+
+}  // namespace

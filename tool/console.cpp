@@ -1,0 +1,5 @@
+#include "tool/console.h"
+
+#include <iostream>
+
+void printLine(const util::shared_string& line) { std::cout << line << std::endl; }

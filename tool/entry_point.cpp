@@ -1,0 +1,27 @@
+#include "tool/entry_point.h"
+
+#include <new>
+
+#include "opentype/core/exception.h"
+#include "tool/console.h"
+#include "tool/conversion.h"
+#include "util/checked.h"
+
+int runTool(int argc, const char* const* argv) {
+    if (argc != 3) {
+        printLine("Usage: quilvane <input file> <output file>");
+        return -1;
+    }
+    try {
+        convertFont(argv[1], argv[2]);
+        printLine(util::shared_string("Legacy OpenType font successfully written to ") + argv[2] + ".");
+        return 0;
+    } catch (const OpenType::Exception& exception) {
+        printLine("Error: " + exception.text());
+    } catch (const util::overflow_exception&) {
+        printLine("Error: A value in the font is out of the range it must lie in.");
+    } catch (const std::bad_alloc&) {
+        printLine("Error: Out of memory.");
+    }
+    return -1;
+}

@@ -1,0 +1,3 @@
+#include "tool/entry_point.h"
+
+int main(int argc, char** argv) { return runTool(argc, argv); }

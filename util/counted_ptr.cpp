@@ -1,0 +1,10 @@
+#include "util/counted_ptr.h"
+
+namespace util::detail {
+
+void destroy_block(count_block* block) noexcept {
+    block->destroy(block->object);
+    delete block;
+}
+
+}  // namespace util::detail

@@ -1,0 +1,140 @@
+#ifndef UTIL_COUNTED_PTR_H
+#define UTIL_COUNTED_PTR_H
+
+#include <cstdint>
+#include <type_traits>
+#include <utility>
+
+namespace util {
+
+namespace detail {
+
+// The count block shared by all holders of one object. It keeps the object as
+// it was created, so the last holder destroys it through the right type even
+// when it only knows a base class.
+struct count_block {
+    void* object;
+    int32_t count;
+    void (*destroy)(void*);
+};
+
+template <class T>
+void destroy_object(void* object) {
+    delete static_cast<T*>(object);
+}
+
+// Out of line: destroys the object and frees the block of the last holder.
+void destroy_block(count_block* block) noexcept;
+
+}  // namespace detail
+
+// Reference-counted owning pointer. Holders of a derived and of a base type can
+// share one block; the typed pointer is kept beside the block so that base
+// class adjustments stay correct.
+template <class T>
+class counted_ptr {
+public:
+    counted_ptr() noexcept = default;
+    counted_ptr(std::nullptr_t) noexcept {}
+
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    explicit counted_ptr(U* object) {
+        if (object != nullptr) {
+            try {
+                block_ = new detail::count_block{object, 1, &detail::destroy_object<U>};
+            } catch (...) {
+                delete object;
+                throw;
+            }
+            object_ = object;
+        }
+    }
+
+    counted_ptr(const counted_ptr& other) noexcept : block_(other.block_), object_(other.object_) { acquire(); }
+    counted_ptr(counted_ptr&& other) noexcept
+        : block_(std::exchange(other.block_, nullptr)), object_(std::exchange(other.object_, nullptr)) {}
+
+    template <class U, class = std::enable_if_t<std::is_convertible_v<U*, T*>>>
+    counted_ptr(const counted_ptr<U>& other) noexcept : block_(other.block_), object_(other.object_) {
+        acquire();
+    }
+
+    ~counted_ptr() { release(); }
+
+    // Takes the new holder first, so self-assignment is safe.
+    counted_ptr& operator=(const counted_ptr& other) noexcept {
+        if (other.block_ != nullptr) ++other.block_->count;
+        release();
+        block_ = other.block_;
+        object_ = other.object_;
+        return *this;
+    }
+    counted_ptr& operator=(counted_ptr&& other) noexcept {
+        if (this != &other) {
+            release();
+            block_ = std::exchange(other.block_, nullptr);
+            object_ = std::exchange(other.object_, nullptr);
+        }
+        return *this;
+    }
+
+    void reset() noexcept {
+        release();
+        block_ = nullptr;
+        object_ = nullptr;
+    }
+
+    T* get() const noexcept { return object_; }
+    T& operator*() const noexcept { return *object_; }
+    T* operator->() const noexcept { return object_; }
+    explicit operator bool() const noexcept { return block_ != nullptr; }
+    int32_t use_count() const noexcept { return block_ != nullptr ? block_->count : 0; }
+
+    // A holder of another type sharing this object's block; null when the
+    // object is not a U.
+    template <class U>
+    counted_ptr<U> dynamic_as() const noexcept {
+        counted_ptr<U> result;
+        if (U* object = dynamic_cast<U*>(object_)) {
+            result.block_ = block_;
+            result.object_ = object;
+            result.acquire();
+        }
+        return result;
+    }
+
+    template <class U>
+    counted_ptr<U> static_as() const noexcept {
+        counted_ptr<U> result;
+        result.block_ = block_;
+        result.object_ = static_cast<U*>(object_);
+        result.acquire();
+        return result;
+    }
+
+    friend bool operator==(const counted_ptr& a, const counted_ptr& b) noexcept { return a.object_ == b.object_; }
+    friend bool operator!=(const counted_ptr& a, const counted_ptr& b) noexcept { return a.object_ != b.object_; }
+
+private:
+    template <class U>
+    friend class counted_ptr;
+
+    void acquire() noexcept {
+        if (block_ != nullptr) ++block_->count;
+    }
+    void release() noexcept {
+        if (block_ != nullptr && --block_->count == 0) detail::destroy_block(block_);
+    }
+
+    detail::count_block* block_ = nullptr;
+    T* object_ = nullptr;
+};
+
+template <class T, class... Args>
+counted_ptr<T> make_counted(Args&&... args) {
+    return counted_ptr<T>(new T(std::forward<Args>(args)...));
+}
+
+}  // namespace util
+
+#endif

@@ -1,0 +1,218 @@
+#include "util/shared_string.h"
+
+#include <cstring>
+#include <ostream>
+
+namespace util {
+
+namespace {
+
+// Below 128 characters a buffer grows in steps of 8, from there in steps of 64.
+uint32_t capacityFor(uint32_t length) {
+    return length < 128 ? (length + 7) & ~7u : (length + 63) & ~63u;
+}
+
+uint32_t textLength(const char* text) {
+    return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0;
+}
+
+}  // namespace
+
+shared_string::representation* shared_string::create(uint32_t length) {
+    uint32_t capacity = capacityFor(length);
+    char* characters = new char[capacity];
+    try {
+        return new representation{1, capacity, length, characters};
+    } catch (...) {
+        delete[] characters;
+        throw;
+    }
+}
+
+shared_string::shared_string(const char* text) : shared_string(text, textLength(text)) {}
+
+shared_string::shared_string(const char* characters, uint32_t count) {
+    if (count != 0) {
+        rep_ = create(count);
+        std::memcpy(rep_->characters, characters, count);
+    }
+}
+
+shared_string::shared_string(const char* first, const char* last)
+    : shared_string(first, static_cast<uint32_t>(last - first)) {}
+
+shared_string::shared_string(uint32_t value, uint32_t base, uint32_t minDigits) {
+    assignDigits(value, false, base, minDigits);
+}
+
+shared_string::shared_string(int32_t value, uint32_t base, uint32_t minDigits) {
+    uint32_t magnitude = value < 0 ? 0u - static_cast<uint32_t>(value) : static_cast<uint32_t>(value);
+    assignDigits(magnitude, value < 0, base, minDigits);
+}
+
+void shared_string::assignDigits(uint32_t magnitude, bool negative, uint32_t base, uint32_t minDigits) {
+    uint32_t digits = 1;
+    for (uint32_t rest = magnitude / base; rest != 0; rest /= base) ++digits;
+    if (digits < minDigits) digits = minDigits;
+    uint32_t length = digits + (negative ? 1 : 0);
+    rep_ = create(length);
+    char* position = rep_->characters + length;
+    uint32_t rest = magnitude;
+    for (uint32_t i = 0; i < digits; ++i) {
+        uint32_t digit = rest % base;
+        rest /= base;
+        *--position = static_cast<char>(digit < 10 ? '0' + digit : 'A' + (digit - 10));
+    }
+    if (negative) *--position = '-';
+}
+
+shared_string::shared_string(const shared_string& other) noexcept : rep_(other.rep_) {
+    if (rep_ != nullptr) ++rep_->count;
+}
+
+shared_string::shared_string(shared_string&& other) noexcept : rep_(other.rep_) { other.rep_ = nullptr; }
+
+shared_string::~shared_string() { release(); }
+
+void shared_string::release() noexcept {
+    if (rep_ != nullptr && --rep_->count == 0) {
+        delete[] rep_->characters;
+        delete rep_;
+    }
+    rep_ = nullptr;
+}
+
+shared_string& shared_string::operator=(const shared_string& other) noexcept {
+    if (other.rep_ != nullptr) ++other.rep_->count;
+    release();
+    rep_ = other.rep_;
+    return *this;
+}
+
+shared_string& shared_string::operator=(shared_string&& other) noexcept {
+    if (this != &other) {
+        release();
+        rep_ = other.rep_;
+        other.rep_ = nullptr;
+    }
+    return *this;
+}
+
+shared_string& shared_string::operator=(const char* text) {
+    release();
+    uint32_t count = textLength(text);
+    if (count != 0) {
+        rep_ = create(count);
+        std::memcpy(rep_->characters, text, count);
+    }
+    return *this;
+}
+
+void shared_string::reserveUnshared(uint32_t needed) {
+    if (rep_->capacity >= needed) return;
+    uint32_t capacity = rep_->capacity;
+    while (capacity < needed) capacity *= 2;
+    char* characters = new char[capacity];
+    std::memcpy(characters, rep_->characters, rep_->length);
+    delete[] rep_->characters;
+    rep_->characters = characters;
+    rep_->capacity = capacity;
+}
+
+shared_string& shared_string::append(const char* characters, uint32_t count) {
+    if (count == 0) return *this;
+    if (rep_ == nullptr) {
+        rep_ = create(count);
+        std::memcpy(rep_->characters, characters, count);
+    } else if (rep_->count == 1) {
+        reserveUnshared(rep_->length + count);
+        std::memcpy(rep_->characters + rep_->length, characters, count);
+        rep_->length += count;
+    } else {
+        representation* joined = create(rep_->length + count);
+        std::memcpy(joined->characters, rep_->characters, rep_->length);
+        std::memcpy(joined->characters + rep_->length, characters, count);
+        release();
+        rep_ = joined;
+    }
+    return *this;
+}
+
+shared_string& shared_string::append(const char* text) { return append(text, textLength(text)); }
+
+shared_string& shared_string::append(const shared_string& other) {
+    if (rep_ == nullptr) return *this = other;
+    // Copy the other's characters first: it may share this representation.
+    if (other.rep_ == rep_ && rep_ != nullptr) return *this = concatenate(begin(), length(), begin(), length());
+    return append(other.begin(), other.length());
+}
+
+shared_string shared_string::substring(const char* position, int32_t count) const {
+    if (rep_ == nullptr) return shared_string();
+    uint32_t available = static_cast<uint32_t>(end() - position);
+    uint32_t taken = count < 0 || static_cast<uint32_t>(count) > available ? available : static_cast<uint32_t>(count);
+    return shared_string(position, taken);
+}
+
+const char* shared_string::c_str() {
+    if (rep_ == nullptr) return "";
+    if (rep_->count != 1) {
+        representation* own = create(rep_->length);
+        std::memcpy(own->characters, rep_->characters, rep_->length);
+        release();
+        rep_ = own;
+    }
+    reserveUnshared(rep_->length + 1);
+    rep_->characters[rep_->length] = '\0';
+    return rep_->characters;
+}
+
+bool operator==(const shared_string& a, const shared_string& b) noexcept {
+    return a.length() == b.length() && (a.rep_ == b.rep_ || std::memcmp(a.begin(), b.begin(), a.length()) == 0);
+}
+
+bool operator<(const shared_string& a, const shared_string& b) noexcept {
+    uint32_t shorter = a.length() < b.length() ? a.length() : b.length();
+    int order = shorter != 0 ? std::memcmp(a.begin(), b.begin(), shorter) : 0;
+    return order < 0 || (order == 0 && a.length() < b.length());
+}
+
+shared_string shared_string::concatenate(const char* a, uint32_t aLength, const char* b, uint32_t bLength) {
+    shared_string result;
+    if (aLength + bLength == 0) return result;
+    result.rep_ = create(aLength + bLength);
+    if (aLength != 0) std::memcpy(result.rep_->characters, a, aLength);
+    if (bLength != 0) std::memcpy(result.rep_->characters + aLength, b, bLength);
+    return result;
+}
+
+shared_string operator+(const shared_string& a, const shared_string& b) {
+    if (b.empty()) return a;
+    if (a.empty()) return b;
+    return shared_string::concatenate(a.begin(), a.length(), b.begin(), b.length());
+}
+
+shared_string operator+(const shared_string& a, const char* b) {
+    uint32_t bLength = textLength(b);
+    if (bLength == 0) return a;
+    if (a.empty()) return shared_string(b, bLength);
+    return shared_string::concatenate(a.begin(), a.length(), b, bLength);
+}
+
+shared_string operator+(const char* a, const shared_string& b) {
+    uint32_t aLength = textLength(a);
+    if (aLength == 0) return b;
+    if (b.empty()) return shared_string(a, aLength);
+    return shared_string::concatenate(a, aLength, b.begin(), b.length());
+}
+
+shared_string operator+(const shared_string& a, char c) {
+    return shared_string::concatenate(a.begin(), a.length(), &c, 1);
+}
+
+std::ostream& operator<<(std::ostream& stream, const shared_string& string) {
+    for (char c : string) stream.put(c);
+    return stream;
+}
+
+}  // namespace util
