@@ -21,7 +21,8 @@ TEST(CountedPtr, DestroysTheObjectOnceAfterCopiesAndAssignments) {
         util::counted_ptr<Tracked> b = a;
         util::counted_ptr<Tracked> c;
         c = b;
-        c = c;  // self-assignment keeps the object
+        util::counted_ptr<Tracked>& alias = c;
+        c = alias;  // self-assignment keeps the object
         EXPECT_EQ(a.use_count(), 3);
         b.reset();
         EXPECT_EQ(destroyed, 0);
