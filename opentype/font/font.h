@@ -1,0 +1,104 @@
+#ifndef OPENTYPE_FONT_FONT_H
+#define OPENTYPE_FONT_FONT_H
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+#include "opentype/core/types.h"
+#include "opentype/file/font_file.h"
+#include "opentype/glyf/glyph_list.h"
+#include "util/counted_ptr.h"
+#include "util/shared_string.h"
+
+namespace OpenType {
+
+class HeadTable;
+class HheaTable;
+class HmtxTable;
+class MaxpTable;
+class LocaTable;
+class PostTable;
+class CmapTable;
+class CmapEncodingRecord;
+class OS2Table;
+class GDEFTable;
+class GSUBTable;
+class GPOSTable;
+
+// A font whose tables are decoded on first use. It owns the glyph list once
+// the glyphs are cut out of 'glyf', maps characters through the Microsoft
+// Unicode subtables and rebuilds every glyph-dependent table when written.
+// The warning operation stays abstract: the program using the library decides
+// what a warning does.
+class Font : public FontFile {
+public:
+    Font();
+    ~Font() override;
+
+    void read(const util::shared_string& fileName, Progress* progress = nullptr) override;
+    void write(const util::shared_string& fileName) override;
+    void extractAllTables(Progress* progress = nullptr) override;
+
+    // Table getters: decode on first request under "extracting '<tag>' table".
+    util::counted_ptr<HeadTable> head(bool required);
+    util::counted_ptr<HheaTable> hhea(bool required);
+    util::counted_ptr<HmtxTable> hmtx(bool required);
+    util::counted_ptr<MaxpTable> maxp(bool required);
+    util::counted_ptr<LocaTable> loca(bool required);
+    util::counted_ptr<PostTable> post(bool required);
+    util::counted_ptr<CmapTable> cmap(bool required);
+    util::counted_ptr<OS2Table> os2(bool required);
+    util::counted_ptr<GDEFTable> gdef(bool required);
+    util::counted_ptr<GSUBTable> gsub(bool required);
+    util::counted_ptr<GPOSTable> gpos(bool required);
+
+    // Glyphs.
+    uint16_t numGlyphs();
+    GlyphPtr glyph(GlyphId index);
+    GlyphId addGlyph(const GlyphPtr& glyph);
+    void extractGlyphData(ProgressTask* progress = nullptr);
+    void extractGlyphNames(ProgressTask* progress = nullptr);
+    const GlyphList& glyphs();
+
+    // Character mappings.
+    GlyphId charToGlyph(uint32_t codePoint);
+    void addMapping(uint32_t codePoint, GlyphId glyph);
+    void extractGlyphMappings();
+
+    // Layout support.
+    uint16_t glyphClass(GlyphId glyph);
+    uint16_t markAttachClass(GlyphId glyph);
+    std::vector<Tag> languageTags(const Tag& script);
+
+private:
+    // The five steps every table getter shares.
+    template <class T, class... Dependencies>
+    util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required,
+                                 Dependencies&&... dependencies);
+    void prepareFileData(const util::shared_string& fileName);
+
+    bool glyphDataExtracted_ = false;
+    GlyphList glyphs_;
+    bool glyphNamesExtracted_ = false;
+    std::map<util::shared_string, GlyphId> nameIndex_;
+    util::counted_ptr<CmapEncodingRecord> currentMapping_;
+    util::counted_ptr<CmapEncodingRecord> bmpMapping_;
+    util::counted_ptr<CmapEncodingRecord> fullMapping_;
+
+    util::counted_ptr<HeadTable> head_;
+    util::counted_ptr<HheaTable> hhea_;
+    util::counted_ptr<HmtxTable> hmtx_;
+    util::counted_ptr<MaxpTable> maxp_;
+    util::counted_ptr<LocaTable> loca_;
+    util::counted_ptr<PostTable> post_;
+    util::counted_ptr<CmapTable> cmap_;
+    util::counted_ptr<OS2Table> os2_;
+    util::counted_ptr<GDEFTable> gdef_;
+    util::counted_ptr<GSUBTable> gsub_;
+    util::counted_ptr<GPOSTable> gpos_;
+};
+
+}  // namespace OpenType
+
+#endif
