@@ -66,16 +66,17 @@ public:
     void addMapping(uint32_t codePoint, GlyphId glyph);
     void extractGlyphMappings();
 
-    // Layout support.
+    // Layout support (implemented beside the layout tables, in font_layout.cpp).
     uint16_t glyphClass(GlyphId glyph);
     uint16_t markAttachClass(GlyphId glyph);
     std::vector<Tag> languageTags(const Tag& script);
 
 private:
-    // The five steps every table getter shares.
-    template <class T, class... Dependencies>
-    util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required,
-                                 Dependencies&&... dependencies);
+    // The steps every table getter shares: return the decoded table if there
+    // is one; otherwise, under "extracting '<tag>' table", find the raw table,
+    // decode it with make(bytes) and put the result in its place.
+    template <class T, class Make>
+    util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
 
     bool glyphDataExtracted_ = false;
@@ -98,6 +99,18 @@ private:
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
 };
+
+template <class T, class Make>
+util::counted_ptr<T> Font::decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make) {
+    if (field) return field;
+    FontErrorContext fontContext(*this);
+    ErrorContext context("extracting '" + tag.text() + "' table");
+    TablePtr raw = find(tag, required);
+    if (!raw) return field;
+    field = util::counted_ptr<T>(make(raw->serialise()));
+    replace(field, true);
+    return field;
+}
 
 }  // namespace OpenType
 
