@@ -60,14 +60,14 @@ uint32_t DataLine::hexNumber() {
     return value;
 }
 
-util::shared_string DataLine::field() {
+std::string_view DataLine::field() {
     if (atEnd()) throw invalidFormat();
     const char* start = characters_ + position_;
     const void* separator = std::memchr(start, ';', length_ - position_);
     if (separator == nullptr) throw invalidFormat();
     const char* stop = static_cast<const char*>(separator);
     position_ += static_cast<size_t>(stop - start) + 1;
-    return util::shared_string(start, stop);
+    return std::string_view(start, static_cast<size_t>(stop - start));
 }
 
 OpenType::Tag DataLine::tag() {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <string_view>
 
 #include "opentype/file/tag.h"
 #include "util/shared_string.h"
@@ -25,8 +26,9 @@ public:
     // Hexadecimal digits from the position on, accumulated in 32 bits; 0 when
     // there are none.
     uint32_t hexNumber();
-    // The characters up to the next ';', leaving the position past it.
-    util::shared_string field();
+    // The characters up to the next ';', leaving the position past it. The
+    // view lasts as long as the line.
+    std::string_view field();
     void skipField() { field(); }
     // Up to four letters or digits, padded with blanks.
     OpenType::Tag tag();

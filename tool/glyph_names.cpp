@@ -9,8 +9,8 @@ GlyphNameList GlyphNameList::read(const util::shared_string& fileName) {
     GlyphNameList list;
     // A line "name;code code ..." names only its first code point.
     readDataFile(fileName, [&list](DataLine& line) {
-        util::shared_string name = line.field();
-        list.entries_.push_back({line.hexNumber(), std::move(name)});
+        std::string_view name = line.field();
+        list.entries_.push_back({line.hexNumber(), util::shared_string(name.data(), name.data() + name.size())});
     });
     // Stable, so that the first of several lines for one code point is found.
     std::stable_sort(list.entries_.begin(), list.entries_.end(),

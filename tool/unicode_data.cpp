@@ -12,7 +12,7 @@ namespace {
 util::counted_ptr<UnicodeCharacter> parseCharacter(DataLine& line) {
     uint32_t codePoint = line.hexNumber();
     line.skipField();
-    util::shared_string name = line.field();
+    std::string_view name = line.field();
     for (int i = 0; i < 3; ++i) line.skipField();
     std::vector<uint32_t> decomposition;
     for (;;) {
@@ -23,7 +23,8 @@ util::counted_ptr<UnicodeCharacter> parseCharacter(DataLine& line) {
         if (line.nextIs(' ')) line.advance();
     }
     if (decomposition.empty()) return nullptr;
-    return util::make_counted<UnicodeCharacter>(codePoint, std::move(decomposition), std::move(name));
+    return util::make_counted<UnicodeCharacter>(codePoint, std::move(decomposition),
+                                                util::shared_string(name.data(), name.data() + name.size()));
 }
 
 bool byCodePoint(const util::counted_ptr<UnicodeCharacter>& a, const util::counted_ptr<UnicodeCharacter>& b) {

@@ -15,7 +15,8 @@ util::counted_ptr<UnicodeRange> parseRange(DataLine& line) {
     }
     line.advance();
     if (line.nextIs('/'))
-        return util::make_counted<UnicodeRange>(first, last, OpenType::Tag(), OpenType::Tag(), std::vector<OpenType::Tag>());
+        return util::make_counted<UnicodeRange>(first, last, OpenType::Tag(), OpenType::Tag(),
+                                                std::vector<OpenType::Tag>());
     OpenType::Tag script = line.tag();
     line.advance();
     OpenType::Tag language = line.tag();
