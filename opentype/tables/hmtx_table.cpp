@@ -1,10 +1,23 @@
 #include "opentype/tables/hmtx_table.h"
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/maxp_table.h"
 
 namespace OpenType {
+
+namespace {
+
+// The first entry of the final run of equal advance widths, plus one: the
+// entries after it can share its advance.
+uint16_t shortestFullCount(const std::vector<HorizontalMetric>& metrics) {
+    size_t start = metrics.size() - 1;
+    while (start > 0 && metrics[start - 1].advanceWidth == metrics[start].advanceWidth) --start;
+    return static_cast<uint16_t>(start + 1);
+}
+
+}  // namespace
 
 HmtxTable::HmtxTable(Font* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp)
     : Table(font), fullCount_(hhea.numberOfHMetrics()) {
@@ -24,6 +37,15 @@ HmtxTable::HmtxTable(Font* font, DataPointer data, const HheaTable& hhea, const 
         metrics_.push_back(shared);
     }
     if (!data.atEnd()) owner_->warn("Table extends beyond data");
+}
+
+HmtxTable::HmtxTable(Font* font, const GlyphList& glyphs, HheaTable& hhea) : Table(font) {
+    // The shared advance of the last entries needs a last entry.
+    if (glyphs.empty()) throw Exception("Cannot build an 'hmtx' table without glyphs");
+    metrics_.reserve(glyphs.size());
+    for (const GlyphPtr& glyph : glyphs) metrics_.push_back(glyph->metric());
+    fullCount_ = shortestFullCount(metrics_);
+    hhea.setNumberOfHMetrics(fullCount_);
 }
 
 HmtxTable::~HmtxTable() = default;
