@@ -72,9 +72,8 @@ uint32_t MemoryBlock::checksum() {
 void MemoryBlock::write(std::ostream& stream, uint32_t alignment) {
     uint32_t padded = pad(alignment);
     std::streambuf* buffer = stream.rdbuf();
-    if (padded != 0 &&
-        (buffer == nullptr ||
-         buffer->sputn(reinterpret_cast<const char*>(data_.get()), padded) != static_cast<std::streamsize>(padded)))
+    if (padded != 0 && (buffer == nullptr || buffer->sputn(reinterpret_cast<const char*>(data_.get()), padded) !=
+                                                 static_cast<std::streamsize>(padded)))
         throw Exception("Could not write file");
 }
 

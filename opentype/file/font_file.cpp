@@ -1,12 +1,12 @@
 #include "opentype/file/font_file.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <list>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace OpenType {
 
