@@ -4,16 +4,15 @@
 
 #include "opentype/core/exception.h"
 #include "tool/console.h"
-#include "tool/conversion.h"
 #include "util/checked.h"
 
-int runTool(int argc, const char* const* argv) {
+int runTool(int argc, const char* const* argv, Conversion convert) {
     if (argc != 3) {
         printLine("Usage: quilvane <input file> <output file>");
         return -1;
     }
     try {
-        convertFont(argv[1], argv[2]);
+        convert(argv[1], argv[2]);
         printLine(util::shared_string("Legacy OpenType font successfully written to ") + argv[2] + ".");
         return 0;
     } catch (const OpenType::Exception& exception) {

@@ -1,8 +1,13 @@
 #ifndef TOOL_ENTRY_POINT_H
 #define TOOL_ENTRY_POINT_H
 
+#include "util/shared_string.h"
+
+using Conversion = void (*)(const util::shared_string& inputPath, const util::shared_string& outputPath);
+
 // Runs the tool on its command line (argv[0] is the program) and returns the
 // exit status: 0 on success, -1 after the usage line or an "Error: " line.
-int runTool(int argc, const char* const* argv);
+// The conversion is a parameter so that its failures can be tested.
+int runTool(int argc, const char* const* argv, Conversion convert);
 
 #endif

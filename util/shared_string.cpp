@@ -8,13 +8,9 @@ namespace util {
 namespace {
 
 // Below 128 characters a buffer grows in steps of 8, from there in steps of 64.
-uint32_t capacityFor(uint32_t length) {
-    return length < 128 ? (length + 7) & ~7u : (length + 63) & ~63u;
-}
+uint32_t capacityFor(uint32_t length) { return length < 128 ? (length + 7) & ~7u : (length + 63) & ~63u; }
 
-uint32_t textLength(const char* text) {
-    return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0;
-}
+uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0; }
 
 }  // namespace
 

@@ -1,0 +1,199 @@
+#ifndef OPENTYPE_TABLES_CMAP_SUBTABLE_H
+#define OPENTYPE_TABLES_CMAP_SUBTABLE_H
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+
+struct CodeMapping {
+    uint32_t code;
+    GlyphId glyph;
+
+    friend bool operator==(const CodeMapping& a, const CodeMapping& b) {
+        return a.code == b.code && a.glyph == b.glyph;
+    }
+};
+
+// Mappings sorted by code, each code at most once. Copies share one vector
+// until one of them changes, so a list handed out never changes afterwards.
+class CodeMappingList {
+public:
+    using const_iterator = std::vector<CodeMapping>::const_iterator;
+
+    CodeMappingList();
+    // Sorts the entries by code; of several entries for one code the first
+    // one given is kept.
+    explicit CodeMappingList(std::vector<CodeMapping> entries);
+
+    const_iterator begin() const noexcept { return entries_->begin(); }
+    const_iterator end() const noexcept { return entries_->end(); }
+    size_t size() const noexcept { return entries_->size(); }
+    bool empty() const noexcept { return entries_->empty(); }
+    const CodeMapping& operator[](size_t index) const noexcept { return (*entries_)[index]; }
+    // Number of holders sharing the entries.
+    int32_t shareCount() const noexcept { return entries_.use_count(); }
+
+    // The entry of the code, or null.
+    const CodeMapping* find(uint32_t code) const;
+    // Inserts the entry in code order or replaces the glyph of the code.
+    void set(uint32_t code, GlyphId glyph);
+    void clear();
+    // The entries of both lists, this list's glyph winning for a code both
+    // have; source codes above highestCode are left out. Calls conflict(code)
+    // for each code mapped to different glyphs and overflow(code) for the
+    // first source code above highestCode.
+    template <class Conflict, class Overflow>
+    void merge(const CodeMappingList& source, uint32_t highestCode, Conflict conflict, Overflow overflow);
+
+private:
+    std::vector<CodeMapping>& unshared();
+
+    util::counted_ptr<std::vector<CodeMapping>> entries_;
+};
+
+// One subtable of 'cmap': maps character codes to glyphs for one platform,
+// encoding and language.
+class CmapSubtable {
+public:
+    CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    CmapSubtable(const CmapSubtable&) = delete;
+    CmapSubtable& operator=(const CmapSubtable&) = delete;
+
+    // The subtable in file form.
+    virtual BlockPtr data() = 0;
+    virtual ~CmapSubtable();
+    // Whether the subtable holds a mapping list.
+    virtual bool isMapped() const = 0;
+    virtual uint16_t format() const = 0;
+    virtual bool hasMapping(uint32_t code) const = 0;
+    // 0 when the code is not mapped.
+    virtual GlyphId glyphForCode(uint32_t code) const = 0;
+    // The lowest code mapped to the glyph, 0 when there is none.
+    virtual uint32_t codeForGlyph(GlyphId glyph) const = 0;
+    virtual CodeMappingList mappings() const = 0;
+    virtual void clear() = 0;
+    virtual void addMapping(uint32_t code, GlyphId glyph) = 0;
+    // Takes over every mapping of the source whose code this subtable lacks.
+    virtual void copyFrom(const CmapSubtable& source, bool warnOnConflict, bool warnOnOverflow) = 0;
+
+    uint16_t platformID() const noexcept { return platformID_; }
+    uint16_t encodingID() const noexcept { return encodingID_; }
+    uint32_t language() const noexcept { return language_; }
+    Font* font() const noexcept { return font_; }
+
+protected:
+    // Decoding: reads the header at data (format, length, language) in its
+    // 16-bit or 32-bit form and returns the length; data is left after it.
+    CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer& data, uint32_t& length);
+
+    Font* font_;
+    uint16_t platformID_;
+    uint16_t encodingID_;
+    uint32_t language_;
+};
+
+using CmapSubtablePtr = util::counted_ptr<CmapSubtable>;
+
+template <class Conflict, class Overflow>
+void CodeMappingList::merge(const CodeMappingList& source, uint32_t highestCode, Conflict conflict, Overflow overflow) {
+    std::vector<CodeMapping> merged;
+    merged.reserve(size() + source.size());
+    const_iterator own = begin();
+    for (const CodeMapping& entry : source) {
+        if (entry.code > highestCode) {
+            overflow(entry.code);
+            break;
+        }
+        while (own != end() && own->code < entry.code) merged.push_back(*own++);
+        if (own != end() && own->code == entry.code) {
+            if (own->glyph != entry.glyph) conflict(entry.code);
+            merged.push_back(*own++);
+        } else {
+            merged.push_back(entry);
+        }
+    }
+    merged.insert(merged.end(), own, end());
+    entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(merged));
+}
+
+// A subtable of a format that is not decoded: kept as its bytes, refuses
+// every change.
+class OpaqueCmapSubtable : public CmapSubtable {
+public:
+    OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+
+    BlockPtr data() override;
+    bool isMapped() const override;
+    uint16_t format() const override;
+    bool hasMapping(uint32_t code) const override;
+    GlyphId glyphForCode(uint32_t code) const override;
+    uint32_t codeForGlyph(GlyphId glyph) const override;
+    CodeMappingList mappings() const override;
+    void clear() override;
+    void addMapping(uint32_t code, GlyphId glyph) override;
+    void copyFrom(const CmapSubtable& source, bool warnOnConflict, bool warnOnOverflow) override;
+
+private:
+    OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer start, DataPointer data,
+                       uint32_t length);
+
+    uint16_t format_;
+    BlockPtr bytes_;
+};
+
+// A subtable whose mappings are decoded into one sorted list; the file format
+// matters only when decoding and encoding.
+class MappedCmapSubtable : public CmapSubtable {
+public:
+    bool isMapped() const override;
+    bool hasMapping(uint32_t code) const override;
+    GlyphId glyphForCode(uint32_t code) const override;
+    uint32_t codeForGlyph(GlyphId glyph) const override;
+    CodeMappingList mappings() const override;
+    void clear() override;
+    void addMapping(uint32_t code, GlyphId glyph) override;
+    void copyFrom(const CmapSubtable& source, bool warnOnConflict, bool warnOnOverflow) override;
+
+    uint32_t highestCode() const noexcept { return highestCode_; }
+
+protected:
+    MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language, uint32_t highestCode);
+    MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer& data, uint32_t& length,
+                       uint32_t highestCode);
+
+    uint32_t highestCode_;
+    CodeMappingList mappings_;
+};
+
+// Format 4: segments of 16-bit codes, each mapped by a glyph delta or through
+// a glyph array.
+class SegmentToDeltaSubtable : public MappedCmapSubtable {
+public:
+    SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+
+    BlockPtr data() override;
+    uint16_t format() const override;
+};
+
+// Format 12: groups of 32-bit codes mapped to consecutive glyphs.
+class SegmentCoverageSubtable : public MappedCmapSubtable {
+public:
+    SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+
+    BlockPtr data() override;
+    uint16_t format() const override;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,61 @@
+#ifndef OPENTYPE_TABLES_POST_TABLE_H
+#define OPENTYPE_TABLES_POST_TABLE_H
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/file/font_file.h"
+#include "opentype/glyf/glyph_list.h"
+#include "util/shared_string.h"
+
+namespace OpenType {
+
+class Font;
+
+// The standard Macintosh glyph names in their published order; a version 2.0
+// 'post' table refers to them by index.
+extern const std::array<const char*, 258> StandardGlyphNames;
+
+// The decoded 'post' table. A version 2.0 table carries one name per glyph;
+// the names leave the table when the glyphs are cut out of 'glyf' and come
+// back from the glyphs when the font is written.
+class PostTable : public Table {
+public:
+    PostTable(Font* font, DataPointer data);
+    ~PostTable() override;
+
+    BlockPtr serialise() override;
+    Tag tag() const override;
+
+    uint32_t version() const noexcept { return version_; }
+    const std::vector<util::shared_string>& names() const noexcept { return names_; }
+
+    // The name of a glyph; the empty name when there is none, with a warning
+    // for a version 2.0 table.
+    util::shared_string glyphName(uint32_t glyph);
+    void clearNames();
+    // Appends each glyph's name for a version 2.0 table.
+    void updateFromGlyphs(const GlyphList& glyphs);
+
+private:
+    void readNames(DataPointer& data);
+    void writeNames(DataWriter& writer) const;
+
+    Font* font_;
+    uint32_t version_;
+    uint32_t italicAngle_;
+    int16_t underlinePosition_;
+    int16_t underlineThickness_;
+    uint32_t isFixedPitch_;
+    uint32_t minMemType42_;
+    uint32_t maxMemType42_;
+    uint32_t minMemType1_;
+    uint32_t maxMemType1_;
+    std::vector<util::shared_string> names_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,78 @@
+#include "tool/entry_point.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "opentype/core/exception.h"
+#include "support/font_builder.h"
+#include "support/tool_run.h"
+#include "util/checked.h"
+
+namespace {
+
+using testing_support::runQuilvane;
+using testing_support::ToolRun;
+
+TEST(EntryPoint, WrongArgumentCountPrintsTheUsageLine) {
+    std::string directory = testing_support::temporaryDirectory();
+    for (const char* arguments : {"", "missing.ttf", "a.ttf b.ttf c.ttf"}) {
+        ToolRun run = runQuilvane(directory, arguments);
+        EXPECT_EQ(run.status, 255) << arguments;
+        EXPECT_EQ(run.output, "Usage: quilvane <input file> <output file>\n") << arguments;
+    }
+}
+
+TEST(EntryPoint, MissingInputFontIsOneErrorLine) {
+    std::string directory = testing_support::temporaryDirectory();
+    ToolRun run = runQuilvane(directory, "in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Error opening file.\n");
+}
+
+TEST(EntryPoint, CffFontIsRejected) {
+    std::string path = testing_support::FontBuilder().write("in.ttf", 0x4F54544F);
+    std::string directory = path.substr(0, path.rfind('/'));
+    ToolRun run = runQuilvane(directory, "in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Unknown sfnt version: 4F54544F.\n");
+}
+
+struct InProcessRun {
+    int status;
+    std::string output;
+};
+
+InProcessRun runWith(Conversion convert) {
+    const char* argv[] = {"quilvane", "in.ttf", "dir/out.ttf"};
+    testing::internal::CaptureStdout();
+    int status = runTool(3, argv, convert);
+    return {status, testing::internal::GetCapturedStdout()};
+}
+
+TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
+    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&) {});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
+}
+
+TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
+    struct Case {
+        Conversion convert;
+        const char* output;
+    } cases[] = {
+        {[](const util::shared_string&, const util::shared_string&) { throw OpenType::Exception("broken"); },
+         "Error: : broken.\n"},
+        {[](const util::shared_string&, const util::shared_string&) { util::checked_int16(40000); },
+         "Error: A value in the font is out of the range it must lie in.\n"},
+        {[](const util::shared_string&, const util::shared_string&) { throw std::bad_alloc(); },
+         "Error: Out of memory.\n"},
+    };
+    for (const Case& c : cases) {
+        InProcessRun run = runWith(c.convert);
+        EXPECT_EQ(run.status, -1);
+        EXPECT_EQ(run.output, c.output);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,132 @@
+#include "util/shared_string.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "util/checked.h"
+
+namespace {
+
+std::string str(const util::shared_string& s) { return std::string(s.begin(), s.end()); }
+
+TEST(SharedString, CapacityFollowsTheLength) {
+    struct Case {
+        uint32_t length;
+        uint32_t capacity;
+    } cases[] = {{1, 8}, {5, 8}, {8, 8}, {9, 16}, {127, 128}, {128, 128}, {129, 192}, {193, 256}};
+    for (const Case& c : cases) {
+        std::string text(c.length, 'x');
+        EXPECT_EQ(util::shared_string(text.c_str()).capacity(), c.capacity) << c.length;
+    }
+}
+
+TEST(SharedString, EmptyFormsHaveNoRepresentation) {
+    EXPECT_TRUE(util::shared_string("").empty());
+    EXPECT_TRUE(util::shared_string(static_cast<const char*>(nullptr)).empty());
+    EXPECT_TRUE(util::shared_string("abc", 0u).empty());
+    EXPECT_EQ(util::shared_string().begin(), nullptr);
+    EXPECT_EQ(util::shared_string().length(), 0u);
+}
+
+TEST(SharedString, AppendDoublesAnUnsharedBuffer) {
+    util::shared_string s("12345678");
+    ASSERT_EQ(s.capacity(), 8u);
+    s += "9";
+    EXPECT_EQ(s.capacity(), 16u);
+    EXPECT_EQ(str(s), "123456789");
+    s += std::string(40, 'y').c_str();
+    EXPECT_EQ(s.capacity(), 64u);
+}
+
+TEST(SharedString, AppendCopiesASharedRepresentation) {
+    util::shared_string a("abc");
+    util::shared_string b = a;
+    b += "def";
+    EXPECT_EQ(str(a), "abc");
+    EXPECT_EQ(str(b), "abcdef");
+    util::shared_string c;
+    c += a;  // an empty string takes over the other's representation
+    EXPECT_EQ(c.begin(), a.begin());
+    a += a;
+    EXPECT_EQ(str(a), "abcabc");
+    EXPECT_EQ(str(c), "abc");
+}
+
+TEST(SharedString, ConcatenationSharesAnOperandWhenTheOtherIsEmpty) {
+    util::shared_string a("abc");
+    EXPECT_EQ((a + "").begin(), a.begin());
+    EXPECT_EQ(("" + a).begin(), a.begin());
+    EXPECT_EQ((util::shared_string() + a).begin(), a.begin());
+    EXPECT_EQ(str(a + 'd'), "abcd");
+    EXPECT_EQ(str("x" + a + "y"), "xabcy");
+    EXPECT_EQ(str(a), "abc");
+}
+
+TEST(SharedString, LessThanComparesUnsignedBytes) {
+    using util::shared_string;
+    EXPECT_TRUE(shared_string("a") < shared_string("ab"));
+    EXPECT_TRUE(shared_string("ab") < shared_string("b"));
+    EXPECT_TRUE(shared_string() < shared_string("a"));
+    EXPECT_FALSE(shared_string() < shared_string());
+    EXPECT_FALSE(shared_string("a") < shared_string("a"));
+    EXPECT_TRUE(shared_string("z") < shared_string("\xE9"));
+    EXPECT_EQ(shared_string("ab"), shared_string("ab"));
+    EXPECT_NE(shared_string("ab"), shared_string("abc"));
+}
+
+TEST(SharedString, SubstringStopsAtTheEnd) {
+    util::shared_string s("abcdef");
+    EXPECT_EQ(str(s.substring(s.begin() + 2, 3)), "cde");
+    EXPECT_EQ(str(s.substring(s.begin() + 4, 10)), "ef");
+    EXPECT_EQ(str(s.substring(s.begin() + 1)), "bcdef");
+    EXPECT_TRUE(s.substring(s.end(), 2).empty());
+}
+
+TEST(SharedString, TerminatedTextDoesNotChangeTheContent) {
+    util::shared_string s("12345678");
+    util::shared_string shared = s;
+    EXPECT_STREQ(s.c_str(), "12345678");
+    EXPECT_EQ(s.length(), 8u);
+    EXPECT_EQ(str(shared), "12345678");
+    EXPECT_STREQ(util::shared_string().c_str(), "");
+}
+
+TEST(SharedString, FormatsNumbers) {
+    struct Unsigned {
+        uint32_t value, base, digits;
+        const char* text;
+    } unsignedCases[] = {{255, 16, 1, "FF"},
+                         {255, 16, 4, "00FF"},
+                         {0, 10, 1, "0"},
+                         {65536, 16, 4, "10000"},
+                         {0x1D15E, 16, 8, "0001D15E"},
+                         {0xFFFFFFFF, 10, 1, "4294967295"},
+                         {35, 36, 1, "Z"},
+                         {5, 2, 1, "101"}};
+    for (const Unsigned& c : unsignedCases) EXPECT_EQ(str(util::shared_string(c.value, c.base, c.digits)), c.text);
+    struct Signed {
+        int32_t value;
+        uint32_t digits;
+        const char* text;
+    } signedCases[] = {{-3, 1, "-3"}, {-3, 4, "-0003"}, {42, 1, "42"}, {INT32_MIN, 1, "-2147483648"}};
+    for (const Signed& c : signedCases) EXPECT_EQ(str(util::shared_string(c.value, 10, c.digits)), c.text);
+}
+
+TEST(SharedString, WritesItsCharacters) {
+    std::ostringstream out;
+    out << util::shared_string("a\0b", 3u) << util::shared_string();
+    EXPECT_EQ(out.str(), std::string("a\0b", 3));
+}
+
+TEST(CheckedIntegers, SixteenBitRange) {
+    EXPECT_EQ(util::checked_int16(-32768), -32768);
+    EXPECT_EQ(util::checked_int16(32767), 32767);
+    EXPECT_THROW(util::checked_int16(32768), util::overflow_exception);
+    EXPECT_THROW(util::checked_int16(-32769), util::overflow_exception);
+    EXPECT_THROW(util::checked_add(INT64_MAX, 1), util::overflow_exception);
+    EXPECT_EQ(util::checked_add(INT64_MAX, -1), INT64_MAX - 1);
+}
+
+}  // namespace
