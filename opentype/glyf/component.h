@@ -1,0 +1,156 @@
+#ifndef OPENTYPE_GLYF_COMPONENT_H
+#define OPENTYPE_GLYF_COMPONENT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "opentype/glyf/outline.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+
+// A 2x2 matrix of F2Dot14 values (0x4000 = 1.0) in file order:
+// x' = xscale * x + scale10 * y, y' = scale01 * x + yscale * y.
+struct Transform {
+    int16_t xscale = 0x4000;
+    int16_t scale01 = 0;
+    int16_t scale10 = 0;
+    int16_t yscale = 0x4000;
+
+    bool isIdentity() const { return *this == Transform(); }
+    // The point moved by the matrix, each coordinate rounded to the nearest
+    // integer with halves rounded up.
+    GlyphPoint apply(const GlyphPoint& point) const;
+
+    friend bool operator==(const Transform& a, const Transform& b) {
+        return a.xscale == b.xscale && a.scale01 == b.scale01 && a.scale10 == b.scale10 && a.yscale == b.yscale;
+    }
+};
+
+struct ComponentOffset {
+    int16_t dx = 0;
+    int16_t dy = 0;
+
+    friend bool operator==(const ComponentOffset& a, const ComponentOffset& b) { return a.dx == b.dx && a.dy == b.dy; }
+};
+
+// A component glyph's points as placed in the composite.
+struct PlacedComponent {
+    ComponentOffset offset;
+    Outline points;
+};
+
+class GlyphComponent;
+using ComponentPtr = util::counted_ptr<GlyphComponent>;
+using ComponentList = std::vector<ComponentPtr>;
+
+// One component of a composite glyph: another glyph, named by index and
+// looked up in the font at every use, transformed by a matrix and placed
+// either at an offset or by matching one of its points to a point of the
+// components before it.
+class GlyphComponent {
+public:
+    // Component record flags, with their TrueType names.
+    static constexpr uint16_t ARG_1_AND_2_ARE_WORDS = 0x0001;
+    static constexpr uint16_t ARGS_ARE_XY_VALUES = 0x0002;
+    static constexpr uint16_t ROUND_XY_TO_GRID = 0x0004;
+    static constexpr uint16_t WE_HAVE_A_SCALE = 0x0008;
+    static constexpr uint16_t MORE_COMPONENTS = 0x0020;
+    static constexpr uint16_t WE_HAVE_AN_X_AND_Y_SCALE = 0x0040;
+    static constexpr uint16_t WE_HAVE_A_TWO_BY_TWO = 0x0080;
+    static constexpr uint16_t WE_HAVE_INSTRUCTIONS = 0x0100;
+    static constexpr uint16_t USE_MY_METRICS = 0x0200;
+    static constexpr uint16_t OVERLAP_COMPOUND = 0x0400;
+    static constexpr uint16_t SCALED_COMPONENT_OFFSET = 0x0800;
+    static constexpr uint16_t UNSCALED_COMPONENT_OFFSET = 0x1000;
+    // The flags a component keeps; the others are recomputed on writing.
+    static constexpr uint32_t KEPT_FLAGS = 0x1E04;
+
+    GlyphComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform);
+    GlyphComponent(const GlyphComponent&) = delete;
+    GlyphComponent& operator=(const GlyphComponent&) = delete;
+
+    // Writes the record; extraFlags (MORE_COMPONENTS, WE_HAVE_INSTRUCTIONS)
+    // come from the composite glyph.
+    virtual void write(DataWriter& writer, uint16_t extraFlags) const = 0;
+    virtual ~GlyphComponent();
+    // The transformed component glyph moved to its place; built holds the
+    // points of the components before this one.
+    virtual PlacedComponent place(const Outline& built) const = 0;
+    // -1 for a component placed by offset.
+    virtual int16_t parentPoint() const = 0;
+    virtual int16_t childPoint() const = 0;
+    // (0, 0) for a component placed by point matching.
+    virtual ComponentOffset offset() const = 0;
+
+    // Reads one record at data. recordFlags receives the record's flags word
+    // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
+    static ComponentPtr read(Font* font, DataPointer& data, uint16_t& recordFlags);
+
+    // Figures of the component glyph, fetched from the font.
+    uint16_t glyphNumPoints() const;
+    uint16_t glyphNumContours() const;
+    uint16_t glyphDepth() const;
+    // The component glyph's points with the transform applied; the glyph's
+    // own outline is left unchanged.
+    Outline transformedPoints() const;
+
+    Font* font() const { return font_; }
+    GlyphId glyphIndex() const { return glyphIndex_; }
+    uint32_t flags() const { return flags_; }
+    const Transform& transform() const { return transform_; }
+
+protected:
+    // Writes everything but the arguments around writeArguments, which
+    // returns the flags it adds.
+    template <class WriteArguments>
+    void writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const;
+
+private:
+    Font* font_;
+    GlyphId glyphIndex_;
+    uint32_t flags_;
+    Transform transform_;
+};
+
+// A component moved by a fixed offset in font units (never scaled nor
+// rounded to the grid, whatever its flags say).
+class OffsetComponent : public GlyphComponent {
+public:
+    OffsetComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform, ComponentOffset offset);
+
+    void write(DataWriter& writer, uint16_t extraFlags) const override;
+    PlacedComponent place(const Outline& built) const override;
+    int16_t parentPoint() const override { return -1; }
+    int16_t childPoint() const override { return -1; }
+    ComponentOffset offset() const override { return offset_; }
+
+private:
+    ComponentOffset offset_;
+};
+
+// A component moved so that its point childPoint lands on point parentPoint
+// of the components before it.
+class PointComponent : public GlyphComponent {
+public:
+    PointComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform, uint16_t parentPoint,
+                   uint16_t childPoint);
+
+    void write(DataWriter& writer, uint16_t extraFlags) const override;
+    PlacedComponent place(const Outline& built) const override;
+    int16_t parentPoint() const override { return static_cast<int16_t>(parentPoint_); }
+    int16_t childPoint() const override { return static_cast<int16_t>(childPoint_); }
+    ComponentOffset offset() const override { return {}; }
+
+private:
+    uint16_t parentPoint_;
+    uint16_t childPoint_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,134 @@
+#ifndef OPENTYPE_GLYF_GLYPH_H
+#define OPENTYPE_GLYF_GLYPH_H
+
+#include <cstdint>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "opentype/glyf/component.h"
+#include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/outline.h"
+#include "opentype/glyf/segment.h"
+#include "util/counted_ptr.h"
+#include "util/shared_string.h"
+
+namespace OpenType {
+
+class Font;
+class HeadTable;
+class HheaTable;
+class MaxpTable;
+
+// A glyph of 'glyf' with its name and horizontal metric. This base class is
+// also the empty glyph: no outline, no bytes in 'glyf'.
+//
+// Once decoded, the object is the truth: its bounding box is recomputed from
+// the outline (the box read from the file is never used), and it reports its
+// figures to 'head', 'hhea' and 'maxp' when the font is written.
+class Glyph {
+public:
+    // The empty glyph: box all zero and up to date, no instructions.
+    Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric);
+    // The common first step of decoding: data stands just after
+    // numberOfContours; reads the box and marks it stale.
+    Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
+    Glyph(const Glyph&) = delete;
+    Glyph& operator=(const Glyph&) = delete;
+
+    // The glyph's bytes in 'glyf', with the box as it stands.
+    virtual void write(DataWriter& writer) const;
+    // Reports to the table's include operations, refreshing the box first.
+    virtual void updateMaxp(MaxpTable& maxp);
+    virtual void updateHead(HeadTable& head);
+    virtual void updateHhea(HheaTable& hhea);
+    virtual ~Glyph();
+    virtual bool isEmpty() const;
+    virtual bool isComposite() const;
+    virtual uint16_t numPoints() const;
+    virtual uint16_t numContours() const;
+    // Null unless the glyph is composite.
+    virtual const ComponentList* components() const;
+    // The outline; for a composite glyph assembled from its placed components.
+    virtual Outline points() const;
+    // Null when the glyph has no instructions.
+    virtual BlockPtr instructions() const;
+    virtual uint16_t componentDepth() const;
+
+    util::shared_string name() const { return name_; }
+    HorizontalMetric metric() const { return metric_; }
+    void setMetric(const HorizontalMetric& metric) { metric_ = metric; }
+    Font* font() const { return font_; }
+
+    // The box as it stands; see boundsStale().
+    const BoundingBox& bounds() const { return bounds_; }
+    bool boundsStale() const { return boundsStale_; }
+    // Recomputes the box from the outline, curve extremes included.
+    void calculateBounds();
+    // xMin - leftSideBearing, with the box refreshed first: how far the
+    // outline minimum lies right of the left side bearing.
+    int16_t bearingShift();
+
+protected:
+    // Recomputes the box when it is stale.
+    void refreshBounds();
+    // The instruction block as it is written: length, then the bytes.
+    void writeInstructions(DataWriter& writer) const;
+
+    BlockPtr instructions_;
+
+private:
+    util::shared_string name_;
+    BoundingBox bounds_;
+    bool boundsStale_;
+    HorizontalMetric metric_;
+    Font* font_;
+};
+
+// A glyph of one or more contours.
+class SimpleGlyph : public Glyph {
+public:
+    // numberOfContours (at least 1) has been read; data stands after it.
+    SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                DataPointer& data);
+
+    void write(DataWriter& writer) const override;
+    void updateMaxp(MaxpTable& maxp) override;
+    bool isEmpty() const override;
+    uint16_t numPoints() const override;
+    uint16_t numContours() const override;
+    // Shares the glyph's contours; changing the copy detaches it.
+    Outline points() const override;
+
+private:
+    void readPoints(uint16_t numberOfContours, DataPointer& data);
+
+    Outline contours_;
+};
+
+// A glyph made of other glyphs. Its outline is assembled anew whenever it is
+// needed, so it always reflects the current glyphs of its components.
+class CompositeGlyph : public Glyph {
+public:
+    // numberOfContours (-1) has been read; data stands after it.
+    CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
+    // A new glyph of the given components; its box is computed on first use.
+    CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+                   const ComponentList& components);
+
+    void write(DataWriter& writer) const override;
+    void updateMaxp(MaxpTable& maxp) override;
+    bool isEmpty() const override;
+    bool isComposite() const override;
+    uint16_t numPoints() const override;
+    uint16_t numContours() const override;
+    const ComponentList* components() const override;
+    Outline points() const override;
+    uint16_t componentDepth() const override;
+
+private:
+    ComponentList components_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,133 @@
+#ifndef OPENTYPE_GLYF_SEGMENT_H
+#define OPENTYPE_GLYF_SEGMENT_H
+
+#include <cstddef>
+#include <cstdint>
+
+#include "opentype/glyf/outline.h"
+
+namespace OpenType {
+
+// A box in font units. The default box is inverted, so that including any
+// box into it yields that box.
+struct BoundingBox {
+    int16_t xMin = 32767;
+    int16_t yMin = 32767;
+    int16_t xMax = -32768;
+    int16_t yMax = -32768;
+
+    void include(const BoundingBox& other);
+
+    friend bool operator==(const BoundingBox& a, const BoundingBox& b) {
+        return a.xMin == b.xMin && a.yMin == b.yMin && a.xMax == b.xMax && a.yMax == b.yMax;
+    }
+};
+
+// One step of the walk around a contour: a lone point, a straight line or a
+// quadratic curve.
+class Segment {
+public:
+    virtual ~Segment() = default;
+    virtual GlyphPoint start() const = 0;
+    virtual GlyphPoint end() const = 0;
+    // Curve extremes included.
+    virtual BoundingBox bounds() const = 0;
+};
+
+class PointSegment : public Segment {
+public:
+    explicit PointSegment(const GlyphPoint& point) : point_(point) {}
+    GlyphPoint start() const override { return point_; }
+    GlyphPoint end() const override { return point_; }
+    BoundingBox bounds() const override;
+
+private:
+    GlyphPoint point_;
+};
+
+class LineSegment : public Segment {
+public:
+    LineSegment(const GlyphPoint& start, const GlyphPoint& end) : start_(start), end_(end) {}
+    GlyphPoint start() const override { return start_; }
+    GlyphPoint end() const override { return end_; }
+    BoundingBox bounds() const override;
+
+private:
+    GlyphPoint start_;
+    GlyphPoint end_;
+};
+
+class QuadraticSegment : public Segment {
+public:
+    QuadraticSegment(const GlyphPoint& start, const GlyphPoint& control, const GlyphPoint& end)
+        : start_(start), control_(control), end_(end) {}
+    GlyphPoint start() const override { return start_; }
+    GlyphPoint control() const { return control_; }
+    GlyphPoint end() const override { return end_; }
+    BoundingBox bounds() const override;
+
+private:
+    GlyphPoint start_;
+    GlyphPoint control_;
+    GlyphPoint end_;
+};
+
+// Walks one non-empty contour segment by segment. It stops on every on-curve
+// point and on every off-curve point that follows another off-curve point;
+// each stop begins one segment, and two off-curve points in a row imply an
+// on-curve point midway between them.
+class SegmentIterator {
+public:
+    explicit SegmentIterator(const Contour& contour);
+
+    bool atEnd() const { return finished_; }
+    void next();
+
+    // Calls visit(const Segment&) with the segment that begins at the current
+    // stop. The segment lives on the stack for the call only, so a walk makes
+    // no allocation.
+    template <class Visit>
+    void withSegment(Visit&& visit) const;
+
+private:
+    size_t following(size_t index) const { return index + 1 == size_ ? 0 : index + 1; }
+    size_t preceding(size_t index) const { return index == 0 ? size_ - 1 : index - 1; }
+    const GlyphPoint& at(size_t index) const { return points_[index]; }
+
+    const GlyphPoint* points_;
+    size_t size_;
+    size_t start_;
+    size_t current_;
+    bool finished_ = false;
+};
+
+// The midpoint of two points, each sum wrapping at 16 bits and halved toward
+// zero; the result is on-curve.
+GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b);
+
+// The box of the true quadratic outline, all zero for an outline without
+// contours.
+BoundingBox outlineBounds(const Outline& outline);
+
+template <class Visit>
+void SegmentIterator::withSegment(Visit&& visit) const {
+    const GlyphPoint& current = at(current_);
+    const GlyphPoint& next = at(following(current_));
+    if (size_ == 1) {
+        visit(PointSegment(current));
+    } else if (current.onCurve) {
+        if (next.onCurve) {
+            visit(LineSegment(current, next));
+        } else {
+            const GlyphPoint& afterNext = at(following(following(current_)));
+            visit(QuadraticSegment(current, next, afterNext.onCurve ? afterNext : midpoint(next, afterNext)));
+        }
+    } else {
+        GlyphPoint start = midpoint(at(preceding(current_)), current);
+        visit(QuadraticSegment(start, current, next.onCurve ? next : midpoint(current, next)));
+    }
+}
+
+}  // namespace OpenType
+
+#endif
