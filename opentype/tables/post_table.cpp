@@ -6,6 +6,7 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 
 namespace OpenType {
 
@@ -381,5 +382,11 @@ util::shared_string PostTable::glyphName(uint32_t glyph) {
 }
 
 void PostTable::clearNames() { names_.clear(); }
+
+void PostTable::updateFromGlyphs(const GlyphList& glyphs) {
+    if (version_ != version2) return;
+    names_.reserve(names_.size() + glyphs.size());
+    for (const GlyphPtr& glyph : glyphs) names_.push_back(glyph->name());
+}
 
 }  // namespace OpenType
