@@ -13,7 +13,6 @@ namespace {
 constexpr uint16_t segmentToDeltaFormat = 4;
 constexpr uint16_t segmentCoverageFormat = 12;
 constexpr uint32_t encodingRecordSize = 8;
-constexpr uint32_t cmapHeaderSize = 4;
 
 struct SubtableKey {
     uint16_t platformID;
