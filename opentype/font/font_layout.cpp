@@ -6,7 +6,8 @@
 namespace OpenType {
 
 util::counted_ptr<GDEFTable> Font::gdef(bool required) {
-    return decoded(gdef_, Tag("GDEF"), required, [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+    return decoded(gdef_, Tag("GDEF"), required,
+                   [this](const BlockPtr& bytes) { return util::make_counted<GDEFTable>(this, bytes); });
 }
 
 uint16_t Font::glyphClass(GlyphId glyph) {
