@@ -9,7 +9,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
 #include "support/bytes.h"
-#include "support/error_message.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -71,14 +71,14 @@ struct BoundsCase {
     const char* name;
     uint32_t offset;
     std::function<void(DataPointer&)> read;
-    std::string error;
+    std::string error;  // empty when the read fits
 };
 
 TEST(DataPointer, ChecksEveryReadAgainstTheBlockLength) {
     const BoundsCase cases[] = {
         {"2 bytes at 9 of 10", 9, [](DataPointer& p) { p.readUInt16(); },
          "Bounds checking error while reading 2 bytes from position 9"},
-        {"1 byte at 9 of 10", 9, [](DataPointer& p) { p.readUInt8(); }, "no error"},
+        {"1 byte at 9 of 10", 9, [](DataPointer& p) { p.readUInt8(); }, ""},
         {"1 byte at the end", 10, [](DataPointer& p) { p.readInt8(); },
          "Bounds checking error while reading 1 byte from position 10"},
         {"64-bit checked as one read", 4, [](DataPointer& p) { p.readUInt64(); },
@@ -90,14 +90,14 @@ TEST(DataPointer, ChecksEveryReadAgainstTheBlockLength) {
          "Bounds checking error while reading 11 bytes from position 0"},
         {"offset that wraps around", 0xFFFFFFFE, [](DataPointer& p) { p.readUInt32(); },
          "Bounds checking error while reading 4 bytes from position 4294967294"},
-        {"empty string at the end", 10, [](DataPointer& p) { EXPECT_TRUE(p.readString(0).empty()); }, "no error"},
-        {"empty block at the end", 10, [](DataPointer& p) { EXPECT_EQ(p.readBlock(0)->length(), 0u); }, "no error"},
+        {"empty string at the end", 10, [](DataPointer& p) { EXPECT_TRUE(p.readString(0).empty()); }, ""},
+        {"empty block at the end", 10, [](DataPointer& p) { EXPECT_EQ(p.readBlock(0)->length(), 0u); }, ""},
     };
     for (const BoundsCase& c : cases) {
         SCOPED_TRACE(c.name);
         DataPointer pointer(Bytes().zeros(10).block(), c.offset);
-        EXPECT_EQ(testing_support::errorMessage([&] { c.read(pointer); }), c.error);
-        if (c.error != "no error") {
+        EXPECT_EQ(testing_support::thrownMessage([&] { c.read(pointer); }), c.error);
+        if (!c.error.empty()) {
             EXPECT_EQ(pointer.offset(), c.offset) << "a failed read must not advance";
         }
     }
@@ -196,7 +196,7 @@ TEST(MemoryBlock, AShortStreamIsAReadError) {
     for (bool throwing : {false, true}) {
         std::istringstream stream("abc");
         if (throwing) stream.exceptions(std::ios::failbit | std::ios::badbit);
-        EXPECT_EQ(testing_support::errorMessage([&] { MemoryBlock(stream, 4); }), "Error reading file");
+        EXPECT_EQ(testing_support::thrownMessage([&] { MemoryBlock(stream, 4); }), "Error reading file");
     }
 }
 
@@ -223,7 +223,7 @@ TEST(MemoryBlock, WritesItsContentWithZeroPadding) {
 
     LimitedBuffer seven(7);
     std::ostream limited(&seven);
-    EXPECT_EQ(testing_support::errorMessage([&] {
+    EXPECT_EQ(testing_support::thrownMessage([&] {
                   Bytes({1, 2, 3, 4, 5}).block()->write(limited, 4);
               }),
               "Could not write file");
