@@ -9,6 +9,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
 #include "support/bytes.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -70,14 +71,14 @@ struct BoundsCase {
     const char* name;
     uint32_t offset;
     std::function<void(DataPointer&)> read;
-    const char* error;  // null when the read fits
+    std::string error;  // empty when the read fits
 };
 
 TEST(DataPointer, ChecksEveryReadAgainstTheBlockLength) {
     const BoundsCase cases[] = {
         {"2 bytes at 9 of 10", 9, [](DataPointer& p) { p.readUInt16(); },
          "Bounds checking error while reading 2 bytes from position 9"},
-        {"1 byte at 9 of 10", 9, [](DataPointer& p) { p.readUInt8(); }, nullptr},
+        {"1 byte at 9 of 10", 9, [](DataPointer& p) { p.readUInt8(); }, ""},
         {"1 byte at the end", 10, [](DataPointer& p) { p.readInt8(); },
          "Bounds checking error while reading 1 byte from position 10"},
         {"64-bit checked as one read", 4, [](DataPointer& p) { p.readUInt64(); },
@@ -89,23 +90,16 @@ TEST(DataPointer, ChecksEveryReadAgainstTheBlockLength) {
          "Bounds checking error while reading 11 bytes from position 0"},
         {"offset that wraps around", 0xFFFFFFFE, [](DataPointer& p) { p.readUInt32(); },
          "Bounds checking error while reading 4 bytes from position 4294967294"},
-        {"empty string at the end", 10, [](DataPointer& p) { EXPECT_TRUE(p.readString(0).empty()); }, nullptr},
-        {"empty block at the end", 10, [](DataPointer& p) { EXPECT_EQ(p.readBlock(0)->length(), 0u); }, nullptr},
+        {"empty string at the end", 10, [](DataPointer& p) { EXPECT_TRUE(p.readString(0).empty()); }, ""},
+        {"empty block at the end", 10, [](DataPointer& p) { EXPECT_EQ(p.readBlock(0)->length(), 0u); }, ""},
     };
     for (const BoundsCase& c : cases) {
         SCOPED_TRACE(c.name);
         DataPointer pointer(Bytes().zeros(10).block(), c.offset);
-        if (c.error == nullptr) {
-            c.read(pointer);
-            continue;
+        EXPECT_EQ(testing_support::thrownMessage([&] { c.read(pointer); }), c.error);
+        if (!c.error.empty()) {
+            EXPECT_EQ(pointer.offset(), c.offset) << "a failed read must not advance";
         }
-        try {
-            c.read(pointer);
-            ADD_FAILURE() << "read did not fail";
-        } catch (const OpenType::Exception& error) {
-            EXPECT_EQ(text(error.text()), std::string(": ") + c.error + ".");
-        }
-        EXPECT_EQ(pointer.offset(), c.offset) << "a failed read must not advance";
     }
 }
 
@@ -202,12 +196,7 @@ TEST(MemoryBlock, AShortStreamIsAReadError) {
     for (bool throwing : {false, true}) {
         std::istringstream stream("abc");
         if (throwing) stream.exceptions(std::ios::failbit | std::ios::badbit);
-        try {
-            MemoryBlock block(stream, 4);
-            ADD_FAILURE() << "read did not fail";
-        } catch (const OpenType::Exception& error) {
-            EXPECT_EQ(text(error.text()), ": Error reading file.");
-        }
+        EXPECT_EQ(testing_support::thrownMessage([&] { MemoryBlock(stream, 4); }), "Error reading file");
     }
 }
 
@@ -234,12 +223,10 @@ TEST(MemoryBlock, WritesItsContentWithZeroPadding) {
 
     LimitedBuffer seven(7);
     std::ostream limited(&seven);
-    try {
-        Bytes({1, 2, 3, 4, 5}).block()->write(limited, 4);
-        ADD_FAILURE() << "write did not fail";
-    } catch (const OpenType::Exception& error) {
-        EXPECT_EQ(text(error.text()), ": Could not write file.");
-    }
+    EXPECT_EQ(testing_support::thrownMessage([&] {
+                  Bytes({1, 2, 3, 4, 5}).block()->write(limited, 4);
+              }),
+              "Could not write file");
 }
 
 }  // namespace

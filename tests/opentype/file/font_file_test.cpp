@@ -60,6 +60,17 @@ std::string fileWith(const std::vector<uint8_t>& bytes) {
     return path;
 }
 
+// The printed text of the exception the action throws, or "no error".
+template <class Action>
+std::string errorText(Action action) {
+    try {
+        action();
+    } catch (const OpenType::Exception& exception) {
+        return text(exception.text());
+    }
+    return "no error";
+}
+
 std::string readingError(const std::string& path, const std::string& message) {
     return "Font \"" + path + "\", reading from file: " + message + ".";
 }
@@ -130,16 +141,11 @@ TEST(FontFileRead, ChecksTheDirectory) {
         std::vector<uint8_t> file = sfnt(c.records, c.size, c.version, c.numTables);
         std::string path = fileWith(file);
         RecordingFontFile font;
-        std::string error;
-        try {
-            font.read(path.c_str());
-        } catch (const OpenType::Exception& exception) {
-            error = text(exception.text());
-        }
+        std::string error = errorText([&] { font.read(path.c_str()); });
         std::vector<std::string> expectedWarnings;
         for (const std::string& warning : c.warnings) expectedWarnings.push_back(readingError(path, warning));
         EXPECT_EQ(font.warnings, expectedWarnings);
-        EXPECT_EQ(error, c.error.empty() ? "" : readingError(path, c.error));
+        EXPECT_EQ(error, c.error.empty() ? "no error" : readingError(path, c.error));
         EXPECT_EQ(text(font.fileName()), path);
         if (!c.error.empty()) continue;
 
@@ -159,12 +165,43 @@ TEST(FontFileRead, ChecksTheDirectory) {
 TEST(FontFileRead, AMissingFileCannotBeOpened) {
     std::string path = testing_support::temporaryDirectory() + "/missing.ttf";
     RecordingFontFile font;
-    try {
-        font.read(path.c_str());
-        ADD_FAILURE() << "read did not fail";
-    } catch (const OpenType::Exception& exception) {
-        EXPECT_EQ(text(exception.text()), readingError(path, "Error opening file"));
-    }
+    EXPECT_EQ(errorText([&] { font.read(path.c_str()); }), readingError(path, "Error opening file"));
+}
+
+struct RecordingProgress : OpenType::Progress {
+    void totalChanged(double total) override { totals.push_back(total); }
+    void progressed(double done) override { reports.push_back(done); }
+    std::vector<double> totals, reports;
+};
+
+TEST(FontFileRead, ReportsProgressOverTheFileSize) {
+    std::string path = fileWith(sfnt({{"head", 44, 4}, {"maxp", 48, 8}}, 56));
+    RecordingProgress progress;
+    RecordingFontFile font;
+    font.read(path.c_str(), &progress);
+    EXPECT_EQ(progress.totals, std::vector<double>({1.0}));
+    EXPECT_EQ(progress.reports, std::vector<double>({12.0 / 56, 44.0 / 56, 48.0 / 56, 1.0}));
+}
+
+TEST(Progress, CombinesTasksInTheOrderTheyWereAdded) {
+    RecordingProgress progress;
+    auto first = util::make_counted<OpenType::ProgressTask>(1.0, 10.0);
+    auto second = util::make_counted<OpenType::ProgressTask>(3.0, 4.0);
+    progress.addTask(first);
+    progress.addTask(second);
+    EXPECT_EQ(progress.totals, std::vector<double>({1.0, 4.0}));
+    EXPECT_TRUE(first->active());
+    EXPECT_FALSE(second->active());
+
+    first->advance(5);
+    second->setTotal(8);  // not active: no report
+    second->setDone(2);   // the first task now counts as finished
+    EXPECT_FALSE(first->active());
+    EXPECT_TRUE(second->active());
+    first->setTotal(20);  // no longer active: no report
+    second->advance(10);  // past its total: the full weight
+    EXPECT_EQ(progress.reports, std::vector<double>({0.5, 1.0 + 3.0 * 2 / 8, 4.0}));
+    EXPECT_EQ(OpenType::ProgressTask(2.0, 0).share(), 0.0);
 }
 
 OpenType::TablePtr rawTable(OpenType::FontFile& font, const std::string& tag, const Bytes& bytes) {
@@ -182,6 +219,49 @@ Bytes filler(uint8_t seed, size_t length) {
     Bytes bytes;
     for (size_t i = 0; i < length; ++i) bytes.u8(static_cast<uint8_t>(seed + i));
     return bytes;
+}
+
+std::vector<std::string> tagsOf(const OpenType::FontFile& font) {
+    std::vector<std::string> tags;
+    for (const OpenType::TablePtr& table : font.tables()) tags.push_back(bytesOf(table->tag()));
+    return tags;
+}
+
+TEST(FontFileTables, AddKeepsTagOrderAndOneTablePerTag) {
+    RecordingFontFile font;
+    for (const char* tag : {"maxp", "head", "OS/2", "cvt "}) EXPECT_TRUE(font.add(rawTable(font, tag, Bytes()), true));
+    EXPECT_EQ(tagsOf(font), std::vector<std::string>({"OS/2", "cvt ", "head", "maxp"}));
+
+    OpenType::TablePtr original = font.find(Tag("head"), true);
+    EXPECT_FALSE(font.add(rawTable(font, "head", Bytes()), false));
+    EXPECT_EQ(errorText([&] { font.add(rawTable(font, "head", Bytes()), true); }),
+              "Font \"\": There is already a 'head' table.");
+    EXPECT_EQ(font.find(Tag("head"), true), original);
+    EXPECT_EQ(font.tables().size(), 4u);
+}
+
+TEST(FontFileTables, ReplaceRemoveAndFind) {
+    RecordingFontFile font;
+    font.add(rawTable(font, "head", Bytes()), true);
+    OpenType::TablePtr original = font.find(Tag("head"), true);
+    OpenType::TablePtr replacement = rawTable(font, "head", Bytes());
+    EXPECT_TRUE(font.replace(replacement, true));
+    EXPECT_EQ(font.find(Tag("head"), true), replacement);
+    EXPECT_EQ(original.use_count(), 1) << "the replaced table is released";
+
+    EXPECT_FALSE(font.replace(rawTable(font, "cmap", Bytes()), false));
+    EXPECT_EQ(tagsOf(font), std::vector<std::string>({"cmap", "head"}));
+    EXPECT_TRUE(font.remove(Tag("head"), true));
+    EXPECT_EQ(replacement.use_count(), 1) << "the removed table is released";
+    EXPECT_FALSE(font.remove(Tag("head"), false));
+    EXPECT_EQ(font.find(Tag("head"), false), OpenType::TablePtr());
+    EXPECT_EQ(tagsOf(font), std::vector<std::string>({"cmap"}));
+
+    const std::string missing = "Font \"\": No 'cvt' table was found.";
+    EXPECT_EQ(errorText([&] { font.find(Tag("cvt "), true); }), missing);
+    EXPECT_EQ(errorText([&] { font.replace(rawTable(font, "cvt ", Bytes()), true); }), missing);
+    EXPECT_EQ(errorText([&] { font.remove(Tag("cvt "), true); }), missing);
+    EXPECT_EQ(tagsOf(font), std::vector<std::string>({"cmap"}));
 }
 
 TEST(FontFileWrite, ListsTagsInOrderAndLaysOutDataInTheRecommendedOrder) {
@@ -300,12 +380,8 @@ TEST(FontFileWrite, ReplacesItsOwnInputWithTheSameTables) {
 TEST(FontFileWrite, ATargetThatCannotBeCreatedIsReported) {
     std::string path = testing_support::temporaryDirectory() + "/missing/out.ttf";
     RecordingFontFile font;
-    try {
-        font.write(path.c_str());
-        ADD_FAILURE() << "write did not fail";
-    } catch (const OpenType::Exception& exception) {
-        EXPECT_EQ(text(exception.text()), "Font \"\", writing tables to file \"" + path + "\": Could not open file.");
-    }
+    EXPECT_EQ(errorText([&] { font.write(path.c_str()); }),
+              "Font \"\", writing tables to file \"" + path + "\": Could not open file.");
 }
 
 // Limits the size of files this process writes, as a full disk would; the
@@ -346,11 +422,7 @@ TEST(FontFileWrite, AFailedWriteLeavesTheExistingFileUntouched) {
         std::string error;
         {
             FileSizeLimit limit(512);
-            try {
-                font.write(path.c_str());
-            } catch (const OpenType::Exception& exception) {
-                error = text(exception.text());
-            }
+            error = errorText([&] { font.write(path.c_str()); });
         }
         EXPECT_EQ(error, "Font \"\", writing tables to file \"" + path + "\": Could not write file.");
         EXPECT_EQ(testing_support::readFile(path), existing);
