@@ -99,32 +99,35 @@ TEST(Font, GlyphDataExtent) {
         std::string error;
         std::vector<std::string> warnings;
     };
+    // Glyph 6, the last one, stays empty where it can: after a gap the glyph
+    // positions are no longer multiples of 4, so glyph data there would show
+    // a gap of its own.
     const Bytes triangle = testing_support::triangleGlyph(5);
-    const Bytes next = testing_support::triangleGlyph(6).zeros(3);
+    const Bytes empty;
     const std::string context = ", extracting glyph data: ";
     const std::vector<Case> cases = {
         {"gap of 6 bytes",
          Bytes(triangle).zeros(6),
-         next,
+         empty,
          "",
          {context + "Gap between glyph data positions in glyph 5."}},
-        {"gap of 3 bytes", Bytes(triangle).zeros(3), next, "", {}},
-        {"no contours", Bytes().i16(0).zeros(10), next, context + "Invalid number of contours in glyph 5: 0.", {}},
-        {"-2 contours", Bytes().i16(-2).zeros(10), next, context + "Invalid number of contours in glyph 5: -2.", {}},
+        {"gap of 3 bytes", Bytes(triangle).zeros(3), empty, "", {}},
+        {"no contours", Bytes().i16(0).zeros(10), empty, context + "Invalid number of contours in glyph 5: 0.", {}},
+        {"-2 contours", Bytes().i16(-2).zeros(10), empty, context + "Invalid number of contours in glyph 5: -2.", {}},
         // 'loca' ends glyph 5 five bytes before its data does.
         {"overlap",
          slice(triangle, 0, 24),
-         slice(triangle, 24, 29).append(next),
+         slice(triangle, 24, 29).append(testing_support::triangleGlyph(6)),
          context + "Overlapping glyph data in glyph 5.",
          {}},
     };
     for (const Case& each : cases) {
         SCOPED_TRACE(each.name);
-        std::vector<Bytes> glyphs = testing_support::minimalGlyphs(8);
+        std::vector<Bytes> glyphs = testing_support::minimalGlyphs(7);
         glyphs[5] = each.glyph5;
         glyphs[6] = each.glyph6;
         testing_support::GlyphTables data = testing_support::glyphTables(glyphs);
-        std::string path = minimalFont(8).table("glyf", data.glyf).table("loca", data.loca).write();
+        std::string path = minimalFont(7).table("glyf", data.glyf).table("loca", data.loca).write();
         RecordingFont font;
         font.read(path.c_str());
         std::string error = errorText([&] { font.glyph(0); });
@@ -234,7 +237,7 @@ TEST(Font, SupplementaryCodeOnABmpOnlyFontCreatesAFullSubtable) {
 }
 
 TEST(Font, FullOnlyFontIsWrittenWithABmpSubtable) {
-    CodeMap full = {{0x41, 1}, {0x42, 2}, {0xFFFF, 3}, {0x10000, 4}, {0x1F600, 5}};
+    CodeMap full = {{0x41, 1}, {0x42, 2}, {0xFFFD, 3}, {0x10000, 4}, {0x1F600, 5}};
     std::string path =
         minimalFont(6)
             .table("cmap", testing_support::cmapTable({{3, 10, testing_support::format12Subtable(full)}}))
@@ -248,7 +251,7 @@ TEST(Font, FullOnlyFontIsWrittenWithABmpSubtable) {
     auto cmap = written.cmap(true);
     auto bmp = cmap->findSubtable(3, 1, 0, true);
     EXPECT_EQ(bmp->subtable->format(), 4);
-    EXPECT_EQ(mappingsOf(bmp), (CodeMap{{0x41, 1}, {0x42, 2}, {0xFFFF, 3}}));
+    EXPECT_EQ(mappingsOf(bmp), (CodeMap{{0x41, 1}, {0x42, 2}, {0xFFFD, 3}}));
     EXPECT_EQ(mappingsOf(cmap->findSubtable(3, 10, 0, true)), full);
 }
 

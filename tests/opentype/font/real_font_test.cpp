@@ -18,7 +18,7 @@ bool installed(const std::string& path) { return access(path.c_str(), R_OK) == 0
 
 bool haveFontTools() { return runCommand("/usr/bin/python3 -c 'import fontTools'").status == 0; }
 
-class RealFont : public testing::TestWithParam<const char*> {
+class RewrittenRealFont : public testing::TestWithParam<const char*> {
 protected:
     void SetUp() override {
         if (!installed(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
@@ -30,7 +30,7 @@ protected:
 // Every glyph cut out and every glyph-dependent table rebuilt: the glyphs, the
 // mappings and all other tables must survive, and the rebuilt tables must
 // agree with the glyphs.
-TEST_P(RealFont, SurvivesGlyphExtractionAndRewrite) {
+TEST_P(RewrittenRealFont, SurvivesGlyphExtractionAndRewrite) {
     if (!haveFontTools() || !installed("/usr/bin/ots-sanitize")) GTEST_SKIP() << "fontTools or ots-sanitize missing";
     RecordingFont font;
     font.read(GetParam());
@@ -49,7 +49,7 @@ TEST_P(RealFont, SurvivesGlyphExtractionAndRewrite) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
-TEST_P(RealFont, GlyphTablesPassThroughWhenNoGlyphWasAsked) {
+TEST_P(RewrittenRealFont, GlyphTablesPassThroughWhenNoGlyphWasAsked) {
     RecordingFont font;
     font.read(GetParam());
     std::string written = writtenPath();
@@ -66,7 +66,7 @@ TEST_P(RealFont, GlyphTablesPassThroughWhenNoGlyphWasAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Installed, RealFont,
+INSTANTIATE_TEST_SUITE_P(Installed, RewrittenRealFont,
                          testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                          "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
                                          "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"),
