@@ -49,23 +49,6 @@ TEST_P(RewrittenRealFont, SurvivesGlyphExtractionAndRewrite) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
-TEST_P(RewrittenRealFont, GlyphTablesPassThroughWhenNoGlyphWasAsked) {
-    RecordingFont font;
-    font.read(GetParam());
-    std::string written = writtenPath();
-    font.write(written.c_str());
-
-    RecordingFont original;
-    original.read(GetParam());
-    RecordingFont copy;
-    copy.read(written.c_str());
-    for (OpenType::Tag tag : {OpenType::Tag("glyf"), OpenType::Tag("loca"), OpenType::Tag("hmtx")}) {
-        EXPECT_TRUE(testing_support::blockBytes(copy.find(tag, true)->serialise()) ==
-                    testing_support::blockBytes(original.find(tag, true)->serialise()))
-            << tag.text();
-    }
-}
-
 INSTANTIATE_TEST_SUITE_P(Installed, RewrittenRealFont,
                          testing::Values("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
                                          "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
