@@ -23,8 +23,6 @@ protected:
     void SetUp() override {
         if (!installed(GetParam())) GTEST_SKIP() << GetParam() << " is not installed";
     }
-
-    std::string writtenPath() const { return testing_support::temporaryDirectory() + "/written.ttf"; }
 };
 
 // Every glyph cut out and every glyph-dependent table rebuilt: the glyphs, the
@@ -37,7 +35,7 @@ TEST_P(RewrittenRealFont, SurvivesGlyphExtractionAndRewrite) {
     uint16_t count = font.numGlyphs();
     for (OpenType::GlyphId i = 0; i < count; ++i) ASSERT_TRUE(font.glyph(i)) << i;
     EXPECT_NE(font.charToGlyph(0x41), 0);  // decodes 'cmap', so it is written anew
-    std::string written = writtenPath();
+    std::string written = testing_support::temporaryDirectory() + "/written.ttf";
     font.write(written.c_str());
     EXPECT_TRUE(font.warnings.empty()) << font.warnings.front();
 
