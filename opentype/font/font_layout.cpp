@@ -2,11 +2,16 @@
 
 #include "opentype/font/font.h"
 #include "opentype/layout/gdef_table.h"
+#include "opentype/layout/gsub_table.h"
 
 namespace OpenType {
 
 util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     return decoded(gdef_, Tag("GDEF"), required, [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+}
+
+util::counted_ptr<GSUBTable> Font::gsub(bool required) {
+    return decoded(gsub_, Tag("GSUB"), required, [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
 }
 
 uint16_t Font::glyphClass(GlyphId glyph) {
