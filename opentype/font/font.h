@@ -20,7 +20,7 @@ class MaxpTable;
 class LocaTable;
 class PostTable;
 class CmapTable;
-class CmapEncodingRecord;
+struct CmapEncodingRecord;
 class OS2Table;
 class GDEFTable;
 class GSUBTable;

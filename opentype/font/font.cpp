@@ -1,0 +1,275 @@
+#include "opentype/font/font.h"
+
+#include "opentype/glyf/glyph.h"
+#include "opentype/tables/cmap_table.h"
+#include "opentype/tables/head_table.h"
+#include "opentype/tables/hhea_table.h"
+#include "opentype/tables/hmtx_table.h"
+#include "opentype/tables/loca_table.h"
+#include "opentype/tables/maxp_table.h"
+#include "opentype/tables/os2_table.h"
+#include "opentype/tables/post_table.h"
+
+namespace OpenType {
+
+namespace {
+
+const Tag glyfTag("glyf");
+
+// The Microsoft Unicode subtables: (3,1) holds the BMP, (3,10) every plane.
+const uint16_t microsoftPlatform = 3;
+const uint16_t bmpEncoding = 1;
+const uint16_t fullEncoding = 10;
+const uint32_t highestBmpCode = 0xFFFF;
+
+// Tables decoded straight from their bytes, without other tables.
+template <class T>
+auto decodeWith(Font* font) {
+    return [font](const BlockPtr& bytes) { return util::make_counted<T>(font, DataPointer(bytes)); };
+}
+
+util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
+
+}  // namespace
+
+Font::Font() = default;
+
+Font::~Font() = default;
+
+// ---------------------------------------------------------------- tables
+
+util::counted_ptr<HeadTable> Font::head(bool required) {
+    return decoded(head_, Tag("head"), required, decodeWith<HeadTable>(this));
+}
+
+util::counted_ptr<HheaTable> Font::hhea(bool required) {
+    return decoded(hhea_, Tag("hhea"), required, decodeWith<HheaTable>(this));
+}
+
+util::counted_ptr<HmtxTable> Font::hmtx(bool required) {
+    return decoded(hmtx_, Tag("hmtx"), required, [this](const BlockPtr& bytes) {
+        return util::make_counted<HmtxTable>(this, DataPointer(bytes), *hhea(true), *maxp(true));
+    });
+}
+
+util::counted_ptr<MaxpTable> Font::maxp(bool required) {
+    return decoded(maxp_, Tag("maxp"), required, decodeWith<MaxpTable>(this));
+}
+
+util::counted_ptr<LocaTable> Font::loca(bool required) {
+    return decoded(loca_, Tag("loca"), required, [this](const BlockPtr& bytes) {
+        return util::make_counted<LocaTable>(this, DataPointer(bytes), *head(true), *maxp(true));
+    });
+}
+
+util::counted_ptr<PostTable> Font::post(bool required) {
+    return decoded(post_, Tag("post"), required, decodeWith<PostTable>(this));
+}
+
+util::counted_ptr<CmapTable> Font::cmap(bool required) {
+    return decoded(cmap_, Tag("cmap"), required, decodeWith<CmapTable>(this));
+}
+
+util::counted_ptr<OS2Table> Font::os2(bool required) {
+    return decoded(os2_, Tag("OS/2"), required, decodeWith<OS2Table>(this));
+}
+
+// ---------------------------------------------------------------- whole font
+
+void Font::read(const util::shared_string& fileName, Progress* progress) {
+    FontFile::read(fileName, progress);
+    // The container has set the name only now.
+    FontErrorContext fontContext(*this);
+    head(true);
+}
+
+void Font::write(const util::shared_string& fileName) {
+    FontErrorContext fontContext(*this);
+    if (glyphDataExtracted_) prepareFileData(fileName);
+    // The (3,1) subtable is the BMP part of the (3,10) one, whatever was added
+    // to either.
+    if (fullMapping_) {
+        bmpMapping_->subtable->clear();
+        bmpMapping_->subtable->copyFrom(*fullMapping_->subtable, true, false);
+    }
+    FontFile::write(fileName);
+}
+
+void Font::prepareFileData(const util::shared_string& fileName) {
+    ErrorContext context("preparing file data for \"" + fileName + "\"");
+    loca_ = util::make_counted<LocaTable>(this);
+    BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
+    DataWriter writer(glyfBytes);
+    for (const GlyphPtr& glyph : glyphs_) {
+        glyph->calculateBounds();
+        loca_->addOffset(glyfBytes->length());
+        glyph->write(writer);
+        writer.align(4);
+    }
+    loca_->addOffset(glyfBytes->length());
+    add(util::make_counted<RawTable>(this, glyfTag, glyfBytes), true);
+    add(loca_, true);
+
+    auto hheaTable = hhea(true);
+    hmtx_ = util::make_counted<HmtxTable>(this, glyphs_, *hheaTable);
+    add(hmtx_, true);
+    post(true)->updateFromGlyphs(glyphs_);
+    maxp(true)->updateFromGlyphs(glyphs_);
+    head(true)->updateFromGlyphs(glyphs_, *loca_);
+    hheaTable->updateFromGlyphs(glyphs_);
+}
+
+// ---------------------------------------------------------------- glyphs
+
+uint16_t Font::numGlyphs() {
+    FontErrorContext fontContext(*this);
+    if (glyphDataExtracted_) return static_cast<uint16_t>(glyphs_.size());
+    return maxp(true)->numGlyphs();
+}
+
+GlyphPtr Font::glyph(GlyphId index) {
+    FontErrorContext fontContext(*this);
+    extractGlyphData();
+    if (index >= glyphs_.size()) {
+        throw Exception("Glyph index " + decimal(index) + " out of bounds ( max " +
+                        decimal(static_cast<uint32_t>(glyphs_.size())) + ")");
+    }
+    return glyphs_[index];
+}
+
+GlyphId Font::addGlyph(const GlyphPtr& glyph) {
+    FontErrorContext fontContext(*this);
+    ErrorContext context("adding glyph");
+    extractGlyphData();
+    GlyphId index = static_cast<GlyphId>(glyphs_.size());
+    glyphs_.push_back(glyph);
+    if (glyphNamesExtracted_) nameIndex_.emplace(glyph->name(), index);
+    return index;
+}
+
+const GlyphList& Font::glyphs() {
+    FontErrorContext fontContext(*this);
+    extractGlyphData();
+    return glyphs_;
+}
+
+namespace {
+
+// Decodes the glyph whose data starts at the reader, leaving the reader after
+// it.
+GlyphPtr decodeGlyph(Font* font, uint32_t index, const util::shared_string& name, const HorizontalMetric& metric,
+                     DataPointer& reader) {
+    int16_t numberOfContours = reader.readInt16();
+    if (numberOfContours > 0) {
+        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader);
+    }
+    if (numberOfContours == -1) return util::make_counted<CompositeGlyph>(font, name, metric, reader);
+    throw Exception("Invalid number of contours in glyph " + decimal(index) + ": " +
+                    util::shared_string(int32_t(numberOfContours)));
+}
+
+}  // namespace
+
+void Font::extractGlyphData(ProgressTask* progress) {
+    if (glyphDataExtracted_) return;
+    FontErrorContext fontContext(*this);
+    ErrorContext context("extracting glyph data");
+    auto locaTable = loca(true);
+    auto postTable = post(true);
+    auto hmtxTable = hmtx(true);
+    BlockPtr glyfBytes = find(glyfTag, true)->serialise();
+    const std::vector<uint32_t>& offsets = locaTable->offsets();
+    if (progress != nullptr) progress->setTotal(static_cast<double>(offsets.size()));
+
+    // Built aside, so that a failure leaves no half-filled glyph list behind.
+    GlyphList glyphs;
+    for (uint32_t i = 0; i + 1 < offsets.size(); ++i) {
+        util::shared_string name = postTable->glyphName(i);
+        HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
+        if (offsets[i] == offsets[i + 1]) {
+            glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
+        } else {
+            DataPointer reader(glyfBytes, offsets[i]);
+            glyphs.push_back(decodeGlyph(this, i, name, metric, reader));
+            uint64_t end = reader.offset();
+            if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + decimal(i));
+            if (((end + 3) & ~uint64_t(3)) < offsets[i + 1])
+                warn("Gap between glyph data positions in glyph " + decimal(i));
+        }
+        if (progress != nullptr) progress->setDone(i);
+    }
+
+    glyphs_ = std::move(glyphs);
+    remove(Tag("loca"), true);
+    remove(Tag("hmtx"), true);
+    loca_.reset();
+    hmtx_.reset();
+    postTable->clearNames();
+    remove(glyfTag, true);
+    glyphDataExtracted_ = true;
+}
+
+void Font::extractGlyphNames(ProgressTask* progress) {
+    if (glyphNamesExtracted_) return;
+    FontErrorContext fontContext(*this);
+    ErrorContext context("extracting glyph names");
+    extractGlyphData();
+    if (progress != nullptr) progress->setTotal(static_cast<double>(glyphs_.size()));
+    for (size_t i = 0; i < glyphs_.size(); ++i) {
+        // A name that occurs twice keeps its first glyph.
+        nameIndex_.emplace(glyphs_[i]->name(), static_cast<GlyphId>(i));
+        if (progress != nullptr) progress->setDone(static_cast<double>(i));
+    }
+    glyphNamesExtracted_ = true;
+}
+
+// ---------------------------------------------------------------- mappings
+
+GlyphId Font::charToGlyph(uint32_t codePoint) {
+    FontErrorContext fontContext(*this);
+    extractGlyphMappings();
+    return currentMapping_->subtable->glyphForCode(codePoint);
+}
+
+void Font::addMapping(uint32_t codePoint, GlyphId glyph) {
+    FontErrorContext fontContext(*this);
+    extractGlyphData();
+    extractGlyphMappings();
+    if (glyph >= glyphs_.size()) throw Exception("Cannot add mapping to non-existing glyph " + decimal(glyph));
+    if (codePoint > highestBmpCode && !fullMapping_) {
+        // The first supplementary code point moves all mapping work to a new
+        // (3,10) subtable that starts with the BMP mappings.
+        fullMapping_ = util::make_counted<CmapEncodingRecord>(
+            this, cmap(true)->addSubtable(microsoftPlatform, fullEncoding, 0, 12));
+        currentMapping_ = fullMapping_;
+        fullMapping_->subtable->copyFrom(*bmpMapping_->subtable, true, false);
+    }
+    currentMapping_->subtable->addMapping(codePoint, glyph);
+}
+
+void Font::extractGlyphMappings() {
+    if (currentMapping_) return;
+    FontErrorContext fontContext(*this);
+    ErrorContext context("extracting glyph mappings");
+    auto cmapTable = cmap(true);
+    auto bmp = cmapTable->findSubtable(microsoftPlatform, bmpEncoding, 0, false);
+    auto full = cmapTable->findSubtable(microsoftPlatform, fullEncoding, 0, false);
+    if (!bmp && !full) throw Exception("No Microsoft Unicode mapping table found");
+    if (!full) {
+        bmpMapping_ = bmp;
+        currentMapping_ = bmp;
+        return;
+    }
+    if (bmp) {
+        full->subtable->copyFrom(*bmp->subtable, true, false);
+    } else {
+        // Filled from the (3,10) subtable when the font is written.
+        bmp =
+            util::make_counted<CmapEncodingRecord>(this, cmapTable->addSubtable(microsoftPlatform, bmpEncoding, 0, 4));
+    }
+    bmpMapping_ = bmp;
+    fullMapping_ = full;
+    currentMapping_ = full;
+}
+
+}  // namespace OpenType

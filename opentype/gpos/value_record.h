@@ -1,0 +1,39 @@
+#ifndef OPENTYPE_GPOS_VALUE_RECORD_H
+#define OPENTYPE_GPOS_VALUE_RECORD_H
+
+#include <cstdint>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/layout/glyph_string.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+// The placement and advance adjustments of a GPOS value record. Device
+// tables are never read; only the design-unit values count.
+class ValueRecord {
+public:
+    // Reads the fields valueFormat selects at data and moves data past them.
+    ValueRecord(uint16_t valueFormat, DataPointer& data);
+    virtual ~ValueRecord();
+
+    // Adjusts the element at position by all four values.
+    void apply(const GlyphString::Iterator& position) const;
+
+    int16_t xPlacement() const noexcept { return xPlacement_; }
+    int16_t yPlacement() const noexcept { return yPlacement_; }
+    int16_t xAdvance() const noexcept { return xAdvance_; }
+    int16_t yAdvance() const noexcept { return yAdvance_; }
+
+private:
+    int16_t xPlacement_ = 0;
+    int16_t yPlacement_ = 0;
+    int16_t xAdvance_ = 0;
+    int16_t yAdvance_ = 0;
+};
+
+using ValueRecordPtr = util::counted_ptr<ValueRecord>;
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,70 @@
+#include "opentype/layout/class_def.h"
+
+#include <algorithm>
+
+#include "opentype/core/exception.h"
+
+namespace OpenType {
+
+ClassDef::~ClassDef() = default;
+
+ClassDefFormat1::ClassDefFormat1(DataPointer data) {
+    data.advance(2);  // format
+    startGlyph_ = data.readUInt16();
+    uint16_t glyphCount = data.readUInt16();
+    classValues_.reserve(glyphCount);
+    for (uint16_t i = 0; i < glyphCount; ++i) classValues_.push_back(data.readUInt16());
+}
+
+uint16_t ClassDefFormat1::classOf(GlyphId glyph) const {
+    if (glyph < startGlyph_ || size_t(glyph - startGlyph_) >= classValues_.size()) return 0;
+    return classValues_[glyph - startGlyph_];
+}
+
+uint32_t ClassDefFormat1::classCount() const {
+    auto largest = std::max_element(classValues_.begin(), classValues_.end());
+    return largest == classValues_.end() ? 1 : uint32_t(*largest) + 1;
+}
+
+ClassDefFormat2::ClassDefFormat2(DataPointer data) {
+    data.advance(2);  // format
+    uint16_t rangeCount = data.readUInt16();
+    ranges_.reserve(rangeCount);
+    for (uint16_t i = 0; i < rangeCount; ++i) {
+        Range range;
+        range.start = data.readUInt16();
+        if (!ranges_.empty() && range.start <= ranges_.back().end) throw Exception("Class definition ranges overlap");
+        range.end = data.readUInt16();
+        if (range.end < range.start) throw Exception("Class definition range structure error");
+        range.classValue = data.readUInt16();
+        ranges_.push_back(range);
+    }
+}
+
+uint16_t ClassDefFormat2::classOf(GlyphId glyph) const {
+    // The ranges are increasing and disjoint: the first whose end is not
+    // below glyph is the only one that can hold it.
+    auto range =
+        std::lower_bound(ranges_.begin(), ranges_.end(), glyph, [](const Range& r, GlyphId g) { return r.end < g; });
+    return range != ranges_.end() && range->start <= glyph ? range->classValue : 0;
+}
+
+uint32_t ClassDefFormat2::classCount() const {
+    uint32_t largest = 0;
+    for (const Range& range : ranges_) largest = std::max<uint32_t>(largest, range.classValue);
+    return largest + 1;
+}
+
+ClassDefPtr readClassDef(DataPointer data) {
+    uint16_t format = (data + 0).readUInt16();
+    switch (format) {
+        case 1:
+            return util::make_counted<ClassDefFormat1>(data);
+        case 2:
+            return util::make_counted<ClassDefFormat2>(data);
+        default:
+            throw Exception("Unknown class definition table format " + util::shared_string(uint32_t(format)));
+    }
+}
+
+}  // namespace OpenType

@@ -1,0 +1,66 @@
+#ifndef OPENTYPE_LAYOUT_COVERAGE_H
+#define OPENTYPE_LAYOUT_COVERAGE_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+
+// The set of glyphs a lookup subtable applies to, each with its coverage
+// index. Immutable once decoded; both formats answer by binary search.
+class Coverage {
+public:
+    virtual ~Coverage();
+    // Whether glyph is covered; if so and index is given, stores its coverage
+    // index there. An uncovered glyph leaves index untouched.
+    virtual bool find(GlyphId glyph, uint16_t* index = nullptr) const = 0;
+    virtual uint32_t glyphCount() const = 0;
+    virtual GlyphId lastGlyph() const = 0;
+};
+
+using CoveragePtr = util::counted_ptr<Coverage>;
+
+// A strictly increasing list of glyphs; the index is the list position.
+class CoverageFormat1 : public Coverage {
+public:
+    // numGlyphs is the font's glyph count, which every glyph must stay below.
+    CoverageFormat1(DataPointer data, uint16_t numGlyphs);
+    bool find(GlyphId glyph, uint16_t* index = nullptr) const override;
+    uint32_t glyphCount() const override;
+    GlyphId lastGlyph() const override;
+
+private:
+    std::vector<GlyphId> glyphs_;
+};
+
+// Increasing glyph ranges, each with the coverage index of its start.
+class CoverageFormat2 : public Coverage {
+public:
+    CoverageFormat2(DataPointer data, uint16_t numGlyphs);
+    bool find(GlyphId glyph, uint16_t* index = nullptr) const override;
+    uint32_t glyphCount() const override;
+    GlyphId lastGlyph() const override;
+
+    struct Range {
+        GlyphId start;
+        GlyphId end;
+        uint16_t startCoverageIndex;
+    };
+
+private:
+    std::vector<Range> ranges_;
+};
+
+// Decodes the coverage table that data points at, checking its glyphs against
+// the font's glyph count.
+CoveragePtr readCoverage(DataPointer data, Font* font);
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,170 @@
+#include "opentype/layout/glyph_string.h"
+
+#include "opentype/core/exception.h"
+#include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
+#include "opentype/gpos/anchor.h"
+
+namespace OpenType {
+
+namespace {
+
+// Glyph classes of GDEF and the lookup flag bits that skip them.
+constexpr uint16_t baseGlyph = 1;
+constexpr uint16_t ligatureGlyph = 2;
+constexpr uint16_t markGlyph = 3;
+constexpr uint16_t ignoreBaseGlyphs = 0x0002;
+constexpr uint16_t ignoreLigatures = 0x0004;
+constexpr uint16_t ignoreMarks = 0x0008;
+
+}  // namespace
+
+// --- Iterator
+
+GlyphString::Iterator& GlyphString::Iterator::operator++() {
+    do {
+        ++position_;
+    } while (!atEnd() && (*position_)->isIgnored(flag_));
+    return *this;
+}
+
+GlyphString::Iterator& GlyphString::Iterator::operator--() {
+    do {
+        --position_;
+    } while ((*position_)->isIgnored(flag_));
+    return *this;
+}
+
+// --- GlyphString
+
+GlyphString::~GlyphString() = default;
+
+GlyphElementPtr GlyphString::createElement(GlyphId glyph) { return util::make_counted<GlyphElement>(glyph, font_); }
+
+void GlyphString::fill(const std::vector<uint32_t>& codePoints) {
+    for (uint32_t codePoint : codePoints) elements_.push_back(createElement(font_->charToGlyph(codePoint)));
+}
+
+GlyphString::Iterator GlyphString::begin(uint16_t lookupFlag) {
+    Position first = elements_.begin();
+    while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) ++first;
+    return Iterator(this, first, lookupFlag);
+}
+
+GlyphString::Iterator GlyphString::replaceGlyph(Iterator position, GlyphId glyph) {
+    position->setGlyphId(glyph);
+    return position;
+}
+
+GlyphString::Iterator GlyphString::ligate(Iterator first, Iterator last, GlyphId ligatureGlyph) {
+    uint16_t componentsAfter = 0;
+    Position position = last.position();
+    --position;
+    while (position != first.position()) {
+        GlyphElement& element = **position;
+        if (element.isIgnored(first.flag())) {
+            element.addComponentsAfter(componentsAfter);
+            --position;
+        } else {
+            position = --elements_.erase(position);
+            ++componentsAfter;
+        }
+    }
+    return replaceGlyph(first, ligatureGlyph);
+}
+
+GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs) {
+    if (glyphs.empty()) return Iterator(this, elements_.erase(position.position()), position.flag());
+    position->setGlyphId(glyphs[0]);
+    Position current = position.position();
+    for (size_t i = 1; i < glyphs.size(); ++i) {
+        // Marks that belong to the later components of a ligature being
+        // split move along with those components.
+        uint16_t component = static_cast<uint16_t>(i);
+        for (Position next = std::next(current); next != elements_.end(); next = std::next(current)) {
+            GlyphElement& element = **next;
+            if (!element.isIgnored(position.flag()) || element.componentsAfter() < component) break;
+            element.subtractComponentsAfter(component);
+            current = next;
+        }
+        current = elements_.insert(std::next(current), createElement(glyphs[i]));
+    }
+    return position;
+}
+
+// --- GlyphElement
+
+GlyphElement::GlyphElement(GlyphId glyph, Font* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
+
+GlyphElement::~GlyphElement() = default;
+
+Coordinates GlyphElement::anchorPoint(const Anchor& anchor) { return {anchor.x(), anchor.y()}; }
+
+void GlyphElement::setGlyphId(GlyphId glyph) {
+    glyphId_ = glyph;
+    classify();
+    componentsAfter_ = 0;
+    offset_ = Coordinates();
+    advance_ = font_->glyph(glyph)->metric().advanceWidth;
+}
+
+// A damaged GDEF must not stop shaping: its error becomes a warning and the
+// glyph is left without classes.
+void GlyphElement::classify() {
+    try {
+        glyphClass_ = font_->glyphClass(glyphId_);
+        markAttachClass_ = glyphClass_ == markGlyph ? font_->markAttachClass(glyphId_) : 0;
+    } catch (const Exception& error) {
+        font_->warning(util::make_counted<Exception>(error));
+        glyphClass_ = 0;
+        markAttachClass_ = 0;
+    }
+}
+
+void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) {
+    offset_ = transform({xPlacement, yPlacement});
+    int16_t adjustment = transform({xAdvance, yAdvance}).x;
+    if (adjustment < 0 && advance_ < -int32_t(adjustment)) {
+        advance_ = 0;
+    } else {
+        advance_ = static_cast<uint16_t>(advance_ + adjustment);
+    }
+}
+
+void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
+                            const Anchor& baseAnchor) {
+    GlyphElement& base = *basePosition;
+    Coordinates baseOffset = base.offset();
+    Coordinates onBase = base.anchorPoint(baseAnchor);
+    int16_t x = static_cast<int16_t>(baseOffset.x + onBase.x);
+    int16_t y = static_cast<int16_t>(baseOffset.y + onBase.y);
+    // The anchors meet whatever the advances in between: take back the pen
+    // movement from the base up to this element.
+    for (GlyphString::Iterator walk = basePosition; !walk.atEnd() && walk.element().get() != this; walk.step()) {
+        x = static_cast<int16_t>(x - walk->advance());
+    }
+    Coordinates onMark = anchorPoint(markAnchor);
+    offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
+}
+
+bool GlyphElement::isIgnored(uint16_t lookupFlag) const {
+    switch (glyphClass_) {
+        case baseGlyph:
+            return (lookupFlag & ignoreBaseGlyphs) != 0;
+        case ligatureGlyph:
+            return (lookupFlag & ignoreLigatures) != 0;
+        case markGlyph: {
+            if ((lookupFlag & ignoreMarks) != 0) return true;
+            uint16_t markAttachmentType = lookupFlag >> 8;
+            return markAttachmentType != 0 && markAttachClass_ != markAttachmentType;
+        }
+        default:
+            return false;
+    }
+}
+
+void GlyphElement::addComponentsAfter(uint16_t n) {
+    if (glyphClass_ == markGlyph) componentsAfter_ = static_cast<uint16_t>(componentsAfter_ + n);
+}
+
+}  // namespace OpenType

@@ -1,0 +1,172 @@
+#ifndef OPENTYPE_LAYOUT_GLYPH_STRING_H
+#define OPENTYPE_LAYOUT_GLYPH_STRING_H
+
+#include <cstdint>
+#include <list>
+#include <vector>
+
+#include "opentype/core/types.h"
+#include "opentype/file/tag.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+class Anchor;
+class AlternateSelector;
+class GlyphElement;
+
+using GlyphElementPtr = util::counted_ptr<GlyphElement>;
+
+// A pair of design-unit coordinates: a point, an offset or an adjustment.
+struct Coordinates {
+    int16_t x = 0;
+    int16_t y = 0;
+
+    friend bool operator==(const Coordinates& a, const Coordinates& b) { return a.x == b.x && a.y == b.y; }
+    friend bool operator!=(const Coordinates& a, const Coordinates& b) { return !(a == b); }
+};
+
+// The glyphs being shaped, in reading order. GSUB lookups rewrite the string,
+// GPOS lookups position its elements. The elements live in a linked list, so
+// a position stays valid while elements elsewhere are inserted or removed.
+class GlyphString {
+public:
+    using ElementList = std::list<GlyphElementPtr>;
+    using Position = ElementList::iterator;
+
+    // A list position that steps over the elements its lookup flag ignores.
+    // Equality compares positions only, not flags.
+    class Iterator {
+    public:
+        Iterator() = default;
+        Iterator(GlyphString* string, Position position, uint16_t flag)
+            : string_(string), position_(position), flag_(flag) {}
+
+        // Next position whose element the flag does not ignore, or the end.
+        Iterator& operator++();
+        Iterator operator++(int) {
+            Iterator previous = *this;
+            ++*this;
+            return previous;
+        }
+        // Previous position whose element the flag does not ignore. Has no
+        // bound: step back only from after a known non-ignored element.
+        Iterator& operator--();
+        Iterator operator--(int) {
+            Iterator previous = *this;
+            --*this;
+            return previous;
+        }
+        // The next list position, ignored or not.
+        Iterator& step() {
+            ++position_;
+            return *this;
+        }
+
+        GlyphElement& operator*() const { return **position_; }
+        GlyphElement* operator->() const { return position_->get(); }
+        const GlyphElementPtr& element() const { return *position_; }
+
+        bool atEnd() const { return position_ == string_->elements_.end(); }
+        Position position() const { return position_; }
+        uint16_t flag() const { return flag_; }
+        GlyphString* string() const { return string_; }
+
+        friend bool operator==(const Iterator& a, const Iterator& b) { return a.position_ == b.position_; }
+        friend bool operator!=(const Iterator& a, const Iterator& b) { return a.position_ != b.position_; }
+
+    private:
+        GlyphString* string_ = nullptr;
+        Position position_;
+        uint16_t flag_ = 0;
+    };
+
+    explicit GlyphString(Font* font) : font_(font) {}
+    GlyphString(const GlyphString&) = delete;
+    GlyphString& operator=(const GlyphString&) = delete;
+
+    // A new element for glyph; subclasses make their own kind of element.
+    virtual GlyphElementPtr createElement(GlyphId glyph);
+    // Called between the substitution and the positioning lookups.
+    virtual void substitutionsDone() {}
+    virtual ~GlyphString();
+
+    // Appends one element per code point; unmapped code points get glyph 0.
+    void fill(const std::vector<uint32_t>& codePoints);
+
+    Iterator begin(uint16_t lookupFlag);
+    Iterator end(uint16_t lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
+
+    Iterator replaceGlyph(Iterator position, GlyphId glyph);
+    // Merges the components from first up to last (exclusive) into one
+    // ligature glyph at first. Elements the flag ignores stay in place after
+    // the ligature; marks among them record how many components followed.
+    Iterator ligate(Iterator first, Iterator last, GlyphId ligatureGlyph);
+    // Replaces the glyph at position by a sequence: an empty one deletes the
+    // element and returns the following list position; otherwise returns
+    // position, with the further glyphs inserted after it.
+    Iterator substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs);
+
+    // Runs the selected substitution lookups, substitutionsDone and the
+    // selected positioning lookups of the font over the string.
+    void applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
+                      AlternateSelector& selector);
+
+    Font* font() const noexcept { return font_; }
+    const ElementList& elements() const noexcept { return elements_; }
+
+private:
+    Font* font_;
+    ElementList elements_;
+};
+
+// One glyph of a glyph string with its GDEF classes and its positioning.
+class GlyphElement {
+public:
+    GlyphElement(GlyphId glyph, Font* font);
+    GlyphElement(const GlyphElement&) = delete;
+    GlyphElement& operator=(const GlyphElement&) = delete;
+
+    virtual Coordinates anchorPoint(const Anchor& anchor);
+    // Applied to placements and advances before they take effect.
+    virtual Coordinates transform(Coordinates point) { return point; }
+    virtual ~GlyphElement();
+    // (Re)initialises the element for glyph: classes, width, no offset.
+    virtual void setGlyphId(GlyphId glyph);
+    // Replaces the offset by the placement and adds the x advance to the
+    // width, which does not go below 0.
+    virtual void adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance);
+    // Puts this element's mark anchor on the base anchor of the element at
+    // basePosition, which lies before this one in the same string.
+    virtual void attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
+                          const Anchor& baseAnchor);
+    virtual uint16_t advance() { return advance_; }
+    virtual Coordinates offset() { return offset_; }
+
+    GlyphId glyphId() const noexcept { return glyphId_; }
+    uint16_t glyphClass() const noexcept { return glyphClass_; }
+    uint16_t markAttachClass() const noexcept { return markAttachClass_; }
+    uint16_t componentsAfter() const noexcept { return componentsAfter_; }
+    Font* font() const noexcept { return font_; }
+
+    bool isIgnored(uint16_t lookupFlag) const;
+    // Counts ligature components after this element's; marks only.
+    void addComponentsAfter(uint16_t n);
+    void subtractComponentsAfter(uint16_t n) { componentsAfter_ = static_cast<uint16_t>(componentsAfter_ - n); }
+
+private:
+    void classify();
+
+    GlyphId glyphId_ = 0;
+    uint16_t glyphClass_ = 0;
+    uint16_t markAttachClass_ = 0;
+    uint16_t componentsAfter_ = 0;
+    Font* font_;
+    uint16_t advance_ = 0;
+    Coordinates offset_;
+};
+
+}  // namespace OpenType
+
+#endif
