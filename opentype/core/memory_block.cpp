@@ -13,9 +13,12 @@ namespace {
 
 uint32_t roundUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
+// The length rounded up to 8, unless that no longer fits in 32 bits.
+uint32_t initialCapacity(uint32_t length) { return length > UINT32_MAX - 7 ? length : roundUp(length, 8); }
+
 }  // namespace
 
-MemoryBlock::MemoryBlock(uint32_t length) : capacity_(roundUp(length, 8)), length_(length) {
+MemoryBlock::MemoryBlock(uint32_t length) : capacity_(initialCapacity(length)), length_(length) {
     if (capacity_ != 0) data_.reset(new uint8_t[capacity_]);
 }
 
@@ -121,9 +124,8 @@ void DataWriter::writeBytes(const void* bytes, uint32_t count) {
 void DataWriter::align(uint32_t alignment) {
     uint32_t aligned = roundUp(offset_, alignment);
     if (aligned == offset_) return;
-    uint32_t from = offset_;
-    if (block_->length() < aligned) block_->resize(aligned);
-    std::memset(block_->data() + from, 0, aligned - from);
+    if (block_->length() < aligned) grow(aligned);
+    std::memset(block_->data() + offset_, 0, aligned - offset_);
     offset_ = aligned;
 }
 

@@ -88,8 +88,10 @@ public:
     }
     int32_t readInt32() { return static_cast<int32_t>(readUInt32()); }
     uint64_t readUInt64() {
-        uint64_t high = readUInt32();
-        return high << 32 | readUInt32();
+        const uint8_t* p = take(8);
+        uint64_t value = 0;
+        for (int i = 0; i < 8; ++i) value = value << 8 | p[i];
+        return value;
     }
     int64_t readInt64() { return static_cast<int64_t>(readUInt64()); }
     Tag readTag() {
@@ -100,7 +102,8 @@ public:
     BlockPtr readBlock(uint32_t count);
 
 protected:
-    // Checks that count bytes can be read here and moves past them.
+    // Checks that count bytes can be read here and moves past them. An offset
+    // near 2^32 must not wrap around into the block.
     const uint8_t* take(uint32_t count) {
         if (block_->length() < offset_ + count || offset_ + count < offset_) boundsError(count);
         const uint8_t* position = block_->data() + offset_;

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <list>
+#include <string>
 
 namespace OpenType {
 
@@ -137,52 +137,39 @@ struct DirectoryEntry {
     uint32_t length;
 };
 
-}  // namespace
-
-void FontFile::read(const util::shared_string& fileName, Progress* progress) {
-    fileName_ = fileName;
-    FontErrorContext fontContext(*this);
-    ErrorContext context("reading from file");
-
-    util::shared_string name = fileName;
-    std::ifstream stream;
+// The stream reports failures as exceptions, which the block reads expect.
+void openForReading(std::ifstream& stream, util::shared_string fileName) {
     stream.exceptions(std::ios::failbit | std::ios::badbit);
     try {
-        stream.open(name.c_str(), std::ios::binary);
+        stream.open(fileName.c_str(), std::ios::binary);
     } catch (const std::ios_base::failure&) {
         throw Exception("Error opening file");
     }
-    uint64_t fileSize;
+}
+
+void seek(std::ifstream& stream, std::streamoff offset, std::ios::seekdir from) {
     try {
-        stream.seekg(0, std::ios::end);
-        fileSize = static_cast<uint64_t>(stream.tellg());
-        stream.seekg(0, std::ios::beg);
+        stream.seekg(offset, from);
     } catch (const std::ios_base::failure&) {
         throw Exception("Error reading file");
     }
-    util::counted_ptr<ProgressTask> task;
-    if (progress != nullptr) {
-        task = util::make_counted<ProgressTask>(1.0, static_cast<double>(fileSize));
-        progress->addTask(task);
-    }
+}
 
-    DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
-    uint32_t version = header.readUInt32();
-    if (version != 0x00010000) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
-    uint16_t numTables = header.readUInt16();
+uint64_t fileSize(std::ifstream& stream) {
+    seek(stream, 0, std::ios::end);
+    auto size = static_cast<uint64_t>(stream.tellg());
+    seek(stream, 0, std::ios::beg);
+    return size;
+}
 
-    // The directory must lie inside the file, which also bounds what a damaged
-    // numTables can make us allocate.
-    if (12 + 16 * uint64_t(numTables) > fileSize) throw Exception("Error reading file");
-    DataPointer directory(util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get()));
-
-    // Ordered by offset, stable for equal offsets.
+// The records ordered by offset, stable for equal offsets.
+std::vector<DirectoryEntry> readDirectory(FontFile& font, DataPointer directory, uint16_t numTables) {
     std::vector<DirectoryEntry> entries;
     entries.reserve(numTables);
     Tag previous;
     for (uint16_t i = 0; i < numTables; ++i) {
         Tag tag = directory.readTag();
-        if (!(previous < tag)) warn("Tag " + tag.text() + " not in alphabetical order");
+        if (!(previous < tag)) font.warn("Tag " + tag.text() + " not in alphabetical order");
         directory.advance(4);
         uint32_t offset = directory.readUInt32();
         uint32_t length = directory.readUInt32();
@@ -191,22 +178,44 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     }
     std::stable_sort(entries.begin(), entries.end(),
                      [](const DirectoryEntry& a, const DirectoryEntry& b) { return a.offset < b.offset; });
+    return entries;
+}
 
-    uint64_t end = 12 + 16u * uint64_t(numTables);
-    previous = Tag();
-    for (const DirectoryEntry& entry : entries) {
+}  // namespace
+
+void FontFile::read(const util::shared_string& fileName, Progress* progress) {
+    fileName_ = fileName;
+    FontErrorContext fontContext(*this);
+    ErrorContext context("reading from file");
+
+    std::ifstream stream;
+    openForReading(stream, fileName);
+    uint64_t size = fileSize(stream);
+    util::counted_ptr<ProgressTask> task;
+    if (progress != nullptr) {
+        task = util::make_counted<ProgressTask>(1.0, static_cast<double>(size));
+        progress->addTask(task);
+    }
+
+    DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
+    uint32_t version = header.readUInt32();
+    if (version != 0x00010000) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
+    uint16_t numTables = header.readUInt16();
+
+    // Checking sizes against the file before reading keeps a damaged count or
+    // length from allocating more than the file holds.
+    uint64_t end = 12 + 16 * uint64_t(numTables);
+    if (end > size) throw Exception("Error reading file");
+    auto directory = util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get());
+
+    Tag previous;
+    for (const DirectoryEntry& entry : readDirectory(*this, DataPointer(directory), numTables)) {
         if (entry.offset < end)
             throw Exception("OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "' overlap");
         if (entry.offset > ((end + 3) & ~uint64_t(3)))
             warn("Gap between OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "'");
-        // A table running past the end of the file is a short read; checking
-        // first keeps a damaged length from allocating beyond the file.
-        if (uint64_t(entry.offset) + entry.length > fileSize) throw Exception("Error reading file");
-        try {
-            stream.seekg(entry.offset, std::ios::beg);
-        } catch (const std::ios_base::failure&) {
-            throw Exception("Error reading file");
-        }
+        if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
+        seek(stream, entry.offset, std::ios::beg);
         auto bytes = util::make_counted<MemoryBlock>(stream, entry.length, task.get());
         add(util::make_counted<RawTable>(this, entry.tag, bytes), true);
         end = uint64_t(entry.offset) + entry.length;
@@ -227,6 +236,8 @@ int writeRank(const Tag& tag) {
     return 100;
 }
 
+uint32_t roundUp4(uint32_t value) { return (value + 3) & ~3u; }
+
 struct WriteEntry {
     Tag tag;
     BlockPtr block;
@@ -234,61 +245,78 @@ struct WriteEntry {
     uint32_t checksum;
 };
 
-// A file written next to its target and moved over it once complete, so a
-// failure never leaves a partial file where the output (or the input) was.
+constexpr uint32_t adjustmentOffset = 8;
+
+// 'head' holds the checkSumAdjustment, which its own checksum counts as zero.
+// A 'head' too short to hold it gets no adjustment rather than a longer block.
+bool holdsAdjustment(const Tag& tag, const BlockPtr& block) {
+    return tag == Tag("head") && block->length() >= adjustmentOffset + 4;
+}
+
+// A copy, so that writing never changes the bytes a table hands out.
+BlockPtr withAdjustment(const BlockPtr& head, uint32_t adjustment) {
+    auto copy = util::make_counted<MemoryBlock>(head->data(), head->length());
+    DataWriter(DataPointer(copy, adjustmentOffset)).writeUInt32(adjustment);
+    return copy;
+}
+
+// The mode the target would have kept had it been truncated in place.
+mode_t newFileMode(const std::string& target) {
+    struct stat existing;
+    if (::stat(target.c_str(), &existing) == 0) return existing.st_mode & 07777;
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+// A file written next to its target and moved over it once complete and
+// closed, so a failure never leaves a partial file where the output (which
+// may be the input) was.
 class AtomicOutput {
 public:
-    explicit AtomicOutput(const util::shared_string& target) : target_(target) {
-        temporary_ = target_ + ".XXXXXX";
-        int descriptor = mkstemp(const_cast<char*>(temporary_.c_str()));
+    explicit AtomicOutput(const util::shared_string& target)
+        : target_(target.begin(), target.end()), temporary_(target_ + ".XXXXXX") {
+        if (target_.empty()) throw Exception("Could not open file");
+        int descriptor = ::mkstemp(temporary_.data());
         if (descriptor < 0) throw Exception("Could not open file");
-        // mkstemp makes the file private; give it the permissions a newly
-        // created file would have.
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(descriptor, 0666 & ~mask);
+        ::fchmod(descriptor, newFileMode(target_));
         ::close(descriptor);
-        stream_.open(temporary_.c_str(), std::ios::binary | std::ios::trunc);
+        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
         if (!stream_) {
-            discard();
+            std::remove(temporary_.c_str());
             throw Exception("Could not open file");
         }
     }
     ~AtomicOutput() {
-        if (!committed_) discard();
+        if (committed_) return;
+        if (stream_.is_open()) stream_.close();
+        std::remove(temporary_.c_str());
     }
+    AtomicOutput(const AtomicOutput&) = delete;
+    AtomicOutput& operator=(const AtomicOutput&) = delete;
 
     std::ostream& stream() { return stream_; }
 
+    // A close that fails (a full disk) means bytes were lost.
     void commit() {
         stream_.close();
-        if (stream_.fail()) throw Exception("Could not write file");
-        if (std::rename(temporary_.c_str(), target_.c_str()) != 0) throw Exception("Could not write file");
+        if (stream_.fail() || std::rename(temporary_.c_str(), target_.c_str()) != 0)
+            throw Exception("Could not write file");
         committed_ = true;
     }
 
 private:
-    void discard() {
-        if (stream_.is_open()) stream_.close();
-        std::remove(temporary_.c_str());
-    }
-
-    util::shared_string target_;
-    util::shared_string temporary_;
+    std::string target_;
+    std::string temporary_;
     std::ofstream stream_;
     bool committed_ = false;
 };
 
-}  // namespace
-
-void FontFile::write(const util::shared_string& fileName) {
-    FontErrorContext fontContext(*this);
-    ErrorContext context("writing tables to file \"" + fileName + "\"");
-    AtomicOutput output(fileName);
-
-    uint16_t numTables = static_cast<uint16_t>(tables_.size());
-    auto headerBlock = util::make_counted<MemoryBlock>();
-    DataWriter header(headerBlock);
+// The offset table: searchRange is 16 times the largest power of two not
+// above numTables, entrySelector that power's exponent.
+BlockPtr offsetTable(uint16_t numTables) {
+    auto block = util::make_counted<MemoryBlock>();
+    DataWriter header(block);
     header.writeUInt32(0x00010000);
     header.writeUInt16(numTables);
     uint32_t power = 1, doublings = 0;
@@ -300,47 +328,58 @@ void FontFile::write(const util::shared_string& fileName) {
     header.writeUInt16(searchRange);
     header.writeUInt16(static_cast<uint16_t>(doublings - 1));
     header.writeUInt16(static_cast<uint16_t>(numTables * 16 - searchRange));
+    return block;
+}
+
+bool beforeInWriteOrder(const WriteEntry& a, const WriteEntry& b) {
+    int rankA = writeRank(a.tag), rankB = writeRank(b.tag);
+    return rankA != rankB ? rankA < rankB : a.tag < b.tag;
+}
+
+// Fills the directory records with the offsets of the data laid out in the
+// order of the entries; returns the entry that takes the adjustment, if any.
+WriteEntry* fillDirectory(const BlockPtr& header, std::vector<WriteEntry>& entries) {
+    uint32_t offset = 12 + 16 * static_cast<uint32_t>(entries.size());
+    WriteEntry* head = nullptr;
+    for (WriteEntry& entry : entries) {
+        DataWriter record(DataPointer(header, entry.directoryPosition));
+        record.writeTag(entry.tag);
+        record.writeUInt32(entry.checksum);
+        record.writeUInt32(offset);
+        record.writeUInt32(entry.block->length());
+        offset += roundUp4(entry.block->length());
+        if (holdsAdjustment(entry.tag, entry.block)) head = &entry;
+    }
+    return head;
+}
+
+}  // namespace
+
+void FontFile::write(const util::shared_string& fileName) {
+    FontErrorContext fontContext(*this);
+    ErrorContext context("writing tables to file \"" + fileName + "\"");
+    AtomicOutput output(fileName);
 
     std::vector<WriteEntry> entries;
     entries.reserve(tables_.size());
     uint32_t sum = 0;
     for (size_t i = 0; i < tables_.size(); ++i) {
+        Tag tag = tables_[i]->tag();
         BlockPtr block = tables_[i]->serialise();
+        if (holdsAdjustment(tag, block)) block = withAdjustment(block, 0);
         uint32_t checksum = block->checksum();
         sum += checksum;
-        entries.push_back({tables_[i]->tag(), block, static_cast<uint32_t>(12 + 16 * i), checksum});
+        entries.push_back({tag, block, static_cast<uint32_t>(12 + 16 * i), checksum});
     }
-    std::stable_sort(entries.begin(), entries.end(), [](const WriteEntry& a, const WriteEntry& b) {
-        int rankA = writeRank(a.tag), rankB = writeRank(b.tag);
-        return rankA != rankB ? rankA < rankB : a.tag < b.tag;
-    });
+    std::stable_sort(entries.begin(), entries.end(), beforeInWriteOrder);
 
-    uint32_t offset = 12 + 16u * numTables;
-    WriteEntry* head = nullptr;
-    for (WriteEntry& entry : entries) {
-        DataWriter record(headerBlock);
-        record.advance(entry.directoryPosition);
-        record.writeTag(entry.tag);
-        record.writeUInt32(entry.checksum);
-        record.writeUInt32(offset);
-        record.writeUInt32(entry.block->length());
-        offset += (entry.block->length() + 3) & ~3u;
-        if (entry.tag == Tag("head")) head = &entry;
-    }
-    if (head != nullptr) {
-        sum += headerBlock->checksum();
-        // An undecoded 'head' hands out its own bytes; adjust a copy of them.
-        BlockPtr headBytes = head->block;
-        if (headBytes.use_count() > 2) {
-            headBytes = util::make_counted<MemoryBlock>(headBytes->data(), headBytes->length());
-            head->block = headBytes;
-        }
-        DataWriter adjustment(headBytes);
-        adjustment.advance(8);
-        adjustment.writeUInt32(0xB1B0AFBA - sum);
+    BlockPtr header = offsetTable(static_cast<uint16_t>(entries.size()));
+    if (WriteEntry* head = fillDirectory(header, entries)) {
+        sum += header->checksum();
+        head->block = withAdjustment(head->block, 0xB1B0AFBA - sum);
     }
 
-    headerBlock->write(output.stream(), 4);
+    header->write(output.stream(), 4);
     for (const WriteEntry& entry : entries) entry.block->write(output.stream(), 4);
     output.commit();
 }

@@ -90,9 +90,10 @@ public:
     Font* font() const noexcept { return font_; }
 
 protected:
-    // Decoding: reads the header at data (format, length, language) in its
-    // 16-bit or 32-bit form and returns the length; data is left after it.
-    CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer& data, uint32_t& length);
+    // Reads the header at the start of a subtable in its 16-bit or 32-bit
+    // form, keeps the language and returns the length; data is left after
+    // the header.
+    uint32_t readHeader(DataPointer& data);
 
     Font* font_;
     uint16_t platformID_;
@@ -142,9 +143,6 @@ public:
     void copyFrom(const CmapSubtable& source, bool warnOnConflict, bool warnOnOverflow) override;
 
 private:
-    OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer start, DataPointer data,
-                       uint32_t length);
-
     uint16_t format_;
     BlockPtr bytes_;
 };
@@ -166,8 +164,6 @@ public:
 
 protected:
     MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language, uint32_t highestCode);
-    MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer& data, uint32_t& length,
-                       uint32_t highestCode);
 
     uint32_t highestCode_;
     CodeMappingList mappings_;

@@ -1,6 +1,7 @@
 #include "opentype/tables/head_table.h"
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 #include "opentype/tables/loca_table.h"
 
 namespace OpenType {
@@ -76,6 +77,15 @@ void HeadTable::includeBounds(int16_t xMin, int16_t yMin, int16_t xMax, int16_t 
     if (xMax > xMax_) xMax_ = xMax;
     if (yMax > yMax_) yMax_ = yMax;
     boundsIncluded_ = true;
+}
+
+void HeadTable::updateFromGlyphs(const GlyphList& glyphs, const LocaTable& loca) {
+    xMin_ = yMin_ = 32767;
+    xMax_ = yMax_ = -32768;
+    boundsIncluded_ = false;
+    for (const GlyphPtr& glyph : glyphs) glyph->updateHead(*this);
+    if (!boundsIncluded_) xMin_ = yMin_ = xMax_ = yMax_ = 0;
+    indexToLocFormat_ = loca.format();
 }
 
 }  // namespace OpenType

@@ -1,6 +1,7 @@
 #include "opentype/tables/hhea_table.h"
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 
 namespace OpenType {
 
@@ -68,6 +69,15 @@ void HheaTable::includeMetrics(uint16_t advanceWidth, int16_t leftSideBearing, i
     if (rightSideBearing < minRightSideBearing_) minRightSideBearing_ = rightSideBearing;
     if (extent > xMaxExtent_) xMaxExtent_ = extent;
     metricsIncluded_ = true;
+}
+
+void HheaTable::updateFromGlyphs(const GlyphList& glyphs) {
+    advanceWidthMax_ = 0;
+    minLeftSideBearing_ = minRightSideBearing_ = 32767;
+    xMaxExtent_ = -32768;
+    metricsIncluded_ = false;
+    for (const GlyphPtr& glyph : glyphs) glyph->updateHhea(*this);
+    if (!metricsIncluded_) minLeftSideBearing_ = minRightSideBearing_ = xMaxExtent_ = 0;
 }
 
 }  // namespace OpenType

@@ -36,11 +36,10 @@ public:
     const std::vector<HorizontalMetric>& metrics() const noexcept { return metrics_; }
 
 private:
-    // Entries up to the final run of equal advance widths are written in full;
-    // the run's first entry is the last full one.
-    uint16_t fullMetricCount() const;
-
     std::vector<HorizontalMetric> metrics_;
+    // How many entries are written in full: the count 'hhea' holds for this
+    // table, so that the two always agree when written.
+    uint16_t fullCount_;
 };
 
 }  // namespace OpenType

@@ -1,6 +1,7 @@
 #include "opentype/tables/maxp_table.h"
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 
 namespace OpenType {
 
@@ -61,6 +62,13 @@ void MaxpTable::includeGlyphStatistics(uint16_t points, uint16_t contours, uint1
     raise(maxSizeOfInstructions_, instructionSize);
     raise(maxComponentElements_, componentElements);
     raise(maxComponentDepth_, componentDepth);
+}
+
+void MaxpTable::updateFromGlyphs(const GlyphList& glyphs) {
+    numGlyphs_ = static_cast<uint16_t>(glyphs.size());
+    maxPoints_ = maxContours_ = maxCompositePoints_ = maxCompositeContours_ = 0;
+    maxSizeOfInstructions_ = maxComponentElements_ = maxComponentDepth_ = 0;
+    for (const GlyphPtr& glyph : glyphs) glyph->updateMaxp(*this);
 }
 
 }  // namespace OpenType

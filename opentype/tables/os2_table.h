@@ -24,7 +24,6 @@ public:
     uint16_t version() const noexcept { return version_; }
 
 private:
-    Font* font_;
     uint16_t version_;
     int16_t xAvgCharWidth_;
     uint16_t usWeightClass_;

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
-#include "support/error_message.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ TEST(Anchor, ReadsAtTheGivenPositionWithoutMovingTheCaller) {
 TEST(Anchor, Errors) {
     for (uint16_t format : {0, 4}) {
         EXPECT_EQ(
-            testing_support::errorMessage([&] { readAnchor(Bytes().u16(format).u16(0).u16(0).u16(0).pointer()); }),
+            testing_support::thrownMessage([&] { readAnchor(Bytes().u16(format).u16(0).u16(0).u16(0).pointer()); }),
             "Invalid anchor format " + std::to_string(format));
     }
     EXPECT_THROW(readAnchor(Bytes().u16(1).i16(5).pointer()), OpenType::Exception);

@@ -3,13 +3,13 @@
 #include <gtest/gtest.h>
 
 #include "support/bytes.h"
-#include "support/error_message.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
 using OpenType::readClassDef;
 using testing_support::Bytes;
-using testing_support::errorMessage;
+using testing_support::thrownMessage;
 
 TEST(ClassDef, Format1MapsGlyphsFromItsStart) {
     auto classDef = readClassDef(Bytes().u16(1).u16(10).u16(3).u16(1).u16(2).u16(3).pointer());
@@ -68,7 +68,7 @@ TEST(ClassDef, DecodingErrors) {
         {"format 0", Bytes().u16(0), "Unknown class definition table format 0"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(errorMessage([&] { readClassDef(c.bytes.pointer()); }), c.message) << c.name;
+        EXPECT_EQ(thrownMessage([&] { readClassDef(c.bytes.pointer()); }), c.message) << c.name;
     }
 }
 

@@ -1,0 +1,457 @@
+#include "opentype/tables/cmap_subtable.h"
+
+#include <algorithm>
+
+#include "opentype/core/exception.h"
+#include "opentype/font/font.h"
+
+namespace OpenType {
+
+// ---------------------------------------------------------------------------
+// CodeMappingList
+
+namespace {
+
+bool byCode(const CodeMapping& a, const CodeMapping& b) { return a.code < b.code; }
+
+bool strictlyAscending(const std::vector<CodeMapping>& entries) {
+    return std::adjacent_find(entries.begin(), entries.end(), [](const CodeMapping& a, const CodeMapping& b) {
+               return a.code >= b.code;
+           }) == entries.end();
+}
+
+}  // namespace
+
+CodeMappingList::CodeMappingList() : entries_(util::make_counted<std::vector<CodeMapping>>()) {}
+
+CodeMappingList::CodeMappingList(std::vector<CodeMapping> entries) {
+    if (!strictlyAscending(entries)) {
+        std::stable_sort(entries.begin(), entries.end(), byCode);
+        auto sameCode = [](const CodeMapping& a, const CodeMapping& b) { return a.code == b.code; };
+        entries.erase(std::unique(entries.begin(), entries.end(), sameCode), entries.end());
+    }
+    entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(entries));
+}
+
+const CodeMapping* CodeMappingList::find(uint32_t code) const {
+    auto found = std::lower_bound(begin(), end(), CodeMapping{code, 0}, byCode);
+    return found != end() && found->code == code ? &*found : nullptr;
+}
+
+void CodeMappingList::set(uint32_t code, GlyphId glyph) {
+    std::vector<CodeMapping>& entries = unshared();
+    auto found = std::lower_bound(entries.begin(), entries.end(), CodeMapping{code, 0}, byCode);
+    if (found != entries.end() && found->code == code)
+        found->glyph = glyph;
+    else
+        entries.insert(found, CodeMapping{code, glyph});
+}
+
+void CodeMappingList::clear() {
+    if (entries_.use_count() > 1)
+        entries_ = util::make_counted<std::vector<CodeMapping>>();
+    else
+        entries_->clear();
+}
+
+std::vector<CodeMapping>& CodeMappingList::unshared() {
+    if (entries_.use_count() > 1) entries_ = util::make_counted<std::vector<CodeMapping>>(*entries_);
+    return *entries_;
+}
+
+// ---------------------------------------------------------------------------
+// CmapSubtable
+
+namespace {
+
+constexpr uint16_t macintoshPlatform = 1;
+constexpr uint16_t variationSequencesFormat = 14;
+
+}  // namespace
+
+CmapSubtable::CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
+    : font_(font), platformID_(platformID), encodingID_(encodingID), language_(language) {}
+
+CmapSubtable::~CmapSubtable() = default;
+
+// Formats 0 to 6 have a 16-bit length and language; the later formats put a
+// zero reserved word where the length would be and use 32-bit fields, except
+// format 14, which has a 32-bit length right after the format and no
+// language.
+uint32_t CmapSubtable::readHeader(DataPointer& data) {
+    if (data.readUInt16() == variationSequencesFormat) {
+        language_ = 0;
+        return data.readUInt32();
+    }
+    uint32_t length = data.readUInt16();
+    if (length != 0) {
+        language_ = data.readUInt16();
+    } else {
+        length = data.readUInt32();
+        language_ = data.readUInt32();
+    }
+    if (platformID_ != macintoshPlatform && language_ != 0)
+        throw Exception("Language id must be 0 for non-Macintosh platforms");
+    return length;
+}
+
+// ---------------------------------------------------------------------------
+// OpaqueCmapSubtable
+
+OpaqueCmapSubtable::OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+    : CmapSubtable(font, platformID, encodingID, 0) {
+    DataPointer start = data;
+    uint32_t length = readHeader(data);
+    format_ = DataPointer(start).readUInt16();
+    bytes_ = start.readBlock(length);
+}
+
+BlockPtr OpaqueCmapSubtable::data() { return bytes_; }
+bool OpaqueCmapSubtable::isMapped() const { return false; }
+uint16_t OpaqueCmapSubtable::format() const { return format_; }
+bool OpaqueCmapSubtable::hasMapping(uint32_t) const { return false; }
+GlyphId OpaqueCmapSubtable::glyphForCode(uint32_t) const { return 0; }
+
+uint32_t OpaqueCmapSubtable::codeForGlyph(GlyphId) const {
+    throw Exception("Cannot get mapping of unknown 'cmap' subtable");
+}
+
+CodeMappingList OpaqueCmapSubtable::mappings() const {
+    throw Exception("Cannot get mappings of unknown 'cmap' subtable");
+}
+
+void OpaqueCmapSubtable::clear() { throw Exception("Cannot clear unknown 'cmap' subtable"); }
+
+void OpaqueCmapSubtable::addMapping(uint32_t, GlyphId) {
+    throw Exception("Cannot add mapping for unknown 'cmap' subtable");
+}
+
+void OpaqueCmapSubtable::copyFrom(const CmapSubtable&, bool, bool) {
+    throw Exception("Cannot add mapping for unknown 'cmap' subtable");
+}
+
+// ---------------------------------------------------------------------------
+// MappedCmapSubtable
+
+MappedCmapSubtable::MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language,
+                                       uint32_t highestCode)
+    : CmapSubtable(font, platformID, encodingID, language), highestCode_(highestCode) {}
+
+bool MappedCmapSubtable::isMapped() const { return true; }
+bool MappedCmapSubtable::hasMapping(uint32_t code) const { return mappings_.find(code) != nullptr; }
+
+GlyphId MappedCmapSubtable::glyphForCode(uint32_t code) const {
+    const CodeMapping* mapping = mappings_.find(code);
+    return mapping != nullptr ? mapping->glyph : 0;
+}
+
+uint32_t MappedCmapSubtable::codeForGlyph(GlyphId glyph) const {
+    auto found = std::find_if(mappings_.begin(), mappings_.end(),
+                              [glyph](const CodeMapping& mapping) { return mapping.glyph == glyph; });
+    return found != mappings_.end() ? found->code : 0;
+}
+
+CodeMappingList MappedCmapSubtable::mappings() const { return mappings_; }
+void MappedCmapSubtable::clear() { mappings_.clear(); }
+void MappedCmapSubtable::addMapping(uint32_t code, GlyphId glyph) { mappings_.set(code, glyph); }
+
+void MappedCmapSubtable::copyFrom(const CmapSubtable& source, bool warnOnConflict, bool warnOnOverflow) {
+    if (!source.isMapped()) throw Exception("Attempt to copy data from unknown 'cmap' subtable format");
+    mappings_.merge(
+        source.mappings(), highestCode_,
+        [&](uint32_t code) {
+            if (warnOnConflict) font_->warn("Different glyph indices for code " + util::shared_string(code));
+        },
+        [&](uint32_t code) {
+            if (warnOnOverflow) font_->warn("Code " + util::shared_string(code) + " out of bounds");
+        });
+}
+
+// ---------------------------------------------------------------------------
+// SegmentToDeltaSubtable
+
+namespace {
+
+constexpr uint32_t highestBmpCode = 0xFFFF;
+constexpr uint32_t highestFormat4Length = 0xFFFF;
+constexpr uint32_t highestGlyph = 0xFFFF;
+constexpr uint32_t format4HeaderSize = 16;
+
+// The glyph each code gets, -1 for none; the first segment covering a code
+// wins, so segments out of order or overlapping still map each code once.
+class Format4Decoder {
+public:
+    explicit Format4Decoder(Font* font) : font_(font), glyphs_(highestBmpCode + 1, -1) {}
+
+    void readSegments(DataPointer data);
+    // The mapped codes in code order, without the final 0xFFFF entry.
+    std::vector<CodeMapping> entries() const;
+
+private:
+    void append(uint32_t code, GlyphId glyph);
+    void readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta);
+    void readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs);
+
+    Font* font_;
+    std::vector<int32_t> glyphs_;
+    bool anyAppended_ = false;
+    CodeMapping lastAppended_{0, 0};
+};
+
+void Format4Decoder::readSegments(DataPointer data) {
+    uint16_t segCount = data.readUInt16() >> 1;
+    data.advance(6);
+    DataPointer endCodes = data;
+    DataPointer startCodes = endCodes + (2u * segCount + 2);
+    DataPointer idDeltas = startCodes + 2u * segCount;
+    DataPointer idRangeOffsets = idDeltas + 2u * segCount;
+    for (uint16_t i = 0; i < segCount; ++i) {
+        uint16_t end = endCodes.readUInt16();
+        uint16_t start = startCodes.readUInt16();
+        uint16_t delta = idDeltas.readUInt16();
+        DataPointer rangeOffsetEntry = idRangeOffsets;
+        uint16_t rangeOffset = idRangeOffsets.readUInt16();
+        if (rangeOffset == 0) {
+            readDeltaSegment(start, end, delta);
+        } else {
+            readArraySegment(start, end, delta, rangeOffsetEntry + rangeOffset);
+            if (end == highestBmpCode) font_->warn("Incorrect number of segments");
+        }
+    }
+    if (!anyAppended_ || !(lastAppended_ == CodeMapping{highestBmpCode, 0}))
+        throw Exception("Last segment subtable segment should map 0xFFFF to 0");
+}
+
+void Format4Decoder::readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta) {
+    for (uint32_t code = start; code <= end; ++code) append(code, static_cast<GlyphId>(code + delta));
+}
+
+void Format4Decoder::readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs) {
+    for (uint32_t code = start; code <= end; ++code) {
+        uint16_t glyph = glyphs.readUInt16();
+        append(code, glyph == 0 ? GlyphId(0) : static_cast<GlyphId>(glyph + delta));
+    }
+}
+
+void Format4Decoder::append(uint32_t code, GlyphId glyph) {
+    if (glyphs_[code] < 0) glyphs_[code] = glyph;
+    anyAppended_ = true;
+    lastAppended_ = CodeMapping{code, glyph};
+}
+
+std::vector<CodeMapping> Format4Decoder::entries() const {
+    std::vector<CodeMapping> result;
+    for (uint32_t code = 0; code < highestBmpCode; ++code)
+        if (glyphs_[code] >= 0) result.push_back(CodeMapping{code, static_cast<GlyphId>(glyphs_[code])});
+    return result;
+}
+
+// A run of entries [first, last) written either with one glyph delta or
+// through the glyph array.
+struct Segment {
+    size_t first;
+    size_t last;
+    bool delta;
+};
+
+bool glyphFollows(const CodeMapping& previous, const CodeMapping& next) {
+    return previous.glyph != highestGlyph && next.glyph == previous.glyph + 1;
+}
+
+// Short glyph runs stay in the glyph array: a delta segment of its own costs
+// 8 bytes, which only a run of more than 4 glyphs (or more than 8 when it
+// also splits the segment before it) saves.
+void segmentCodeRun(const CodeMappingList& entries, size_t first, size_t last, std::vector<Segment>& segments) {
+    size_t segmentStart = first;
+    size_t runStart = first;
+    while (true) {
+        size_t runEnd = runStart + 1;
+        while (runEnd < last && glyphFollows(entries[runEnd - 1], entries[runEnd])) ++runEnd;
+        size_t runLength = runEnd - runStart;
+        bool opensSegment = runStart == segmentStart;
+        if (runEnd == last) {
+            if (opensSegment) {
+                segments.push_back({segmentStart, last, true});
+            } else if (runLength > 4) {
+                segments.push_back({segmentStart, runStart, false});
+                segments.push_back({runStart, last, true});
+            } else {
+                segments.push_back({segmentStart, last, false});
+            }
+            return;
+        }
+        if (opensSegment && runLength > 4) {
+            segments.push_back({segmentStart, runEnd, true});
+            segmentStart = runEnd;
+        } else if (!opensSegment && runLength > 8) {
+            segments.push_back({segmentStart, runStart, false});
+            segments.push_back({runStart, runEnd, true});
+            segmentStart = runEnd;
+        }
+        runStart = runEnd;
+    }
+}
+
+std::vector<Segment> segmentEntries(const CodeMappingList& entries) {
+    std::vector<Segment> segments;
+    size_t first = 0;
+    while (first < entries.size()) {
+        size_t last = first + 1;
+        while (last < entries.size() && entries[last].code == entries[last - 1].code + 1) ++last;
+        segmentCodeRun(entries, first, last, segments);
+        first = last;
+    }
+    return segments;
+}
+
+uint32_t largestPowerOfTwoAtMost(uint32_t value) {
+    uint32_t power = 1;
+    while (power * 2 <= value) power *= 2;
+    return power;
+}
+
+uint16_t exponentOf(uint32_t power) {
+    uint16_t exponent = 0;
+    while ((1u << exponent) < power) ++exponent;
+    return exponent;
+}
+
+}  // namespace
+
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
+    : MappedCmapSubtable(font, platformID, encodingID, language, highestBmpCode) {}
+
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+    : MappedCmapSubtable(font, platformID, encodingID, 0, highestBmpCode) {
+    ErrorContext context("Extracting segment to delta mapping table");
+    readHeader(data);
+    Format4Decoder decoder(font);
+    decoder.readSegments(data);
+    mappings_ = CodeMappingList(decoder.entries());
+}
+
+uint16_t SegmentToDeltaSubtable::format() const { return 4; }
+
+// The final segment maps 0xFFFF to glyph 0, so no entry may claim 0xFFFF or
+// beyond; and every offset and the length must fit 16 bits.
+BlockPtr SegmentToDeltaSubtable::data() {
+    if (!mappings_.empty() && mappings_[mappings_.size() - 1].code >= highestBmpCode)
+        throw Exception("Code " + util::shared_string(mappings_[mappings_.size() - 1].code) +
+                        " cannot be written to a 'cmap' subtable of format 4");
+    std::vector<Segment> segments = segmentEntries(mappings_);
+    uint32_t segCount = static_cast<uint32_t>(segments.size()) + 1;
+    uint32_t arrayGlyphs = 0;
+    for (const Segment& segment : segments)
+        if (!segment.delta) arrayGlyphs += static_cast<uint32_t>(segment.last - segment.first);
+    uint32_t length = format4HeaderSize + 8 * segCount + 2 * arrayGlyphs;
+    if (length > highestFormat4Length)
+        throw Exception("'cmap' subtable of format 4 would be " + util::shared_string(length) +
+                        " bytes long, more than 65535");
+
+    BlockPtr block = util::make_counted<MemoryBlock>();
+    block->reserve(length);
+    DataWriter writer(block);
+    uint32_t searchRange = 2 * largestPowerOfTwoAtMost(segCount);
+    writer.writeUInt16(4);
+    writer.writeUInt16(static_cast<uint16_t>(length));
+    writer.writeUInt16(static_cast<uint16_t>(language_));
+    writer.writeUInt16(static_cast<uint16_t>(2 * segCount));
+    writer.writeUInt16(static_cast<uint16_t>(searchRange));
+    writer.writeUInt16(exponentOf(searchRange / 2));
+    writer.writeUInt16(static_cast<uint16_t>(2 * segCount - searchRange));
+    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(mappings_[segment.last - 1].code));
+    writer.writeUInt16(highestBmpCode);
+    writer.writeUInt16(0);
+    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(mappings_[segment.first].code));
+    writer.writeUInt16(highestBmpCode);
+    for (const Segment& segment : segments) {
+        const CodeMapping& first = mappings_[segment.first];
+        writer.writeUInt16(segment.delta ? static_cast<uint16_t>(first.glyph - first.code) : 0);
+    }
+    writer.writeUInt16(1);
+    // Each offset counts from its own idRangeOffset entry to the segment's
+    // first glyph in the array that follows the idRangeOffset entries.
+    uint32_t glyphsBefore = 0;
+    for (size_t i = 0; i < segments.size(); ++i) {
+        const Segment& segment = segments[i];
+        if (segment.delta) {
+            writer.writeUInt16(0);
+            continue;
+        }
+        writer.writeUInt16(static_cast<uint16_t>(2 * (segCount - i) + 2 * glyphsBefore));
+        glyphsBefore += static_cast<uint32_t>(segment.last - segment.first);
+    }
+    writer.writeUInt16(0);
+    for (const Segment& segment : segments)
+        if (!segment.delta)
+            for (size_t i = segment.first; i < segment.last; ++i) writer.writeUInt16(mappings_[i].glyph);
+    return block;
+}
+
+// ---------------------------------------------------------------------------
+// SegmentCoverageSubtable
+
+namespace {
+
+constexpr uint32_t highestFullCode = 0xFFFFFFFF;
+
+}  // namespace
+
+SegmentCoverageSubtable::SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID,
+                                                 uint32_t language)
+    : MappedCmapSubtable(font, platformID, encodingID, language, highestFullCode) {}
+
+SegmentCoverageSubtable::SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+    : MappedCmapSubtable(font, platformID, encodingID, 0, highestFullCode) {
+    ErrorContext context("Extracting segment coverage mapping table");
+    readHeader(data);
+    uint32_t numGroups = data.readUInt32();
+    std::vector<CodeMapping> entries;
+    uint32_t previousEnd = 0;
+    for (uint32_t group = 0; group < numGroups; ++group) {
+        uint32_t start = data.readUInt32();
+        uint32_t end = data.readUInt32();
+        uint32_t startGlyph = data.readUInt32();
+        if (group > 0 && start <= previousEnd) throw Exception("Overlapping cmap subtable format 12 groups");
+        previousEnd = end;
+        for (uint64_t code = start; code <= end; ++code) {
+            uint64_t glyph = startGlyph + (code - start);
+            if (glyph > highestGlyph)
+                throw Exception("Glyph index " + util::shared_string(static_cast<uint32_t>(glyph)) + " too high");
+            entries.push_back(CodeMapping{static_cast<uint32_t>(code), static_cast<GlyphId>(glyph)});
+        }
+    }
+    mappings_ = CodeMappingList(std::move(entries));
+}
+
+uint16_t SegmentCoverageSubtable::format() const { return 12; }
+
+BlockPtr SegmentCoverageSubtable::data() {
+    BlockPtr block = util::make_counted<MemoryBlock>();
+    DataWriter writer(block);
+    writer.writeUInt16(12);
+    writer.writeUInt16(0);
+    DataWriter lengthField = writer;
+    writer.writeUInt32(0);
+    writer.writeUInt32(language_);
+    DataWriter numGroupsField = writer;
+    writer.writeUInt32(0);
+    uint32_t numGroups = 0;
+    size_t first = 0;
+    while (first < mappings_.size()) {
+        size_t last = first + 1;
+        while (last < mappings_.size() && mappings_[last].code == mappings_[last - 1].code + 1 &&
+               glyphFollows(mappings_[last - 1], mappings_[last]))
+            ++last;
+        writer.writeUInt32(mappings_[first].code);
+        writer.writeUInt32(mappings_[last - 1].code);
+        writer.writeUInt32(mappings_[first].glyph);
+        ++numGroups;
+        first = last;
+    }
+    lengthField.writeUInt32(block->length());
+    numGroupsField.writeUInt32(numGroups);
+    return block;
+}
+
+}  // namespace OpenType

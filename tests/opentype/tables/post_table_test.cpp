@@ -1,0 +1,92 @@
+#include "opentype/tables/post_table.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/table_fixtures.h"
+
+namespace {
+
+using OpenType::PostTable;
+using testing_support::blockBytes;
+using testing_support::Bytes;
+using testing_support::thrownMessage;
+
+OpenType::Font* const noFont = nullptr;
+
+// The 32-byte header with distinct values, so a misplaced field shows.
+Bytes postHeader(uint32_t version) {
+    return Bytes().u32(version).u32(0xFFF48000).i16(-75).i16(50).u32(1).u32(2).u32(3).u32(4).u32(5);
+}
+
+Bytes ownString(const std::string& text) { return Bytes().u8(text.size()).text(text); }
+
+Bytes version2(const std::vector<uint16_t>& indices, const std::vector<std::string>& strings) {
+    Bytes bytes = postHeader(0x00020000).u16(indices.size());
+    for (uint16_t index : indices) bytes.u16(index);
+    for (const std::string& text : strings) bytes.append(ownString(text));
+    return bytes;
+}
+
+std::vector<std::string> namesOf(const PostTable& post) {
+    std::vector<std::string> names;
+    for (const util::shared_string& name : post.names()) names.emplace_back(name.begin(), name.end());
+    return names;
+}
+
+TEST(StandardGlyphNames, HoldsThePublishedList) {
+    EXPECT_STREQ(OpenType::StandardGlyphNames[0], ".notdef");
+    EXPECT_STREQ(OpenType::StandardGlyphNames[3], "space");
+    EXPECT_STREQ(OpenType::StandardGlyphNames[36], "A");
+    EXPECT_STREQ(OpenType::StandardGlyphNames[257], "dcroat");
+}
+
+TEST(PostTable, NamesComeFromTheStandardListAndTheOwnStrings) {
+    PostTable post(noFont, version2({0, 3, 258, 258, 259}, {"uni01D5", "f_f"}).pointer());
+    EXPECT_EQ(namesOf(post), (std::vector<std::string>{".notdef", "space", "uni01D5", "uni01D5", "f_f"}));
+    EXPECT_EQ(std::string(post.glyphName(4).begin(), post.glyphName(4).end()), "f_f");
+}
+
+TEST(PostTable, OwnStringsAreReadOnlyAsFarAsAnIndexReaches) {
+    // The second string is cut short, but no glyph refers to it.
+    Bytes unused = version2({258}, {"one"}).u8(9).text("tw");
+    EXPECT_EQ(namesOf(PostTable(noFont, unused.pointer())), (std::vector<std::string>{"one"}));
+    Bytes beyond = version2({259}, {"one"});
+    EXPECT_EQ(thrownMessage([&] { PostTable(noFont, beyond.pointer()); }),
+              "Bounds checking error while reading 1 byte from position 40");
+}
+
+TEST(PostTable, WritesStandardIndicesAndSharesOneOwnStringPerName) {
+    // Two own strings with the same text collapse into one; "Space" differs
+    // from the standard "space" by case and so becomes an own string.
+    PostTable post(noFont, version2({0, 258, 259, 260, 36, 259}, {"uni01D5", "Space", "uni01D5"}).pointer());
+    ASSERT_EQ(namesOf(post), (std::vector<std::string>{".notdef", "uni01D5", "Space", "uni01D5", "A", "Space"}));
+    EXPECT_EQ(blockBytes(post.serialise()), version2({0, 258, 259, 258, 36, 259}, {"uni01D5", "Space"}).data());
+
+    PostTable indices(noFont, version2({0, 36, 258, 259}, {"uni01D5", "uni01D5"}).pointer());
+    EXPECT_EQ(blockBytes(indices.serialise()), version2({0, 36, 258, 258}, {"uni01D5"}).data());
+}
+
+TEST(PostTable, AcceptsVersionsTwoAndThree) {
+    EXPECT_EQ(thrownMessage([&] { PostTable(noFont, postHeader(0x00010000).pointer()); }),
+              "Unsupported table version: 10000");
+    EXPECT_EQ(thrownMessage([&] { PostTable(noFont, postHeader(0x00025000).pointer()); }),
+              "Unsupported table version: 25000");
+}
+
+TEST(PostTable, VersionThreeHasNoNamesAndNoWarnings) {
+    PostTable post(noFont, Bytes(postHeader(0x00030000)).u16(1).u16(0).pointer());
+    EXPECT_TRUE(post.names().empty());
+    EXPECT_TRUE(post.glyphName(0).empty());
+    EXPECT_EQ(blockBytes(post.serialise()), postHeader(0x00030000).data());
+}
+
+TEST(PostTable, ClearedNamesAreWrittenAsNone) {
+    PostTable post(noFont, version2({0, 258}, {"x"}).pointer());
+    post.clearNames();
+    EXPECT_EQ(blockBytes(post.serialise()), version2({}, {}).data());
+}
+
+}  // namespace

@@ -1,0 +1,42 @@
+#ifndef TESTS_SUPPORT_LAYOUT_TABLES_H
+#define TESTS_SUPPORT_LAYOUT_TABLES_H
+
+#include <cstdint>
+#include <initializer_list>
+
+#include "support/bytes.h"
+
+namespace testing_support {
+
+struct ClassRange {
+    uint16_t start;
+    uint16_t end;
+    uint16_t classValue;
+};
+
+// A format 2 class definition table with one record per range.
+inline Bytes classDefFormat2(std::initializer_list<ClassRange> ranges) {
+    Bytes bytes = Bytes().u16(2).u16(static_cast<uint16_t>(ranges.size()));
+    for (const ClassRange& range : ranges) bytes.u16(range.start).u16(range.end).u16(range.classValue);
+    return bytes;
+}
+
+// A version 1.0 'GDEF' table holding the given glyph class and mark
+// attachment class definitions; an empty one gets offset 0.
+inline Bytes gdefTable(const Bytes& glyphClassDef, const Bytes& markAttachClassDef = Bytes()) {
+    const uint32_t headerSize = 12;
+    uint32_t glyphClassOffset = glyphClassDef.size() == 0 ? 0 : headerSize;
+    uint32_t markAttachOffset = markAttachClassDef.size() == 0 ? 0 : headerSize + uint32_t(glyphClassDef.size());
+    return Bytes()
+        .u32(0x00010000)
+        .u16(glyphClassOffset)
+        .u16(0)
+        .u16(0)
+        .u16(markAttachOffset)
+        .append(glyphClassDef)
+        .append(markAttachClassDef);
+}
+
+}  // namespace testing_support
+
+#endif

@@ -1,0 +1,89 @@
+#ifndef TESTS_SUPPORT_TABLE_FIXTURES_H
+#define TESTS_SUPPORT_TABLE_FIXTURES_H
+
+#include <cstdint>
+#include <string>
+
+#include "opentype/core/exception.h"
+#include "support/bytes.h"
+
+namespace testing_support {
+
+// The message of the OpenType::Exception that action throws, or "" when it
+// throws none.
+template <class Action>
+std::string thrownMessage(Action action) {
+    try {
+        action();
+    } catch (const OpenType::Exception& exception) {
+        const util::shared_string& message = exception.messages().front();
+        return std::string(message.begin(), message.end());
+    }
+    return "";
+}
+
+// The first count bytes of bytes: a table cut short.
+inline Bytes prefix(const Bytes& bytes, size_t count) {
+    Bytes result;
+    for (size_t i = 0; i < count; ++i) result.u8(bytes.data()[i]);
+    return result;
+}
+
+// The fields of a 'head' fixture that its decoder checks; the others have
+// distinct values so that a misplaced field shows.
+struct HeadFields {
+    uint32_t version = 0x00010000;
+    uint32_t magicNumber = 0x5F0F3CF5;
+    int16_t fontDirectionHint = 2;
+    int16_t indexToLocFormat = 0;
+    int16_t glyphDataFormat = 0;
+};
+
+inline Bytes headBytes(const HeadFields& fields = {}) {
+    return Bytes()
+        .u32(fields.version)
+        .u32(0x00023000)  // fontRevision
+        .u32(0xDEADBEEF)  // checkSumAdjustment
+        .u32(fields.magicNumber)
+        .u16(0x000B)              // flags
+        .u16(2048)                // unitsPerEm
+        .u64(0x00000000D1234567)  // created
+        .u64(0x00000000D7654321)  // modified
+        .i16(-100)                // xMin, yMin, xMax, yMax
+        .i16(-200)
+        .i16(1000)
+        .i16(900)
+        .u16(1)  // macStyle
+        .u16(9)  // lowestRecPPEM
+        .i16(fields.fontDirectionHint)
+        .i16(fields.indexToLocFormat)
+        .i16(fields.glyphDataFormat);
+}
+
+// Version 1.0 with numGlyphs and then the values 2 to 14.
+inline Bytes maxpBytes(uint16_t numGlyphs) {
+    Bytes bytes;
+    bytes.u32(0x00010000).u16(numGlyphs);
+    for (uint16_t value = 2; value <= 14; ++value) bytes.u16(value);
+    return bytes;
+}
+
+struct HheaFields {
+    uint32_t version = 0x00010000;
+    uint16_t reserved = 0;
+    int16_t metricDataFormat = 0;
+    uint16_t numberOfHMetrics = 1;
+};
+
+inline Bytes hheaBytes(const HheaFields& fields = {}) {
+    Bytes bytes;
+    bytes.u32(fields.version).i16(1900).i16(-500).i16(67);  // ascender, descender, lineGap
+    bytes.u16(2100).i16(-40).i16(-30).i16(2000);            // advanceWidthMax, minLsb, minRsb, xMaxExtent
+    bytes.i16(1).i16(0).i16(3);                             // caret slope rise, run, offset
+    for (int i = 0; i < 4; ++i) bytes.u16(fields.reserved);
+    return bytes.i16(fields.metricDataFormat).u16(fields.numberOfHMetrics);
+}
+
+}  // namespace testing_support
+
+#endif

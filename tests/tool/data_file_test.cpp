@@ -1,0 +1,76 @@
+#include "tool/data_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/data_files.h"
+#include "tool/entry_point.h"
+
+namespace {
+
+using testing_support::readingError;
+using testing_support::writeTextFile;
+
+// Each line of these fixtures is "text;", so field() returns the whole line.
+std::vector<std::string> linesOf(const std::string& path) {
+    std::vector<std::string> lines;
+    readDataFile(path.c_str(), [&lines](DataLine& line) { lines.emplace_back(line.field()); });
+    return lines;
+}
+
+TEST(DataFile, SkipsCommentsAndWhitespaceBetweenLines) {
+    std::string path =
+        writeTextFile("list.txt", "#comment;\none;\n\n \t\r\n  two;\n\t#indented comment;\nthree ;\n\n \n");
+    EXPECT_EQ(linesOf(path), (std::vector<std::string>{"one", "two", "three "}));
+}
+
+TEST(DataFile, KeepsCarriageReturnsAndLongLines) {
+    for (size_t length : {254, 255, 256, 70000}) {
+        std::string text(length, 'x');
+        std::string path = writeTextFile("list.txt", text + ";\r\nnext\r;\n");
+        EXPECT_EQ(linesOf(path), (std::vector<std::string>{text, "next\r"})) << length;
+    }
+}
+
+TEST(DataFile, DamagedFilesFailWithTheirMessage) {
+    struct Case {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"", "Error reading file"},
+        {"\none;\n", "Error reading file"},
+        {"one;\ntwo;", "Error reading file"},
+        {"one;\n  \n#last;", "Error reading file"},
+        {"one;\nno separator\n", "Invalid file format"},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeTextFile("list.txt", c.text);
+        EXPECT_EQ(readingError([&] { linesOf(path); }), "Reading from file \"" + path + "\": " + c.message + ".")
+            << c.text;
+    }
+}
+
+TEST(DataFile, MissingAndUnreadableFilesFail) {
+    std::string directory = testing_support::temporaryDirectory();
+    std::string missing = directory + "/missing.txt";
+    EXPECT_EQ(readingError([&] { linesOf(missing); }), "Reading from file \"" + missing + "\": Error opening file.");
+    // A directory opens but cannot be read.
+    EXPECT_EQ(readingError([&] { linesOf(directory); }),
+              "Reading from file \"" + directory + "\": Error reading file.");
+}
+
+TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {
+    std::string path = writeTextFile("glyphlist.txt", "A;0041\nB\n");
+    const char* argv[] = {"quilvane", path.c_str(), "out.ttf"};
+    testing::internal::CaptureStdout();
+    int status = runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&) {
+        readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
+    });
+    EXPECT_EQ(status, -1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "Error: Reading from file \"" + path + "\": Invalid file format.\n");
+}
+
+}  // namespace

@@ -1,0 +1,98 @@
+#include "tool/unicode_data.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "support/data_files.h"
+
+namespace {
+
+using testing_support::readingError;
+using testing_support::writeTextFile;
+using CodePoints = std::vector<uint32_t>;
+
+const char* const fixture =
+    "01FA;LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE;Lu;0;L;00C5 0301;;;;N;;;;01FB;\n"
+    "00C5;LATIN CAPITAL LETTER A WITH RING ABOVE;Lu;0;L;0041 030A;;;;N;LATIN CAPITAL LETTER A RING;;;00E5;\n"
+    "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+    "00A0;NO-BREAK SPACE;Zs;0;CS;<noBreak> 0020;;;;N;NON-BREAKING SPACE;;;;\n"
+    "00B4;;Sk;0;ON;<compat> 0020 0301;;;;N;SPACING ACUTE;;;;\n"
+    "1D15E;MUSICAL SYMBOL HALF NOTE;So;0;L;1D157 1D165;;;;N;;;;;\n"
+    "1D400;MATHEMATICAL BOLD CAPITAL A;Lu;0;L;<font> 0041;;;;;N;;;;;\n"
+    "0100;CYCLE ONE;Lu;0;L;0101 0301;;;;N;;;;;\n"
+    "0101;CYCLE TWO;Lu;0;L;0100 0302;;;;N;;;;;\n"
+    "0102;SELF;Lu;0;L;0102 0303;;;;N;;;;;\n";
+
+UnicodeDataList readFixture() { return UnicodeDataList::read(writeTextFile("UnicodeData.txt", fixture).c_str()); }
+
+CodePoints expansionOf(const UnicodeDataList& list, uint32_t codePoint) {
+    std::optional<size_t> index = list.find(codePoint);
+    if (!index) return {};
+    return list.expandedAt(*index)->decomposition();
+}
+
+TEST(UnicodeDataList, KeepsOnlyDecomposableCharactersSortedByCodePoint) {
+    UnicodeDataList list = readFixture();
+    CodePoints codePoints;
+    for (size_t i = 0; i < list.size(); ++i) codePoints.push_back(list[i]->codePoint());
+    EXPECT_EQ(codePoints, (CodePoints{0xB4, 0xC5, 0x100, 0x101, 0x102, 0x1FA, 0x1D15E}));
+    EXPECT_EQ(list.find(0x1FA), 5u);
+    EXPECT_EQ(list.find(0x41), std::nullopt);
+    EXPECT_EQ(list.find(0xA0), std::nullopt);
+    EXPECT_EQ(list.find(0x1D400), std::nullopt);
+    EXPECT_EQ(list[0]->decomposition(), (CodePoints{0x20, 0x301}));
+    EXPECT_EQ(list[1]->decomposition(), (CodePoints{0x41, 0x30A}));
+}
+
+TEST(UnicodeDataList, ExpandsDecompositionsFully) {
+    UnicodeDataList list = readFixture();
+    util::counted_ptr<UnicodeCharacter> expanded = list.expandedAt(*list.find(0x1FA));
+    EXPECT_EQ(expanded->codePoint(), 0x1FAu);
+    EXPECT_EQ(expanded->name(), "LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE");
+    EXPECT_EQ(expanded->decomposition(), (CodePoints{0x41, 0x30A, 0x301}));
+    EXPECT_EQ(list[*list.find(0x1FA)]->decomposition(), (CodePoints{0xC5, 0x301}));
+}
+
+TEST(UnicodeDataList, CyclicDecompositionsStopAtTheCodePointBeingExpanded) {
+    UnicodeDataList list = readFixture();
+    EXPECT_EQ(expansionOf(list, 0x100), (CodePoints{0x100, 0x302, 0x301}));
+    EXPECT_EQ(expansionOf(list, 0x101), (CodePoints{0x101, 0x301, 0x302}));
+    EXPECT_EQ(expansionOf(list, 0x102), (CodePoints{0x102, 0x303}));
+}
+
+TEST(UnicodeCharacter, LabelHasFourOrEightDigitsAndTheName) {
+    struct Case {
+        uint32_t codePoint;
+        const char* name;
+        const char* label;
+    } cases[] = {
+        {0xC5, "LATIN CAPITAL LETTER A WITH RING ABOVE", "U+00C5 LATIN CAPITAL LETTER A WITH RING ABOVE"},
+        {0xFFFF, "LAST", "U+FFFF LAST"},
+        {0x10000, "FIRST", "U+00010000 FIRST"},
+        {0x1D15E, "MUSICAL SYMBOL HALF NOTE", "U+0001D15E MUSICAL SYMBOL HALF NOTE"},
+        {0xB4, "", "U+00B4 "},
+    };
+    for (const Case& c : cases) EXPECT_EQ(UnicodeCharacter(c.codePoint, {0x20}, c.name).label(), c.label) << c.label;
+}
+
+TEST(UnicodeDataList, MissingFieldSeparatorIsInvalid) {
+    std::string path = writeTextFile("UnicodeData.txt", "00C5;NAME;Lu;0;L;0041 030A;;;;N;;;;;\n00C6;NAME;Lu;0\n");
+    EXPECT_EQ(readingError([&] { UnicodeDataList::read(path.c_str()); }),
+              "Reading from file \"" + path + "\": Invalid file format.");
+}
+
+const char* const unicodeDataPath = "/usr/share/unicode/UnicodeData.txt";
+
+TEST(UnicodeDataList, PublishedDataExpandsAndLabels) {
+    if (!std::ifstream(unicodeDataPath)) GTEST_SKIP() << unicodeDataPath << " is not installed";
+    UnicodeDataList list = UnicodeDataList::read(unicodeDataPath);
+    EXPECT_EQ(expansionOf(list, 0x1FA), (CodePoints{0x41, 0x30A, 0x301}));
+    EXPECT_EQ(expansionOf(list, 0xA8), (CodePoints{0x20, 0x308}));
+    ASSERT_TRUE(list.find(0x1D15E));
+    EXPECT_EQ(list[*list.find(0x1D15E)]->label(), "U+0001D15E MUSICAL SYMBOL HALF NOTE");
+}
+
+}  // namespace

@@ -1,0 +1,57 @@
+#ifndef TOOL_UNICODE_DATA_H
+#define TOOL_UNICODE_DATA_H
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "util/counted_ptr.h"
+#include "util/shared_string.h"
+
+// A code point in upper-case hexadecimal, 4 digits, or 8 above 0xFFFF.
+util::shared_string codePointDigits(uint32_t codePoint);
+
+// A character of the Unicode Character Database that has a decomposition.
+class UnicodeCharacter {
+public:
+    UnicodeCharacter(uint32_t codePoint, std::vector<uint32_t> decomposition, util::shared_string name)
+        : codePoint_(codePoint), decomposition_(std::move(decomposition)), name_(std::move(name)) {}
+
+    uint32_t codePoint() const { return codePoint_; }
+    const std::vector<uint32_t>& decomposition() const { return decomposition_; }
+    const util::shared_string& name() const { return name_; }
+
+    // "U+" with the code point's digits, a blank and the name, for example
+    // "U+00C5 LATIN CAPITAL LETTER A WITH RING ABOVE".
+    util::shared_string label() const;
+
+private:
+    uint32_t codePoint_;
+    std::vector<uint32_t> decomposition_;
+    util::shared_string name_;
+};
+
+// The characters of "UnicodeData.txt" that have a canonical or compatibility
+// decomposition, in ascending code point order.
+class UnicodeDataList {
+public:
+    static UnicodeDataList read(const util::shared_string& fileName);
+
+    size_t size() const { return characters_.size(); }
+    const util::counted_ptr<UnicodeCharacter>& operator[](size_t index) const { return characters_[index]; }
+
+    // The character at index with its decomposition expanded down to code
+    // points that do not decompose further.
+    util::counted_ptr<UnicodeCharacter> expandedAt(size_t index) const;
+
+    std::optional<size_t> find(uint32_t codePoint) const;
+
+private:
+    void appendExpansion(size_t index, std::vector<size_t>& expanding, std::vector<uint32_t>& result) const;
+
+    std::vector<util::counted_ptr<UnicodeCharacter>> characters_;
+};
+
+#endif
