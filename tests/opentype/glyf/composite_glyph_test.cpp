@@ -9,9 +9,9 @@
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/maxp_table.h"
 #include "support/bytes.h"
-#include "support/error_message.h"
 #include "support/font_builder.h"
 #include "support/recording_font.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ using OpenType::Contour;
 using OpenType::GlyphComponent;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
-using testing_support::errorMessage;
+using testing_support::thrownMessage;
 
 GlyphPoint on(int16_t x, int16_t y) { return {x, y, true}; }
 
@@ -156,8 +156,8 @@ TEST_F(CompositeGlyphTest, AttachmentPointsOutsideTheOutlinesFail) {
     };
     for (const PlacementError& c : cases) {
         OpenType::GlyphPtr g = glyph(c.glyph);
-        EXPECT_EQ(errorMessage([&] { g->calculateBounds(); }), c.message) << c.glyph;
-        EXPECT_EQ(errorMessage([&] { g->bearingShift(); }), c.message) << c.glyph;
+        EXPECT_EQ(thrownMessage([&] { g->calculateBounds(); }), c.message) << c.glyph;
+        EXPECT_EQ(thrownMessage([&] { g->bearingShift(); }), c.message) << c.glyph;
     }
     try {
         glyph(parentTooLarge)->points();
@@ -174,11 +174,11 @@ TEST_F(CompositeGlyphTest, ComponentsReferringBackToTheirGlyphFailInsteadOfRecur
     auto maxp = font.maxp(true);
     for (uint16_t index : {selfReference, cycleA, cycleB}) {
         OpenType::GlyphPtr g = glyph(index);
-        EXPECT_EQ(errorMessage([&] { g->calculateBounds(); }), message) << index;
-        EXPECT_EQ(errorMessage([&] { g->numPoints(); }), message) << index;
-        EXPECT_EQ(errorMessage([&] { g->numContours(); }), message) << index;
-        EXPECT_EQ(errorMessage([&] { g->componentDepth(); }), message) << index;
-        EXPECT_EQ(errorMessage([&] { g->updateMaxp(*maxp); }), message) << index;
+        EXPECT_EQ(thrownMessage([&] { g->calculateBounds(); }), message) << index;
+        EXPECT_EQ(thrownMessage([&] { g->numPoints(); }), message) << index;
+        EXPECT_EQ(thrownMessage([&] { g->numContours(); }), message) << index;
+        EXPECT_EQ(thrownMessage([&] { g->componentDepth(); }), message) << index;
+        EXPECT_EQ(thrownMessage([&] { g->updateMaxp(*maxp); }), message) << index;
     }
     // The failures leave nothing behind: sound glyphs still work.
     EXPECT_EQ(glyph(nestedHalf)->componentDepth(), 3);

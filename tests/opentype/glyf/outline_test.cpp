@@ -2,13 +2,13 @@
 
 #include <gtest/gtest.h>
 
-#include "support/error_message.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
 using OpenType::GlyphPoint;
 using OpenType::Outline;
-using testing_support::errorMessage;
+using testing_support::thrownMessage;
 
 Outline twoContours() {
     return Outline({{{0, 0, true}, {1, 0, true}, {2, 0, false}}, {{10, 10, true}, {11, 10, true}}});
@@ -20,9 +20,9 @@ TEST(Outline, NumbersPointsAcrossContours) {
     EXPECT_EQ(outline.point(2), (GlyphPoint{2, 0, false}));
     EXPECT_EQ(outline.point(3), (GlyphPoint{10, 10, true}));
     EXPECT_EQ(outline.point(4), (GlyphPoint{11, 10, true}));
-    EXPECT_EQ(errorMessage([&] { outline.point(5); }), "Invalid contour point index");
-    EXPECT_EQ(errorMessage([&] { outline.modifiablePoint(5); }), "Invalid contour point index");
-    EXPECT_EQ(errorMessage([] { Outline().point(0); }), "Invalid contour point index");
+    EXPECT_EQ(thrownMessage([&] { outline.point(5); }), "Invalid contour point index");
+    EXPECT_EQ(thrownMessage([&] { outline.modifiablePoint(5); }), "Invalid contour point index");
+    EXPECT_EQ(thrownMessage([] { Outline().point(0); }), "Invalid contour point index");
 }
 
 TEST(Outline, ChangingACopyLeavesTheOriginal) {

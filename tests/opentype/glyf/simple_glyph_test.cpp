@@ -5,7 +5,7 @@
 
 #include "opentype/glyf/glyph.h"
 #include "support/bytes.h"
-#include "support/error_message.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -13,7 +13,7 @@ using OpenType::BoundingBox;
 using OpenType::Contour;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
-using testing_support::errorMessage;
+using testing_support::thrownMessage;
 
 GlyphPoint on(int16_t x, int16_t y) { return {x, y, true}; }
 GlyphPoint off(int16_t x, int16_t y) { return {x, y, false}; }
@@ -152,7 +152,7 @@ TEST(SimpleGlyph, RejectsDamagedData) {
          "Bounds checking error while reading 3 bytes from position 12"},
     };
     for (const DamagedCase& c : cases) {
-        EXPECT_EQ(errorMessage([&] { decode(c.numberOfContours, c.body); }), c.message) << c.name;
+        EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body); }), c.message) << c.name;
     }
 }
 
@@ -164,10 +164,8 @@ TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
                      .append({0x31, 0x33, 0x21, 0x23, 0x21})
                      .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
     for (size_t length = 0; length < body.size(); ++length) {
-        std::vector<uint8_t> prefix(body.data().begin(), body.data().begin() + length);
-        Bytes cut;
-        for (uint8_t byte : prefix) cut.u8(byte);
-        EXPECT_EQ(errorMessage([&] { decode(1, cut); }).rfind("Bounds checking error", 0), 0u) << length;
+        Bytes cut = testing_support::prefix(body, length);
+        EXPECT_EQ(thrownMessage([&] { decode(1, cut); }).rfind("Bounds checking error", 0), 0u) << length;
     }
 }
 
