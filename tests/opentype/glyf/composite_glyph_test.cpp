@@ -10,6 +10,7 @@
 #include "opentype/tables/maxp_table.h"
 #include "support/bytes.h"
 #include "support/font_builder.h"
+#include "support/glyph_points.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
@@ -20,9 +21,8 @@ using OpenType::Contour;
 using OpenType::GlyphComponent;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::on;
 using testing_support::thrownMessage;
-
-GlyphPoint on(int16_t x, int16_t y) { return {x, y, true}; }
 
 // Four on-curve points: (0, 0), (0, 100), (100, 100), (100, 0).
 Bytes squareGlyph() {

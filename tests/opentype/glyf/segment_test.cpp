@@ -4,15 +4,16 @@
 
 #include <vector>
 
+#include "support/glyph_points.h"
+
 namespace {
 
 using OpenType::BoundingBox;
 using OpenType::Contour;
 using OpenType::GlyphPoint;
 using OpenType::Outline;
-
-GlyphPoint on(int16_t x, int16_t y) { return {x, y, true}; }
-GlyphPoint off(int16_t x, int16_t y) { return {x, y, false}; }
+using testing_support::off;
+using testing_support::on;
 
 struct BoundsCase {
     const char* name;

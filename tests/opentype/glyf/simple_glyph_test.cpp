@@ -5,6 +5,7 @@
 
 #include "opentype/glyf/glyph.h"
 #include "support/bytes.h"
+#include "support/glyph_points.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -13,10 +14,9 @@ using OpenType::BoundingBox;
 using OpenType::Contour;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::off;
+using testing_support::on;
 using testing_support::thrownMessage;
-
-GlyphPoint on(int16_t x, int16_t y) { return {x, y, true}; }
-GlyphPoint off(int16_t x, int16_t y) { return {x, y, false}; }
 
 // Decodes a simple glyph from the bytes after numberOfContours.
 util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body) {
