@@ -199,6 +199,15 @@ TEST_F(CompositeGlyphTest, WritesRecordsWithRecomputedFlagsAndInstructions) {
     EXPECT_EQ(testing_support::blockBytes(block), expected.data());
 }
 
+TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
+    Bytes records = instructedRecords();
+    for (size_t length = 0; length < records.size(); ++length) {
+        OpenType::DataPointer data = testing_support::prefix(Bytes().zeros(8).append(records), 8 + length).pointer();
+        std::string message = thrownMessage([&] { OpenType::CompositeGlyph(&font, "cut", {}, data); });
+        EXPECT_EQ(message.rfind("Bounds checking error", 0), 0u) << length;
+    }
+}
+
 TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, square, 0x0204, OpenType::Transform(),
                                                                    OpenType::ComponentOffset{-30, 5});
