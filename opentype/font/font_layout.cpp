@@ -1,18 +1,32 @@
-// The font object's access to the layout tables, and the decoding of every table at once.
+// The font object's access to the layout tables, and the decoding of every
+// table at once.
 
 #include <algorithm>
-#include <functional>
 #include <iterator>
 
 #include "opentype/font/font.h"
 #include "opentype/gpos/gpos_table.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/layout/gsub_table.h"
+#include "opentype/tables/cmap_table.h"
+#include "opentype/tables/hhea_table.h"
+#include "opentype/tables/hmtx_table.h"
+#include "opentype/tables/loca_table.h"
+#include "opentype/tables/os2_table.h"
+#include "opentype/tables/post_table.h"
 
 namespace OpenType {
 
 util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     return decoded(gdef_, Tag("GDEF"), required, [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+}
+
+util::counted_ptr<GSUBTable> Font::gsub(bool required) {
+    return decoded(gsub_, Tag("GSUB"), required, [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
+}
+
+util::counted_ptr<GPOSTable> Font::gpos(bool required) {
+    return decoded(gpos_, Tag("GPOS"), required, [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
 }
 
 uint16_t Font::glyphClass(GlyphId glyph) {
@@ -25,10 +39,6 @@ uint16_t Font::markAttachClass(GlyphId glyph) {
     FontErrorContext fontContext(*this);
     util::counted_ptr<GDEFTable> table = gdef(false);
     return table ? table->markAttachClass(glyph) : 0;
-}
-
-util::counted_ptr<GPOSTable> Font::gpos(bool required) {
-    return decoded(gpos_, Tag("GPOS"), required, [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
 }
 
 // Sorted, each tag once.
@@ -46,26 +56,29 @@ std::vector<Tag> Font::languageTags(const Tag& script) {
 
 void Font::extractAllTables(Progress* progress) {
     FontErrorContext fontContext(*this);
-    auto tableTask = util::make_counted<ProgressTask>(10, 9);
-    auto glyphDataTask = util::make_counted<ProgressTask>(20, 1);
-    auto glyphNamesTask = util::make_counted<ProgressTask>(10, 1);
+    util::counted_ptr<ProgressTask> tables, glyphData, glyphNames;
     if (progress != nullptr) {
-        progress->addTask(tableTask);
-        progress->addTask(glyphDataTask);
-        progress->addTask(glyphNamesTask);
+        tables = util::make_counted<ProgressTask>(10.0, 9.0);
+        glyphData = util::make_counted<ProgressTask>(20.0, 1.0);
+        glyphNames = util::make_counted<ProgressTask>(10.0, 1.0);
+        progress->addTask(tables);
+        progress->addTask(glyphData);
+        progress->addTask(glyphNames);
     }
-    // 'maxp' and 'head' come in with 'hmtx' and 'loca'.
-    const std::function<void()> tables[] = {
-        [this] { hhea(false); }, [this] { hmtx(false); }, [this] { post(false); },
-        [this] { loca(false); }, [this] { cmap(false); }, [this] { os2(false); },
-        [this] { gsub(false); }, [this] { gpos(false); }, [this] { gdef(false); },
+    // 'maxp' and 'head' come in as dependencies of 'hmtx' and 'loca'.
+    void (*const decoders[])(Font&) = {
+        [](Font& font) { font.hhea(false); }, [](Font& font) { font.hmtx(false); },
+        [](Font& font) { font.post(false); }, [](Font& font) { font.loca(false); },
+        [](Font& font) { font.cmap(false); }, [](Font& font) { font.os2(false); },
+        [](Font& font) { font.gsub(false); }, [](Font& font) { font.gpos(false); },
+        [](Font& font) { font.gdef(false); },
     };
-    for (const std::function<void()>& extract : tables) {
-        extract();
-        tableTask->advance(1);
+    for (auto decode : decoders) {
+        decode(*this);
+        if (tables) tables->advance(1);
     }
-    extractGlyphData(progress != nullptr ? glyphDataTask.get() : nullptr);
-    extractGlyphNames(progress != nullptr ? glyphNamesTask.get() : nullptr);
+    extractGlyphData(glyphData.get());
+    extractGlyphNames(glyphNames.get());
 }
 
 }  // namespace OpenType
