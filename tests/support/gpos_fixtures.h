@@ -4,8 +4,9 @@
 #include <cstdint>
 #include <map>
 #include <optional>
-#include <utility>
 #include <ostream>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "opentype/gpos/gpos_table.h"
@@ -56,42 +57,52 @@ std::vector<uint16_t> glyphsOf(const std::map<uint16_t, Value>& byGlyph) {
     return glyphs;
 }
 
-// Mark-to-base (and mark-to-mark) format 1.
-inline Bytes markBaseBytes(const std::map<uint16_t, MarkBytes>& marks,
-                           const std::map<uint16_t, ClassAnchorBytes>& bases, uint16_t classCount) {
-    OffsetBytes baseArray;
-    baseArray.u16(static_cast<uint32_t>(bases.size()));
-    for (const auto& entry : bases) appendClassAnchors(baseArray, entry.second);
+// The layout that mark-to-base, mark-to-mark and mark-to-ligature share.
+inline Bytes markAttachmentBytes(const std::vector<uint16_t>& markCoverage, const std::vector<uint16_t>& targetCoverage,
+                                 uint16_t classCount, const Bytes& markArray, const Bytes& targetArray) {
     return OffsetBytes()
         .u16(1)
-        .offset(coverageBytes(glyphsOf(marks)))
-        .offset(coverageBytes(glyphsOf(bases)))
+        .offset(coverageBytes(markCoverage))
+        .offset(coverageBytes(targetCoverage))
         .u16(classCount)
-        .offset(markArrayBytes(marks))
-        .offset(baseArray.bytes())
+        .offset(markArray)
+        .offset(targetArray)
         .bytes();
 }
 
-// Mark-to-ligature format 1: per ligature glyph, its components in order.
-inline Bytes markLigatureBytes(const std::map<uint16_t, MarkBytes>& marks,
-                               const std::map<uint16_t, std::vector<ClassAnchorBytes>>& ligatures,
-                               uint16_t classCount) {
-    OffsetBytes ligatureArray;
-    ligatureArray.u16(static_cast<uint32_t>(ligatures.size()));
+inline Bytes baseArrayBytes(const std::map<uint16_t, ClassAnchorBytes>& bases) {
+    OffsetBytes bytes;
+    bytes.u16(static_cast<uint32_t>(bases.size()));
+    for (const auto& entry : bases) appendClassAnchors(bytes, entry.second);
+    return bytes.bytes();
+}
+
+// Per ligature glyph, its components in order.
+using LigatureAnchorBytes = std::map<uint16_t, std::vector<ClassAnchorBytes>>;
+
+inline Bytes ligatureArrayBytes(const LigatureAnchorBytes& ligatures) {
+    OffsetBytes bytes;
+    bytes.u16(static_cast<uint32_t>(ligatures.size()));
     for (const auto& entry : ligatures) {
         OffsetBytes attach;
         attach.u16(static_cast<uint32_t>(entry.second.size()));
         for (const ClassAnchorBytes& component : entry.second) appendClassAnchors(attach, component);
-        ligatureArray.offset(attach.bytes());
+        bytes.offset(attach.bytes());
     }
-    return OffsetBytes()
-        .u16(1)
-        .offset(coverageBytes(glyphsOf(marks)))
-        .offset(coverageBytes(glyphsOf(ligatures)))
-        .u16(classCount)
-        .offset(markArrayBytes(marks))
-        .offset(ligatureArray.bytes())
-        .bytes();
+    return bytes.bytes();
+}
+
+// Mark-to-base (and mark-to-mark) format 1.
+inline Bytes markBaseBytes(const std::map<uint16_t, MarkBytes>& marks,
+                           const std::map<uint16_t, ClassAnchorBytes>& bases, uint16_t classCount) {
+    return markAttachmentBytes(glyphsOf(marks), glyphsOf(bases), classCount, markArrayBytes(marks),
+                               baseArrayBytes(bases));
+}
+
+inline Bytes markLigatureBytes(const std::map<uint16_t, MarkBytes>& marks, const LigatureAnchorBytes& ligatures,
+                               uint16_t classCount) {
+    return markAttachmentBytes(glyphsOf(marks), glyphsOf(ligatures), classCount, markArrayBytes(marks),
+                               ligatureArrayBytes(ligatures));
 }
 
 // Value records of format 0x0005: x placement and x advance.
@@ -107,7 +118,7 @@ inline Bytes& appendAdjustment(Bytes& bytes, Adjustment adjustment) {
 struct PairBytes {
     uint16_t secondGlyph;
     Adjustment first;
-    std::optional<Adjustment> second;
+    std::optional<Adjustment> second = std::nullopt;
 };
 
 // Pair positioning format 1 with value formats 0x0005 and, when any pair
@@ -179,8 +190,8 @@ public:
     // 'DFLT'.
     void position(OpenType::GlyphString& string) {
         FixedSelector declining(-1);
-        font.gpos(true)->applyLookups(string, OpenType::Tag("latn"), OpenType::Tag("DFLT"),
-                                      {OpenType::Tag("test")}, declining);
+        font.gpos(true)->applyLookups(string, OpenType::Tag("latn"), OpenType::Tag("DFLT"), {OpenType::Tag("test")},
+                                      declining);
     }
 
     std::vector<Placed> positioned(const std::vector<uint16_t>& glyphs) {
@@ -188,6 +199,12 @@ public:
         fill(string, glyphs);
         position(string);
         return placed(string);
+    }
+
+    // The text of an error raised while 'GPOS' was read, with rest after
+    // the table's context line: further context lines, ": " and messages.
+    std::string readingText(const std::string& rest) const {
+        return "Font \"" + text(font.fileName()) + "\", extracting 'GPOS' table" + rest;
     }
 
     RecordingFont font;
