@@ -2,11 +2,22 @@
 
 #include "opentype/font/font.h"
 #include "opentype/layout/gdef_table.h"
+#include "opentype/layout/gsub_table.h"
+#include "opentype/tables/cmap_table.h"
+#include "opentype/tables/hhea_table.h"
+#include "opentype/tables/hmtx_table.h"
+#include "opentype/tables/loca_table.h"
+#include "opentype/tables/os2_table.h"
+#include "opentype/tables/post_table.h"
 
 namespace OpenType {
 
 util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     return decoded(gdef_, Tag("GDEF"), required, [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+}
+
+util::counted_ptr<GSUBTable> Font::gsub(bool required) {
+    return decoded(gsub_, Tag("GSUB"), required, [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
 }
 
 uint16_t Font::glyphClass(GlyphId glyph) {
@@ -19,6 +30,33 @@ uint16_t Font::markAttachClass(GlyphId glyph) {
     FontErrorContext fontContext(*this);
     util::counted_ptr<GDEFTable> table = gdef(false);
     return table ? table->markAttachClass(glyph) : 0;
+}
+
+void Font::extractAllTables(Progress* progress) {
+    FontErrorContext fontContext(*this);
+    util::counted_ptr<ProgressTask> tables, glyphData, glyphNames;
+    if (progress != nullptr) {
+        tables = util::make_counted<ProgressTask>(10.0, 9.0);
+        glyphData = util::make_counted<ProgressTask>(20.0, 1.0);
+        glyphNames = util::make_counted<ProgressTask>(10.0, 1.0);
+        progress->addTask(tables);
+        progress->addTask(glyphData);
+        progress->addTask(glyphNames);
+    }
+    // 'maxp' and 'head' come in as dependencies of 'hmtx' and 'loca'.
+    // TODO(gpos): 'GSUB' and 'GPOS' join the list with their getters.
+    void (*const decoders[])(Font&) = {
+        [](Font& font) { font.hhea(false); }, [](Font& font) { font.hmtx(false); },
+        [](Font& font) { font.post(false); }, [](Font& font) { font.loca(false); },
+        [](Font& font) { font.cmap(false); }, [](Font& font) { font.os2(false); },
+        [](Font& font) { font.gdef(false); },
+    };
+    for (auto decode : decoders) {
+        decode(*this);
+        if (tables) tables->advance(1);
+    }
+    extractGlyphData(glyphData.get());
+    extractGlyphNames(glyphNames.get());
 }
 
 }  // namespace OpenType

@@ -71,7 +71,12 @@ public:
 protected:
     // Recomputes the box when it is stale.
     void refreshBounds();
-    // The instruction block as it is written: length, then the bytes.
+    void markBoundsStale();
+    uint16_t instructionSize() const;
+    // numberOfContours and the box as they stand.
+    void writeHeader(DataWriter& writer, int16_t numberOfContours) const;
+    // The instruction block as stored: a 16-bit length, then the bytes.
+    void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
 
     BlockPtr instructions_;

@@ -7,9 +7,8 @@
 
 namespace testing_support {
 
-ToolRun runQuilvane(const std::string& directory, const std::string& arguments) {
-    std::string command = "cd '" + directory + "' && '" QUILVANE_BINARY "' " + arguments + " 2>&1 </dev/null";
-    FILE* pipe = popen(command.c_str(), "r");
+ToolRun runCommand(const std::string& command) {
+    FILE* pipe = popen((command + " 2>&1 </dev/null").c_str(), "r");
     if (pipe == nullptr) throw std::runtime_error("cannot run " + command);
     std::string output;
     char buffer[4096];
@@ -17,6 +16,10 @@ ToolRun runQuilvane(const std::string& directory, const std::string& arguments) 
     while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, n);
     int status = pclose(pipe);
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
+}
+
+ToolRun runQuilvane(const std::string& directory, const std::string& arguments) {
+    return runCommand("cd '" + directory + "' && '" QUILVANE_BINARY "' " + arguments);
 }
 
 }  // namespace testing_support

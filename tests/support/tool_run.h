@@ -10,6 +10,9 @@ struct ToolRun {
     std::string output;  // standard output and standard error together
 };
 
+// Runs a shell command, its standard error folded into the output.
+ToolRun runCommand(const std::string& command);
+
 // Runs the built quilvane in directory with the given (shell-quoted) arguments.
 // Standard error is folded into the output, so a stray diagnostic shows up in
 // a comparison.

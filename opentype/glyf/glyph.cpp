@@ -1,0 +1,362 @@
+#include "opentype/glyf/glyph.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "opentype/core/exception.h"
+#include "opentype/tables/head_table.h"
+#include "opentype/tables/hhea_table.h"
+#include "opentype/tables/maxp_table.h"
+
+namespace OpenType {
+
+namespace {
+
+// Simple glyph point flags.
+constexpr uint8_t ON_CURVE = 0x01;
+constexpr uint8_t REPEAT = 0x08;
+
+// How one coordinate is coded: its flag bits and its field in the point.
+struct Axis {
+    int16_t GlyphPoint::*coordinate;
+    // One unsigned byte of magnitude follows.
+    uint8_t shortBit;
+    // With shortBit: the byte is added. Without: the value repeats.
+    uint8_t sameOrPositiveBit;
+};
+
+constexpr Axis xAxis{&GlyphPoint::x, 0x02, 0x10};
+constexpr Axis yAxis{&GlyphPoint::y, 0x04, 0x20};
+
+void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<Contour>& contours,
+                     const Axis& axis) {
+    int16_t value = 0;
+    const uint8_t* flag = flags.data();
+    for (Contour& contour : contours) {
+        for (GlyphPoint& point : contour) {
+            if (*flag & axis.shortBit) {
+                uint8_t magnitude = data.readUInt8();
+                value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
+            } else if (!(*flag & axis.sameOrPositiveBit)) {
+                value = static_cast<int16_t>(value + data.readInt16());
+            }
+            point.*axis.coordinate = value;
+            ++flag;
+        }
+    }
+}
+
+uint8_t axisFlag(int32_t delta, const Axis& axis) {
+    if (delta == 0) return axis.sameOrPositiveBit;
+    if (delta > -256 && delta < 256) return delta > 0 ? axis.shortBit | axis.sameOrPositiveBit : axis.shortBit;
+    return 0;
+}
+
+// Coordinates are deltas from the point before, running on across contours
+// from (0, 0).
+template <class Visit>
+void forEachDelta(const std::vector<Contour>& contours, const Axis& axis, Visit visit) {
+    int32_t previous = 0;
+    for (const Contour& contour : contours) {
+        for (const GlyphPoint& point : contour) {
+            int32_t value = point.*axis.coordinate;
+            visit(value - previous);
+            previous = value;
+        }
+    }
+}
+
+std::vector<uint8_t> pointFlags(const std::vector<Contour>& contours, uint32_t numPoints) {
+    std::vector<uint8_t> flags;
+    flags.reserve(numPoints);
+    for (const Contour& contour : contours)
+        for (const GlyphPoint& point : contour) flags.push_back(point.onCurve ? ON_CURVE : 0);
+    uint8_t* flag = flags.data();
+    forEachDelta(contours, xAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, xAxis); });
+    flag = flags.data();
+    forEachDelta(contours, yAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, yAxis); });
+    return flags;
+}
+
+// A run of equal flags is written once with REPEAT and a count of the
+// further copies, at most 255 of them.
+void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
+    size_t count = flags.size();
+    for (size_t i = 0; i < count;) {
+        uint8_t flag = flags[i++];
+        uint8_t repeats = 0;
+        while (repeats < 255 && i < count && flags[i] == flag) {
+            ++repeats;
+            ++i;
+        }
+        if (repeats == 0) {
+            writer.writeUInt8(flag);
+        } else {
+            writer.writeUInt8(flag | REPEAT);
+            writer.writeUInt8(repeats);
+        }
+    }
+}
+
+void writeCoordinates(DataWriter& writer, const std::vector<Contour>& contours, const Axis& axis) {
+    forEachDelta(contours, axis, [&writer, &axis](int32_t delta) {
+        uint8_t flag = axisFlag(delta, axis);
+        if (flag & axis.shortBit)
+            writer.writeUInt8(static_cast<uint8_t>(delta < 0 ? -delta : delta));
+        else if (!(flag & axis.sameOrPositiveBit))
+            writer.writeInt16(static_cast<int16_t>(delta));
+    });
+}
+
+// Composite glyphs reach their component glyphs through the font, so a
+// component naming its own glyph, directly or through other composites, would
+// recurse without end. No real font nests anywhere near this deep.
+constexpr unsigned maxCompositeNesting = 64;
+
+class NestingGuard {
+public:
+    NestingGuard() {
+        if (depth_ == maxCompositeNesting)
+            throw Exception("Composite glyphs nested more than " + util::shared_string(uint32_t(maxCompositeNesting)) +
+                            " levels deep; a component probably refers back to its own glyph");
+        ++depth_;
+    }
+    ~NestingGuard() { --depth_; }
+    NestingGuard(const NestingGuard&) = delete;
+    NestingGuard& operator=(const NestingGuard&) = delete;
+
+private:
+    static unsigned depth_;
+};
+
+unsigned NestingGuard::depth_ = 0;
+
+}  // namespace
+
+// Glyph: the empty glyph and the parts every glyph shares.
+
+Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric)
+    : name_(name), bounds_{0, 0, 0, 0}, boundsStale_(false), metric_(metric), font_(font) {}
+
+Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
+    : Glyph(font, name, metric) {
+    bounds_.xMin = data.readInt16();
+    bounds_.yMin = data.readInt16();
+    bounds_.xMax = data.readInt16();
+    bounds_.yMax = data.readInt16();
+    boundsStale_ = true;
+}
+
+Glyph::~Glyph() = default;
+
+void Glyph::write(DataWriter&) const {}
+
+void Glyph::updateMaxp(MaxpTable& maxp) { maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1); }
+
+void Glyph::updateHead(HeadTable& head) {
+    refreshBounds();
+    if (!isEmpty()) head.includeBounds(bounds_.xMin, bounds_.yMin, bounds_.xMax, bounds_.yMax);
+}
+
+void Glyph::updateHhea(HheaTable& hhea) {
+    refreshBounds();
+    if (isEmpty()) {
+        hhea.includeAdvance(metric_.advanceWidth);
+        return;
+    }
+    uint16_t width = static_cast<uint16_t>(bounds_.xMax - bounds_.xMin);
+    int16_t rightSideBearing = static_cast<int16_t>(metric_.advanceWidth - metric_.leftSideBearing - width);
+    int16_t extent = static_cast<int16_t>(metric_.leftSideBearing + width);
+    hhea.includeMetrics(metric_.advanceWidth, metric_.leftSideBearing, rightSideBearing, extent);
+}
+
+bool Glyph::isEmpty() const { return true; }
+
+bool Glyph::isComposite() const { return false; }
+
+uint16_t Glyph::numPoints() const { return 0; }
+
+uint16_t Glyph::numContours() const { return 0; }
+
+const ComponentList* Glyph::components() const { return nullptr; }
+
+Outline Glyph::points() const { return Outline(); }
+
+BlockPtr Glyph::instructions() const { return instructions_; }
+
+uint16_t Glyph::componentDepth() const { return 1; }
+
+void Glyph::calculateBounds() {
+    bounds_ = outlineBounds(points());
+    boundsStale_ = false;
+}
+
+int16_t Glyph::bearingShift() {
+    refreshBounds();
+    return static_cast<int16_t>(bounds_.xMin - metric_.leftSideBearing);
+}
+
+void Glyph::refreshBounds() {
+    if (boundsStale_) calculateBounds();
+}
+
+void Glyph::markBoundsStale() { boundsStale_ = true; }
+
+uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
+
+void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours) const {
+    writer.writeInt16(numberOfContours);
+    writer.writeInt16(bounds_.xMin);
+    writer.writeInt16(bounds_.yMin);
+    writer.writeInt16(bounds_.xMax);
+    writer.writeInt16(bounds_.yMax);
+}
+
+void Glyph::readInstructions(DataPointer& data) {
+    uint16_t length = data.readUInt16();
+    instructions_ = data.readBlock(length);
+}
+
+void Glyph::writeInstructions(DataWriter& writer) const {
+    writer.writeUInt16(instructionSize());
+    if (instructions_) writer.writeBlock(instructions_);
+}
+
+// SimpleGlyph
+
+SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+                         uint16_t numberOfContours, DataPointer& data)
+    : Glyph(font, name, metric, data) {
+    readPoints(numberOfContours, data);
+}
+
+void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
+    if (numberOfContours == 0) throw Exception("Simple glyph without contours");
+    std::vector<uint16_t> endPoints(numberOfContours);
+    for (uint16_t i = 0; i < numberOfContours; ++i) {
+        endPoints[i] = data.readUInt16();
+        if (i > 0 && endPoints[i] <= endPoints[i - 1])
+            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoints[i])) + " follows " +
+                            util::shared_string(uint32_t(endPoints[i - 1])));
+    }
+    // The point count must fit the 16 bits that every count of points has.
+    if (endPoints.back() == 0xFFFF) throw Exception("Too many points in glyph: last contour end point is 65535");
+    uint32_t numPoints = endPoints.back() + 1u;
+    readInstructions(data);
+
+    std::vector<uint8_t> flags;
+    flags.reserve(numPoints);
+    while (flags.size() < numPoints) {
+        uint8_t flag = data.readUInt8();
+        flags.push_back(flag);
+        if (flag & REPEAT) flags.insert(flags.end(), size_t(data.readUInt8()), flag);
+    }
+    if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
+
+    std::vector<Contour> contours(numberOfContours);
+    uint32_t first = 0;
+    for (uint16_t i = 0; i < numberOfContours; ++i) {
+        contours[i].reserve(endPoints[i] + 1u - first);
+        for (; first <= endPoints[i]; ++first) contours[i].push_back({0, 0, (flags[first] & ON_CURVE) != 0});
+    }
+    readCoordinates(data, flags, contours, xAxis);
+    readCoordinates(data, flags, contours, yAxis);
+    contours_ = Outline(std::move(contours));
+}
+
+void SimpleGlyph::write(DataWriter& writer) const {
+    const std::vector<Contour>& contours = contours_.contours();
+    writeHeader(writer, static_cast<int16_t>(contours.size()));
+    uint16_t endPoint = 0xFFFF;
+    for (const Contour& contour : contours) {
+        endPoint = static_cast<uint16_t>(endPoint + contour.size());
+        writer.writeUInt16(endPoint);
+    }
+    writeInstructions(writer);
+    writeFlags(writer, pointFlags(contours, contours_.numPoints()));
+    writeCoordinates(writer, contours, xAxis);
+    writeCoordinates(writer, contours, yAxis);
+}
+
+void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
+    maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionSize(), 0, 0);
+}
+
+bool SimpleGlyph::isEmpty() const { return false; }
+
+uint16_t SimpleGlyph::numPoints() const { return static_cast<uint16_t>(contours_.numPoints()); }
+
+uint16_t SimpleGlyph::numContours() const { return static_cast<uint16_t>(contours_.numContours()); }
+
+Outline SimpleGlyph::points() const { return contours_; }
+
+// CompositeGlyph
+
+CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+                               DataPointer& data)
+    : Glyph(font, name, metric, data) {
+    uint16_t recordFlags;
+    do {
+        components_.push_back(GlyphComponent::read(font, data, recordFlags));
+    } while (recordFlags & GlyphComponent::MORE_COMPONENTS);
+    if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
+}
+
+CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+                               const ComponentList& components)
+    : Glyph(font, name, metric), components_(components) {
+    markBoundsStale();
+}
+
+void CompositeGlyph::write(DataWriter& writer) const {
+    writeHeader(writer, -1);
+    for (size_t i = 0; i < components_.size(); ++i) {
+        uint16_t extraFlags = i + 1 < components_.size() ? GlyphComponent::MORE_COMPONENTS
+                              : instructions_            ? GlyphComponent::WE_HAVE_INSTRUCTIONS
+                                                         : 0;
+        components_[i]->write(writer, extraFlags);
+    }
+    if (instructions_) writeInstructions(writer);
+}
+
+void CompositeGlyph::updateMaxp(MaxpTable& maxp) {
+    refreshBounds();
+    maxp.includeGlyphStatistics(0, 0, numPoints(), numContours(), instructionSize(),
+                                static_cast<uint16_t>(components_.size()), componentDepth());
+}
+
+bool CompositeGlyph::isEmpty() const { return false; }
+
+bool CompositeGlyph::isComposite() const { return true; }
+
+uint16_t CompositeGlyph::numPoints() const {
+    NestingGuard guard;
+    uint16_t sum = 0;
+    for (const ComponentPtr& component : components_) sum = static_cast<uint16_t>(sum + component->glyphNumPoints());
+    return sum;
+}
+
+uint16_t CompositeGlyph::numContours() const {
+    NestingGuard guard;
+    uint16_t sum = 0;
+    for (const ComponentPtr& component : components_) sum = static_cast<uint16_t>(sum + component->glyphNumContours());
+    return sum;
+}
+
+const ComponentList* CompositeGlyph::components() const { return &components_; }
+
+Outline CompositeGlyph::points() const {
+    NestingGuard guard;
+    Outline built;
+    for (const ComponentPtr& component : components_) built.append(component->place(built).points);
+    return built;
+}
+
+uint16_t CompositeGlyph::componentDepth() const {
+    NestingGuard guard;
+    uint16_t depth = 0;
+    for (const ComponentPtr& component : components_) depth = std::max(depth, component->glyphDepth());
+    return depth;
+}
+
+}  // namespace OpenType

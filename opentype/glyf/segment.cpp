@@ -1,0 +1,82 @@
+#include "opentype/glyf/segment.h"
+
+#include <algorithm>
+
+namespace OpenType {
+
+namespace {
+
+// Extent of a quadratic in one coordinate: start p, control q, end e.
+struct Extent {
+    int16_t min;
+    int16_t max;
+};
+
+Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
+    Extent extent{std::min(p, e), std::max(p, e)};
+    if (p == q) return extent;
+    int32_t f = p - 2 * q + e;
+    int32_t d = p - q;
+    // The parameter of zero slope, d / f, must lie inside the segment.
+    bool interior = (f > 0 && 0 < d && d < f) || (f < 0 && f <= d && d < 0);
+    if (!interior) return extent;
+    int16_t value = static_cast<int16_t>((int32_t(p) * e - int32_t(q) * q) / f);
+    if (value <= extent.min)
+        extent.min = value;
+    else
+        extent.max = value;
+    return extent;
+}
+
+}  // namespace
+
+void BoundingBox::include(const BoundingBox& other) {
+    xMin = std::min(xMin, other.xMin);
+    yMin = std::min(yMin, other.yMin);
+    xMax = std::max(xMax, other.xMax);
+    yMax = std::max(yMax, other.yMax);
+}
+
+BoundingBox PointSegment::bounds() const { return {point_.x, point_.y, point_.x, point_.y}; }
+
+BoundingBox LineSegment::bounds() const {
+    return {std::min(start_.x, end_.x), std::min(start_.y, end_.y), std::max(start_.x, end_.x),
+            std::max(start_.y, end_.y)};
+}
+
+BoundingBox QuadraticSegment::bounds() const {
+    Extent x = quadraticExtent(start_.x, control_.x, end_.x);
+    Extent y = quadraticExtent(start_.y, control_.y, end_.y);
+    return {x.min, y.min, x.max, y.max};
+}
+
+SegmentIterator::SegmentIterator(const Contour& contour) : points_(contour.data()), size_(contour.size()), start_(0) {
+    if (size_ > 1 && !at(0).onCurve && at(size_ - 1).onCurve) start_ = 1;
+    current_ = start_;
+}
+
+void SegmentIterator::next() {
+    bool wasOnCurve = at(current_).onCurve;
+    current_ = following(current_);
+    if (wasOnCurve && !at(current_).onCurve) current_ = following(current_);
+    finished_ = current_ == start_;
+}
+
+GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b) {
+    // Sums wrap at 16 bits before halving; the division truncates toward zero.
+    int16_t x = static_cast<int16_t>(a.x + b.x);
+    int16_t y = static_cast<int16_t>(a.y + b.y);
+    return {static_cast<int16_t>(x / 2), static_cast<int16_t>(y / 2), true};
+}
+
+BoundingBox outlineBounds(const Outline& outline) {
+    if (outline.empty()) return {0, 0, 0, 0};
+    BoundingBox box;
+    for (const Contour& contour : outline.contours()) {
+        for (SegmentIterator walk(contour); !walk.atEnd(); walk.next())
+            walk.withSegment([&box](const Segment& segment) { box.include(segment.bounds()); });
+    }
+    return box;
+}
+
+}  // namespace OpenType

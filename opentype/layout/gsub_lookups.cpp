@@ -1,0 +1,185 @@
+#include "opentype/layout/gsub_lookups.h"
+
+#include "opentype/core/exception.h"
+#include "opentype/font/font.h"
+#include "opentype/layout/alternate_selector.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+namespace {
+
+using Iterator = GlyphString::Iterator;
+
+// Reads the format word again and the coverage whose offset follows it;
+// data is left after the offset.
+CoveragePtr readLeadingCoverage(DataPointer& data, Font* font) {
+    DataPointer subtable = data;
+    data.advance(2);  // format
+    return readCoverage(subtable + data.readUInt16(), font);
+}
+
+void checkRecordCount(uint32_t count, const Coverage& coverage, const char* message) {
+    if (count != coverage.glyphCount()) throw Exception(message);
+}
+
+void checkGlyphs(const std::vector<GlyphId>& glyphs, uint16_t numGlyphs) {
+    for (GlyphId glyph : glyphs)
+        if (glyph >= numGlyphs) throw Exception("Invalid glyph index: " + util::shared_string(uint32_t(glyph)));
+}
+
+// A 16-bit count of offsets from subtable, each to an item that read decodes.
+template <class Read>
+auto readOffsetArray(DataPointer& data, const DataPointer& subtable, Read read) {
+    using Item = decltype(read(subtable));
+    uint16_t count = data.readUInt16();
+    std::vector<Item> items;
+    reserveRecords(items, count, data, 2);
+    for (uint16_t i = 0; i < count; ++i) items.push_back(read(subtable + data.readUInt16()));
+    return items;
+}
+
+// The sets of glyphs of multiple and alternate substitution, one per covered
+// glyph, each a counted list of glyphs below the font's glyph count.
+std::vector<std::vector<GlyphId>> readGlyphSets(DataPointer& data, const DataPointer& subtable,
+                                                const Coverage& coverage, Font* font, const char* countMessage) {
+    auto sets = readOffsetArray(data, subtable, [](DataPointer set) { return readCountedUInt16Array(set); });
+    checkRecordCount(static_cast<uint32_t>(sets.size()), coverage, countMessage);
+    uint16_t numGlyphs = font->numGlyphs();
+    for (const std::vector<GlyphId>& set : sets) checkGlyphs(set, numGlyphs);
+    return sets;
+}
+
+LigatureSubstitution::Ligature readLigature(DataPointer data) {
+    LigatureSubstitution::Ligature ligature;
+    ligature.glyph = data.readUInt16();
+    uint16_t componentCount = data.readUInt16();
+    if (componentCount > 1) ligature.components = readUInt16Array(data, componentCount - 1u);
+    return ligature;
+}
+
+// Where the components after the covered glyph at current follow it, each
+// the next glyph not ignored and none at last, after is the position past the
+// last of them.
+bool matchComponents(const std::vector<GlyphId>& components, Iterator position, const Iterator& last, Iterator& after) {
+    for (GlyphId component : components) {
+        ++position;
+        if (position == last || position->glyphId() != component) return false;
+    }
+    after = ++position;
+    return true;
+}
+
+}  // namespace
+
+void CoveredSubstitution::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector& selector) {
+    uint16_t index = 0;
+    if (coverage_->find(current->glyphId(), &index) && index < recordCount())
+        substitute(index, current, last, selector);
+    else
+        ++current;
+}
+
+SingleSubstitutionFormat1::SingleSubstitutionFormat1(DataPointer data, Font* font) {
+    ErrorContext context("Reading single substitution format 1 table");
+    coverage_ = readLeadingCoverage(data, font);
+    delta_ = data.readInt16();
+    int32_t lastResult = int32_t(coverage_->lastGlyph()) + delta_;
+    uint16_t numGlyphs = font->numGlyphs();
+    if (lastResult >= numGlyphs) {
+        throw Exception("Resulting glyph ids out of range: " + util::shared_string(uint32_t(coverage_->lastGlyph())) +
+                        " + " + util::shared_string(int32_t(delta_)) +
+                        " >= " + util::shared_string(uint32_t(numGlyphs)));
+    }
+}
+
+// The delta serves every covered glyph.
+uint32_t SingleSubstitutionFormat1::recordCount() const { return 0x10000; }
+
+void SingleSubstitutionFormat1::substitute(uint16_t, Iterator& current, Iterator, AlternateSelector&) {
+    current.string()->replaceGlyph(current, static_cast<GlyphId>(current->glyphId() + delta_));
+    ++current;
+}
+
+SingleSubstitutionFormat2::SingleSubstitutionFormat2(DataPointer data, Font* font) {
+    ErrorContext context("Reading single substitution format 2 table");
+    coverage_ = readLeadingCoverage(data, font);
+    substitutes_ = readCountedUInt16Array(data);
+    checkRecordCount(static_cast<uint32_t>(substitutes_.size()), *coverage_, "Invalid number of glyphs");
+    checkGlyphs(substitutes_, font->numGlyphs());
+}
+
+uint32_t SingleSubstitutionFormat2::recordCount() const { return static_cast<uint32_t>(substitutes_.size()); }
+
+void SingleSubstitutionFormat2::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
+    current.string()->replaceGlyph(current, substitutes_[index]);
+    ++current;
+}
+
+MultipleSubstitution::MultipleSubstitution(DataPointer data, Font* font) {
+    ErrorContext context("Reading multiple substitution format 1 table");
+    DataPointer subtable = data;
+    coverage_ = readLeadingCoverage(data, font);
+    sequences_ = readGlyphSets(data, subtable, *coverage_, font, "Invalid number of glyphs");
+}
+
+uint32_t MultipleSubstitution::recordCount() const { return static_cast<uint32_t>(sequences_.size()); }
+
+void MultipleSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
+    // The glyphs inserted are not visited again, and an empty sequence
+    // deletes the element at current: the next position is taken first.
+    Iterator next = current;
+    ++next;
+    current.string()->substituteMultiple(current, sequences_[index]);
+    current = next;
+}
+
+AlternateSubstitution::AlternateSubstitution(DataPointer data, Font* font) {
+    ErrorContext context("Reading alternate substitution format 1 table");
+    DataPointer subtable = data;
+    coverage_ = readLeadingCoverage(data, font);
+    alternateSets_ = readGlyphSets(data, subtable, *coverage_, font, "Invalid number of input glyphs");
+}
+
+uint32_t AlternateSubstitution::recordCount() const { return static_cast<uint32_t>(alternateSets_.size()); }
+
+void AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector& selector) {
+    const std::vector<GlyphId>& alternates = alternateSets_[index];
+    uint16_t count = static_cast<uint16_t>(alternates.size());
+    int choice = selector.chooseAlternate(current->glyphId(), count);
+    if (choice >= count) {
+        throw Exception("Alternate index " + util::shared_string(int32_t(choice)) + " out of bounds for " +
+                        util::shared_string(uint32_t(count)) + " alternates");
+    }
+    if (choice >= 0) current.string()->replaceGlyph(current, alternates[choice]);
+    ++current;
+}
+
+LigatureSubstitution::LigatureSubstitution(DataPointer data, Font* font) {
+    ErrorContext context("Reading ligature substitution format 1 table");
+    DataPointer subtable = data;
+    coverage_ = readLeadingCoverage(data, font);
+    ligatureSets_ = readOffsetArray(data, subtable, [](DataPointer set) {
+        DataPointer records = set;
+        return readOffsetArray(records, set, readLigature);
+    });
+    checkRecordCount(static_cast<uint32_t>(ligatureSets_.size()), *coverage_, "Invalid number of ligatures");
+    uint16_t numGlyphs = font->numGlyphs();
+    for (const std::vector<Ligature>& set : ligatureSets_)
+        for (const Ligature& ligature : set) checkGlyphs(ligature.components, numGlyphs);
+}
+
+uint32_t LigatureSubstitution::recordCount() const { return static_cast<uint32_t>(ligatureSets_.size()); }
+
+void LigatureSubstitution::substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector&) {
+    for (const Ligature& ligature : ligatureSets_[index]) {
+        Iterator after;
+        if (matchComponents(ligature.components, current, last, after)) {
+            current = current.string()->ligate(current, after, ligature.glyph);
+            break;
+        }
+    }
+    ++current;
+}
+
+}  // namespace OpenType

@@ -1,0 +1,101 @@
+#ifndef OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
+#define OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "opentype/layout/coverage.h"
+#include "opentype/layout/lookup.h"
+
+namespace OpenType {
+
+class Font;
+
+// What every substitution shares: a glyph that the coverage does not cover is
+// passed over, and so is one whose coverage index lies beyond the subtable's
+// records (only a damaged format 2 coverage gives such an index).
+class CoveredSubstitution : public LookupSubtable {
+public:
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+
+protected:
+    // Coverage indices from this count on are passed over.
+    virtual uint32_t recordCount() const = 0;
+    // Substitutes the covered glyph at current and moves current past what it
+    // consumed.
+    virtual void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) = 0;
+
+    CoveragePtr coverage_;
+};
+
+// Adds a fixed delta to every covered glyph.
+class SingleSubstitutionFormat1 : public CoveredSubstitution {
+public:
+    SingleSubstitutionFormat1(DataPointer data, Font* font);
+
+private:
+    uint32_t recordCount() const override;
+    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+
+    int16_t delta_;
+};
+
+// One substitute per covered glyph.
+class SingleSubstitutionFormat2 : public CoveredSubstitution {
+public:
+    SingleSubstitutionFormat2(DataPointer data, Font* font);
+
+private:
+    uint32_t recordCount() const override;
+    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+
+    std::vector<GlyphId> substitutes_;
+};
+
+// Replaces a covered glyph by a sequence of glyphs; an empty one deletes it.
+class MultipleSubstitution : public CoveredSubstitution {
+public:
+    MultipleSubstitution(DataPointer data, Font* font);
+
+private:
+    uint32_t recordCount() const override;
+    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+
+    std::vector<std::vector<GlyphId>> sequences_;
+};
+
+// Replaces a covered glyph by the alternate that the selector chooses.
+class AlternateSubstitution : public CoveredSubstitution {
+public:
+    AlternateSubstitution(DataPointer data, Font* font);
+
+private:
+    uint32_t recordCount() const override;
+    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+
+    std::vector<std::vector<GlyphId>> alternateSets_;
+};
+
+// Merges a covered glyph and the glyphs that follow it into one ligature.
+class LigatureSubstitution : public CoveredSubstitution {
+public:
+    struct Ligature {
+        GlyphId glyph;
+        // The components after the first, which is the covered glyph.
+        std::vector<GlyphId> components;
+    };
+
+    LigatureSubstitution(DataPointer data, Font* font);
+
+private:
+    uint32_t recordCount() const override;
+    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+
+    std::vector<std::vector<Ligature>> ligatureSets_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,37 @@
+#include "opentype/layout/gsub_table.h"
+
+#include "opentype/layout/context_lookup.h"
+#include "opentype/layout/gsub_lookups.h"
+
+namespace OpenType {
+
+namespace {
+
+constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(lookupType) << 16 | format; }
+
+}  // namespace
+
+GSUBTable::GSUBTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, makeGSUBSubtable) {}
+
+SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+    switch (kind(lookupType, format)) {
+        case kind(1, 1):
+            return util::make_counted<SingleSubstitutionFormat1>(data, font);
+        case kind(1, 2):
+            return util::make_counted<SingleSubstitutionFormat2>(data, font);
+        case kind(2, 1):
+            return util::make_counted<MultipleSubstitution>(data, font);
+        case kind(3, 1):
+            return util::make_counted<AlternateSubstitution>(data, font);
+        case kind(4, 1):
+            return util::make_counted<LigatureSubstitution>(data, font);
+        case kind(5, 3):
+            return util::make_counted<ContextFormat3>(data, lookups, font);
+        case kind(6, 3):
+            return util::make_counted<ChainingContextFormat3>(data, lookups, font);
+        default:
+            return nullptr;
+    }
+}
+
+}  // namespace OpenType

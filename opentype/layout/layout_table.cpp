@@ -1,0 +1,142 @@
+#include "opentype/layout/layout_table.h"
+
+#include <algorithm>
+
+#include "opentype/core/exception.h"
+#include "opentype/font/font.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+namespace {
+
+const Tag defaultLanguage("DFLT");
+
+// A tag with a 16-bit offset from base, the record form of every list here.
+template <class T>
+std::vector<util::counted_ptr<T>> readTaggedRecords(DataPointer& records, const DataPointer& base) {
+    uint16_t count = records.readUInt16();
+    std::vector<util::counted_ptr<T>> items;
+    reserveRecords(items, count, records, 6);
+    for (uint16_t i = 0; i < count; ++i) {
+        Tag tag = records.readTag();
+        uint16_t offset = records.readUInt16();
+        items.push_back(util::make_counted<T>(tag, base + offset));
+    }
+    return items;
+}
+
+}  // namespace
+
+const LangSys& LangSys::empty() {
+    static const LangSys none;
+    return none;
+}
+
+LangSys::LangSys(const Tag& tag, DataPointer data) : tag_(tag) {
+    data.readUInt16();  // lookupOrder, reserved
+    requiredFeatureIndex_ = data.readUInt16();
+    featureIndices_ = readCountedUInt16Array(data);
+}
+
+Script::Script(const Tag& tag, DataPointer data) : tag_(tag) {
+    DataPointer records = data;
+    uint16_t defaultOffset = records.readUInt16();
+    if (defaultOffset != 0) defaultLangSys_ = util::make_counted<LangSys>(defaultLanguage, data + defaultOffset);
+    if (defaultLangSys_) langSystems_.push_back(defaultLangSys_);
+    std::vector<LangSysPtr> others = readTaggedRecords<LangSys>(records, data);
+    langSystems_.insert(langSystems_.end(), others.begin(), others.end());
+}
+
+const LangSys& Script::defaultOrEmpty() const { return defaultLangSys_ ? *defaultLangSys_ : LangSys::empty(); }
+
+const LangSys& Script::find(const Tag& language) const {
+    if (language == defaultLanguage) return defaultOrEmpty();
+    for (const LangSysPtr& langSys : langSystems_)
+        if (langSys->tag() == language) return *langSys;
+    return defaultOrEmpty();
+}
+
+ScriptList::ScriptList(DataPointer data) {
+    DataPointer records = data;
+    scripts_ = readTaggedRecords<Script>(records, data);
+}
+
+const Script* ScriptList::script(const Tag& script) const {
+    for (const ScriptPtr& candidate : scripts_)
+        if (candidate->tag() == script) return candidate.get();
+    return nullptr;
+}
+
+const LangSys& ScriptList::find(const Tag& script, const Tag& language) const {
+    const Script* found = this->script(script);
+    return found != nullptr ? found->find(language) : LangSys::empty();
+}
+
+Feature::Feature(const Tag& tag, DataPointer data) : tag_(tag) {
+    data.readUInt16();  // featureParams
+    lookupIndices_ = readCountedUInt16Array(data);
+}
+
+FeatureList::FeatureList(DataPointer data) {
+    DataPointer records = data;
+    features_ = readTaggedRecords<Feature>(records, data);
+}
+
+const Feature& FeatureList::feature(uint16_t index) const {
+    if (index >= features_.size())
+        throw Exception("Feature index " + util::shared_string(uint32_t(index)) + " out of bounds");
+    return *features_[index];
+}
+
+Tag FeatureList::featureTag(uint16_t index) const { return feature(index).tag(); }
+
+void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const {
+    for (uint16_t lookup : feature(index).lookupIndices()) {
+        if (lookup >= flags.size()) throw lookupIndexError(lookup);
+        flags[lookup] = true;
+    }
+}
+
+LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory)
+    : Table(font), font_(font), data_(data) {
+    DataPointer header(data);
+    uint32_t version = header.readUInt32();
+    if (version != 0x00010000) throw Exception("Unknown layout table version " + util::shared_string(version, 16));
+    uint16_t scriptOffset = header.readUInt16();
+    uint16_t featureOffset = header.readUInt16();
+    uint16_t lookupOffset = header.readUInt16();
+    DataPointer start(data);
+    scriptList_ = util::make_counted<ScriptList>(start + scriptOffset);
+    featureList_ = util::make_counted<FeatureList>(start + featureOffset);
+    lookupList_ = util::make_counted<LookupList>(start + lookupOffset, font, factory);
+}
+
+LayoutTable::~LayoutTable() = default;
+
+void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag& language,
+                               const std::vector<Tag>& featureTags, AlternateSelector& selector) {
+    FontErrorContext fontContext(*font_);
+    ErrorContext context("applying OT lookups");
+    std::vector<bool> selected(static_cast<uint16_t>(lookupList_->lookups().size()), false);
+    const LangSys& langSys = scriptList_->find(script, language);
+    if (langSys.requiredFeatureIndex() != LangSys::noRequiredFeature)
+        featureList_->selectLookups(selected, langSys.requiredFeatureIndex());
+    for (uint16_t index : langSys.featureIndices()) {
+        Tag tag = featureList_->featureTag(index);
+        if (std::find(featureTags.begin(), featureTags.end(), tag) != featureTags.end())
+            featureList_->selectLookups(selected, index);
+    }
+    lookupList_->applySelected(string, selected, selector);
+}
+
+std::vector<Tag> LayoutTable::languageTags(const Tag& script) const {
+    std::vector<Tag> tags;
+    if (const Script* found = scriptList_->script(script))
+        for (const LangSysPtr& langSys : found->langSystems()) tags.push_back(langSys->tag());
+    std::sort(tags.begin(), tags.end());
+    tags.erase(std::unique(tags.begin(), tags.end()), tags.end());
+    return tags;
+}
+
+}  // namespace OpenType

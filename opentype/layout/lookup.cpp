@@ -1,0 +1,97 @@
+#include "opentype/layout/lookup.h"
+
+#include <iterator>
+
+#include "opentype/font/font.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+LookupSubtable::~LookupSubtable() = default;
+
+Exception lookupIndexError(uint32_t index) {
+    return Exception("Lookup index " + util::shared_string(index) + " out of bounds.");
+}
+
+Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactory factory) : font_(font) {
+    DataPointer start = data;
+    type_ = data.readUInt16();
+    flag_ = data.readUInt16();
+    uint16_t count = data.readUInt16();
+    reserveRecords(subtables_, count, data, 2);
+    for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, factory);
+}
+
+Lookup::~Lookup() = default;
+
+void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory) {
+    uint16_t format = DataPointer(subtable).readUInt16();
+    util::shared_string kind =
+        util::shared_string(uint32_t(type_)) + " subtable format " + util::shared_string(uint32_t(format));
+    try {
+        SubtablePtr decoded = factory(type_, format, subtable, lookups, font_);
+        if (!decoded) throw Exception("Unknown lookup type " + kind);
+        subtables_.push_back(decoded);
+    } catch (Exception& error) {
+        error.addMessage("This lookup " + kind + " will be ignored");
+        font_->warning(util::make_counted<Exception>(error));
+    }
+}
+
+void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
+    for (const SubtablePtr& subtable : subtables_) {
+        Iterator position = current;
+        runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
+        if (current == last || current == end) return;
+    }
+}
+
+void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
+    Iterator end = string.end(flag_);
+    // The start is taken afresh for every call: a subtable may have deleted
+    // the first element, or turned it into one the flag ignores, and the start
+    // must stay a position that backtracking can stop at.
+    for (const SubtablePtr& subtable : subtables_) {
+        Iterator current = string.begin(flag_);
+        while (current != end) subtable->apply(string.begin(flag_), current, end, end, selector);
+    }
+}
+
+LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
+    DataPointer start = data;
+    uint16_t count = data.readUInt16();
+    reserveRecords(lookups_, count, data, 2);
+    for (uint16_t i = 0; i < count; ++i)
+        lookups_.push_back(util::make_counted<Lookup>(start + data.readUInt16(), font, this, factory));
+}
+
+void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
+                         AlternateSelector& selector) const {
+    if (index >= lookups_.size()) throw lookupIndexError(index);
+    lookups_[index]->applyAt(first, current, last, end, selector);
+}
+
+void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) const {
+    for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
+        if (flags[i]) lookups_[i]->apply(string, selector);
+}
+
+DeletablePosition::DeletablePosition(const GlyphString::Iterator& position)
+    : position_(position),
+      element_(position.element()),
+      atStart_(position.position() == position.string()->elements().begin()) {
+    if (!atStart_) before_ = std::prev(position.position());
+}
+
+GlyphString::Iterator DeletablePosition::now() const {
+    GlyphString* string = position_.string();
+    // The string's very first list position, whatever the flag.
+    GlyphString::Position next = atStart_ ? string->begin(0).position() : std::next(before_);
+    GlyphString::Iterator following(string, next, position_.flag());
+    if (following.atEnd()) return following;
+    if (following.element() == element_) return position_;
+    if (following->isIgnored(position_.flag())) ++following;
+    return following;
+}
+
+}  // namespace OpenType

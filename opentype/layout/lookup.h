@@ -1,0 +1,119 @@
+#ifndef OPENTYPE_LAYOUT_LOOKUP_H
+#define OPENTYPE_LAYOUT_LOOKUP_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/exception.h"
+#include "opentype/core/memory_block.h"
+#include "opentype/layout/glyph_string.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class AlternateSelector;
+class Font;
+class LookupList;
+
+// One subtable of a lookup: a substitution or positioning rule.
+class LookupSubtable {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    virtual ~LookupSubtable();
+    // Acts on the glyph at current if the rule applies there, and in every
+    // case moves current forward, past the glyphs it consumed. current is
+    // neither last nor end on entry. The subtable may look back down to first,
+    // match input up to last and look ahead up to end.
+    virtual void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
+};
+
+using SubtablePtr = util::counted_ptr<LookupSubtable>;
+
+// Builds the subtable of a (lookup type, format) pair at data, or returns
+// null for a pair the table does not support. Only context subtables keep the
+// lookup list, which is still being decoded when they are built.
+using SubtableFactory = SubtablePtr (*)(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
+                                        Font* font);
+
+// A typed list of subtables sharing one lookup flag.
+class Lookup {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    // Subtables the factory cannot build are left out with a warning.
+    Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactory factory);
+    virtual ~Lookup();
+    // Tries every subtable at current; the caller's current does not move.
+    virtual void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector);
+    // Each subtable makes its own pass over the whole string.
+    virtual void apply(GlyphString& string, AlternateSelector& selector);
+
+    uint16_t type() const noexcept { return type_; }
+    uint16_t flag() const noexcept { return flag_; }
+    const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
+
+private:
+    void readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory);
+
+    Font* font_;
+    uint16_t type_;
+    uint16_t flag_;
+    std::vector<SubtablePtr> subtables_;
+};
+
+using LookupPtr = util::counted_ptr<Lookup>;
+
+class LookupList {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    LookupList(DataPointer data, Font* font, SubtableFactory factory);
+
+    const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
+    // Lookup index runs lookup index at current, for a context lookup.
+    void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
+                 AlternateSelector& selector) const;
+    // Runs, in list order, every lookup whose flag is set.
+    void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) const;
+
+private:
+    std::vector<LookupPtr> lookups_;
+};
+
+// "Lookup index <index> out of bounds."
+Exception lookupIndexError(uint32_t index);
+
+// A position that work done at it may delete: an empty multiple substitution
+// removes the element there. Such work only changes the string at or after
+// the position, so the element before it stays, and through it the position
+// can be found again afterwards.
+class DeletablePosition {
+public:
+    explicit DeletablePosition(const GlyphString::Iterator& position);
+
+    // The position itself, or, when its element was deleted, the first
+    // position after it that the flag does not ignore (possibly the end).
+    GlyphString::Iterator now() const;
+
+private:
+    GlyphString::Iterator position_;
+    GlyphElementPtr element_;
+    bool atStart_;
+    GlyphString::Position before_;
+};
+
+// Runs work at current; if it deleted the element there, current moves on to
+// the element that followed, and so does first when it was the same position.
+template <class Work>
+void runAtDeletable(GlyphString::Iterator& first, GlyphString::Iterator& current, Work&& work) {
+    bool firstIsCurrent = first == current;
+    DeletablePosition start(current);
+    work();
+    current = start.now();
+    if (firstIsCurrent) first = current;
+}
+
+}  // namespace OpenType
+
+#endif

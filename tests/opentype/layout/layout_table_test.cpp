@@ -1,0 +1,109 @@
+#include "opentype/layout/layout_table.h"
+
+#include <gtest/gtest.h>
+
+#include "opentype/layout/gsub_table.h"
+#include "support/gsub_fixtures.h"
+#include "support/table_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+using OpenType::Tag;
+
+LookupBytes substitution(uint16_t from, uint16_t to) { return {1, 0, {singleFormat2Bytes({{from, to}})}}; }
+
+TEST(LayoutTable, FindsTheLanguageSystemWithoutFallingBackToAnotherScript) {
+    // Each language system's 'test' feature turns glyph 1 into a glyph of its own.
+    Bytes gsub = layoutTableBytes(
+        {{"cyrl", std::nullopt, {{"SRB ", {{2}}}}}, {"latn", LangSysBytes{{0}}, {{"TRK ", {{1}}}}}},
+        {{"test", {0}}, {"test", {1}}, {"test", {2}}}, {substitution(1, 2), substitution(1, 3), substitution(1, 4)});
+    GsubFont font(gsub);
+    struct Case {
+        Tag script;
+        Tag language;
+        uint16_t result;
+    } cases[] = {
+        {"latn", "DFLT", 2}, {"latn", "TRK ", 3}, {"latn", "AZE ", 2}, {"cyrl", "SRB ", 4},
+        {"cyrl", "AZE ", 1}, {"cyrl", "DFLT", 1}, {"grek", "DFLT", 1},
+    };
+    for (const Case& c : cases) {
+        OpenType::GlyphString string(&font.font);
+        font.fill(string, {1});
+        FixedSelector selector(-1);
+        font.font.gsub(true)->applyLookups(string, c.script, c.language, {Tag("test")}, selector);
+        EXPECT_EQ(font.glyphIds(string), std::vector<uint16_t>{c.result})
+            << c.script.text() << " " << c.language.text();
+    }
+}
+
+TEST(LayoutTable, AppliesTheRequiredFeatureWhateverTheWantedTags) {
+    LangSysBytes langSys{{1}, 0};
+    Bytes gsub = layoutTableBytes({{"latn", langSys, {}}}, {{"rqrd", {0}}, {"test", {1}}},
+                                  {substitution(1, 2), substitution(5, 6)});
+    GsubFont font(gsub);
+    EXPECT_EQ(font.substituted({1, 5}, {Tag("none")}), (std::vector<uint16_t>{2, 5}));
+}
+
+TEST(LayoutTable, RunsSelectedLookupsInLookupListOrder) {
+    // Lookups 1, 2, 3 turn 1 into 2, 2 into 3, 3 into 4: only that order
+    // carries glyph 1 through to 4.
+    Bytes gsub = layoutTableBytes({{"ccmp", {3, 1}}, {"liga", {2}}},
+                                  {substitution(20, 21), substitution(1, 2), substitution(2, 3), substitution(3, 4)});
+    GsubFont font(gsub);
+    EXPECT_EQ(font.substituted({1}, {Tag("ccmp"), Tag("liga")}), std::vector<uint16_t>{4});
+    EXPECT_EQ(font.substituted({1}, {Tag("liga"), Tag("ccmp")}), std::vector<uint16_t>{4});
+}
+
+TEST(LayoutTable, RunsALookupOnceHoweverOftenItIsSelected) {
+    // Adding 1 to every glyph shows each extra run.
+    LookupBytes increment{1, 0, {singleFormat1Bytes({1, 2, 3, 4}, 1)}};
+    LangSysBytes langSys{{0, 1, 0}};
+    Bytes gsub = layoutTableBytes({{"latn", langSys, {}}}, {{"ccmp", {0}}, {"liga", {0, 0}}}, {increment});
+    GsubFont font(gsub);
+    EXPECT_EQ(font.substituted({1}, {Tag("ccmp"), Tag("liga")}), std::vector<uint16_t>{2});
+}
+
+TEST(LayoutTable, RejectsAnUnknownVersionWhenTheFontDecodesIt) {
+    GsubFont font(layoutTableBytes({}, {}, {}, 0x00010001));
+    EXPECT_EQ(
+        thrownText([&] { font.font.gsub(true); }),
+        "Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: Unknown layout table version 10001.");
+}
+
+TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
+    struct Case {
+        LangSysBytes langSys;
+        std::vector<FeatureBytes> features;
+        std::string message;
+    } cases[] = {
+        {{{7}}, {{"test", {0}}}, "Feature index 7 out of bounds"},
+        {{{}, 7}, {{"test", {0}}}, "Feature index 7 out of bounds"},
+        {{{0}}, {{"test", {0, 5}}}, "Lookup index 5 out of bounds."},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"latn", c.langSys, {}}}, c.features, {substitution(1, 2)}));
+        EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+                  "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+    }
+}
+
+TEST(LayoutTable, ListsTheLanguageTagsOfAScriptSortedOnce) {
+    LangSysBytes any{{}};
+    Bytes gsub =
+        layoutTableBytes({{"latn", any, {{"TRK ", any}, {"AZE ", any}, {"TRK ", any}}}, {"cyrl", {}, {}}}, {}, {});
+    GsubFont font(gsub);
+    auto table = font.font.gsub(true);
+    EXPECT_EQ(table->languageTags(Tag("latn")), (std::vector<Tag>{Tag("AZE "), Tag("DFLT"), Tag("TRK ")}));
+    EXPECT_TRUE(table->languageTags(Tag("cyrl")).empty());
+    EXPECT_TRUE(table->languageTags(Tag("grek")).empty());
+}
+
+TEST(LayoutTable, SerialisesTheBytesItWasDecodedFrom) {
+    Bytes gsub = layoutTableBytes({{"test", {0}}}, {substitution(1, 2)});
+    GsubFont font(gsub);
+    EXPECT_EQ(blockBytes(font.font.gsub(true)->serialise()), gsub.data());
+    EXPECT_EQ(font.font.gsub(true)->tag(), Tag("GSUB"));
+}
+
+}  // namespace

@@ -1,0 +1,101 @@
+#include "opentype/layout/lookup.h"
+
+#include <gtest/gtest.h>
+
+#include "support/gsub_fixtures.h"
+#include "support/layout_tables.h"
+#include "support/table_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+using OpenType::Tag;
+
+LookupBytes substitution(uint16_t from, uint16_t to) { return {1, 0, {singleFormat2Bytes({{from, to}})}}; }
+
+// Glyphs 20 to 29 are marks, the rest bases.
+Bytes marksGdef() { return gdefTable(classDefFormat2({{1, 19, 1}, {20, 29, 3}, {30, 39, 1}})); }
+
+std::string droppedWarning(const GsubFont& font, uint16_t type, uint16_t format) {
+    std::string kind = std::to_string(type) + " subtable format " + std::to_string(format);
+    return "Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: Unknown lookup type " + kind +
+           "; This lookup " + kind + " will be ignored.";
+}
+
+TEST(Lookup, DropsEachExtensionSubtableWithAWarningAndChangesNothing) {
+    Bytes extension = Bytes().u16(1).u16(1).u32(8).append(singleFormat2Bytes({{1, 2}}));
+    GsubFont font(layoutTableBytes({{"test", {0}}}, {{7, 0, {extension, extension}}}));
+    EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{1});
+    EXPECT_EQ(font.font.warnings, (std::vector<std::string>{droppedWarning(font, 7, 1), droppedWarning(font, 7, 1)}));
+    EXPECT_TRUE(font.font.gsub(true)->lookupList().lookups()[0]->subtables().empty());
+}
+
+TEST(Lookup, DropsEveryUnsupportedPairWithOneWarningAndTheTableStillWorks) {
+    struct Case {
+        uint16_t type;
+        uint16_t format;
+    } cases[] = {{1, 3}, {2, 2}, {3, 2}, {4, 2}, {5, 1}, {5, 2}, {6, 1}, {6, 2}, {8, 1}, {9, 1}};
+    for (const Case& c : cases) {
+        Bytes unsupported = Bytes().u16(c.format).u16(0).u16(0).u16(0);
+        GsubFont font(layoutTableBytes({{"test", {0, 1}}}, {{c.type, 0, {unsupported}}, substitution(1, 2)}));
+        EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{2});
+        EXPECT_EQ(font.font.warnings, std::vector<std::string>{droppedWarning(font, c.type, c.format)});
+    }
+}
+
+TEST(Lookup, LaterSubtablesSeeWhatEarlierOnesDid) {
+    GsubFont font(
+        layoutTableBytes({{"test", {0}}}, {{1, 0, {singleFormat2Bytes({{1, 2}}), singleFormat2Bytes({{2, 3}})}}}));
+    EXPECT_EQ(font.substituted({1, 2, 5}), (std::vector<uint16_t>{3, 3, 5}));
+}
+
+TEST(Lookup, SkipsTheGlyphsItsFlagIgnores) {
+    LookupBytes increment{1, 0x0008, {singleFormat1Bytes({1, 20, 30}, 1)}};
+    GsubFont font(layoutTableBytes({{"test", {0}}}, {increment}), 40, marksGdef());
+    EXPECT_EQ(font.substituted({1, 20, 30}), (std::vector<uint16_t>{2, 20, 31}));
+}
+
+TEST(Lookup, NamedByIndexBeyondTheListFailsOnlyWhenApplied) {
+    LookupBytes context{5, 0, {contextFormat3Bytes({{1}}, {{0, 40}})}};
+    GsubFont font(layoutTableBytes({{"test", {0}}}, {context, substitution(1, 2)}));
+    EXPECT_TRUE(font.font.warnings.empty());
+    EXPECT_EQ(font.substituted({5}), std::vector<uint16_t>{5});
+    EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+              "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: Lookup index 40 out of bounds..");
+}
+
+TEST(Lookup, SubtablesAfterOneThatDeletedTheStartGlyphGoOnFromAValidPosition) {
+    Bytes deleteFirst = glyphSetsBytes(1, {{1, {}}});
+    Bytes twoToThree = singleFormat2Bytes({{2, 3}});
+    Bytes twoToThreeByMultiple = glyphSetsBytes(1, {{2, {3}}});
+    struct Case {
+        const char* what;
+        std::vector<LookupBytes> lookups;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        // The whole-string pass starts the next subtable at the new first glyph.
+        {"whole string", {{2, 0, {deleteFirst, twoToThreeByMultiple}}}, {3, 3}},
+        // A nested lookup tries its next subtable on the glyph that followed.
+        {"nested lookup",
+         {{5, 0, {contextFormat3Bytes({{1}, {2}}, {{0, 1}})}}, {2, 0, {deleteFirst, twoToThreeByMultiple}}},
+         {3, 2}},
+        // A context lookup runs its next record from the glyph that followed.
+        {"next record",
+         {{5, 0, {contextFormat3Bytes({{1}, {2}}, {{0, 1}, {0, 2}})}}, {2, 0, {deleteFirst}}, {1, 0, {twoToThree}}},
+         {3, 2}},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
+        EXPECT_EQ(font.substituted({1, 2, 2}), c.result) << c.what;
+    }
+}
+
+TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
+    Bytes gsub = Bytes().u32(0x00010000).u16(10).u16(12).u16(14).u16(0).u16(0).u16(0xFFFF);
+    GsubFont font(gsub);
+    EXPECT_EQ(thrownText([&] { font.font.gsub(true); }),
+              "Font \"" + text(font.font.fileName()) +
+                  "\", extracting 'GSUB' table: Bounds checking error while reading 2 bytes from position 16.");
+}
+
+}  // namespace

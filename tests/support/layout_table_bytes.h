@@ -1,0 +1,173 @@
+#ifndef TESTS_SUPPORT_LAYOUT_TABLE_BYTES_H
+#define TESTS_SUPPORT_LAYOUT_TABLE_BYTES_H
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "support/bytes.h"
+
+namespace testing_support {
+
+// A structure whose 16-bit offsets, counted from its own start, point at
+// structures laid out after its fixed fields, in the order given:
+// OffsetBytes().u16(1).offset(coverage).i16(-3).bytes().
+class OffsetBytes {
+public:
+    OffsetBytes& u16(uint32_t value) {
+        fixed_.u16(value);
+        return *this;
+    }
+    OffsetBytes& tag(const std::string& tag) {
+        fixed_.tag(tag.c_str());
+        return *this;
+    }
+    OffsetBytes& offset(const Bytes& target) {
+        targets_.emplace_back(fixed_.size(), target);
+        fixed_.u16(0);
+        return *this;
+    }
+    Bytes bytes() const {
+        Bytes result = fixed_;
+        for (const auto& [position, target] : targets_) {
+            result.patch16(position, static_cast<uint32_t>(result.size()));
+            result.append(target);
+        }
+        return result;
+    }
+
+private:
+    Bytes fixed_;
+    std::vector<std::pair<size_t, Bytes>> targets_;
+};
+
+// A format 1 coverage table.
+inline Bytes coverageBytes(const std::vector<uint16_t>& glyphs) {
+    Bytes bytes = Bytes().u16(1).u16(static_cast<uint32_t>(glyphs.size()));
+    for (uint16_t glyph : glyphs) bytes.u16(glyph);
+    return bytes;
+}
+
+struct LangSysBytes {
+    std::vector<uint16_t> features;
+    uint16_t requiredFeature = 0xFFFF;
+};
+
+struct ScriptBytes {
+    std::string tag;
+    std::optional<LangSysBytes> defaultLangSys;
+    std::vector<std::pair<std::string, LangSysBytes>> langSystems;
+};
+
+struct FeatureBytes {
+    std::string tag;
+    std::vector<uint16_t> lookups;
+};
+
+struct LookupBytes {
+    uint16_t type;
+    uint16_t flag;
+    std::vector<Bytes> subtables;
+};
+
+inline Bytes langSysBytes(const LangSysBytes& langSys) {
+    Bytes bytes = Bytes().u16(0).u16(langSys.requiredFeature).u16(static_cast<uint32_t>(langSys.features.size()));
+    for (uint16_t feature : langSys.features) bytes.u16(feature);
+    return bytes;
+}
+
+inline Bytes scriptBytes(const ScriptBytes& script) {
+    OffsetBytes bytes;
+    if (script.defaultLangSys)
+        bytes.offset(langSysBytes(*script.defaultLangSys));
+    else
+        bytes.u16(0);
+    bytes.u16(static_cast<uint32_t>(script.langSystems.size()));
+    for (const auto& [tag, langSys] : script.langSystems) bytes.tag(tag).offset(langSysBytes(langSys));
+    return bytes.bytes();
+}
+
+inline Bytes lookupBytes(const LookupBytes& lookup) {
+    OffsetBytes bytes;
+    bytes.u16(lookup.type).u16(lookup.flag).u16(static_cast<uint32_t>(lookup.subtables.size()));
+    for (const Bytes& subtable : lookup.subtables) bytes.offset(subtable);
+    return bytes.bytes();
+}
+
+// A 'GSUB' or 'GPOS' table: header, ScriptList, FeatureList and LookupList.
+inline Bytes layoutTableBytes(const std::vector<ScriptBytes>& scripts, const std::vector<FeatureBytes>& features,
+                              const std::vector<LookupBytes>& lookups, uint32_t version = 0x00010000) {
+    OffsetBytes scriptList;
+    scriptList.u16(static_cast<uint32_t>(scripts.size()));
+    for (const ScriptBytes& script : scripts) scriptList.tag(script.tag).offset(scriptBytes(script));
+    OffsetBytes featureList;
+    featureList.u16(static_cast<uint32_t>(features.size()));
+    for (const FeatureBytes& feature : features) {
+        Bytes featureTable = Bytes().u16(0).u16(static_cast<uint32_t>(feature.lookups.size()));
+        for (uint16_t lookup : feature.lookups) featureTable.u16(lookup);
+        featureList.tag(feature.tag).offset(featureTable);
+    }
+    OffsetBytes lookupList;
+    lookupList.u16(static_cast<uint32_t>(lookups.size()));
+    for (const LookupBytes& lookup : lookups) lookupList.offset(lookupBytes(lookup));
+    Bytes header = Bytes().u32(version);
+    Bytes lists = scriptList.bytes();
+    uint32_t featureOffset = 10 + static_cast<uint32_t>(lists.size());
+    lists.append(featureList.bytes());
+    uint32_t lookupOffset = 10 + static_cast<uint32_t>(lists.size());
+    lists.append(lookupList.bytes());
+    return header.u16(10).u16(featureOffset).u16(lookupOffset).append(lists);
+}
+
+// The common case: script 'latn' whose default language system lists every
+// feature, in order.
+inline Bytes layoutTableBytes(const std::vector<FeatureBytes>& features, const std::vector<LookupBytes>& lookups) {
+    LangSysBytes langSys;
+    for (uint16_t i = 0; i < features.size(); ++i) langSys.features.push_back(i);
+    return layoutTableBytes({{"latn", langSys, {}}}, features, lookups);
+}
+
+struct LookupRecordBytes {
+    uint16_t sequenceIndex;
+    uint16_t lookupListIndex;
+};
+
+inline void appendRecords(OffsetBytes& bytes, const std::vector<LookupRecordBytes>& records) {
+    for (const LookupRecordBytes& record : records) bytes.u16(record.sequenceIndex).u16(record.lookupListIndex);
+}
+
+inline void appendCoverages(OffsetBytes& bytes, const std::vector<std::vector<uint16_t>>& coverages) {
+    for (const auto& glyphs : coverages) bytes.offset(coverageBytes(glyphs));
+}
+
+// Context format 3: one coverage per input glyph.
+inline Bytes contextFormat3Bytes(const std::vector<std::vector<uint16_t>>& input,
+                                 const std::vector<LookupRecordBytes>& records) {
+    OffsetBytes bytes;
+    bytes.u16(3).u16(static_cast<uint32_t>(input.size())).u16(static_cast<uint32_t>(records.size()));
+    appendCoverages(bytes, input);
+    appendRecords(bytes, records);
+    return bytes.bytes();
+}
+
+// Chaining context format 3; backtrack coverages nearest glyph first.
+inline Bytes chainingContextFormat3Bytes(const std::vector<std::vector<uint16_t>>& backtrack,
+                                         const std::vector<std::vector<uint16_t>>& input,
+                                         const std::vector<std::vector<uint16_t>>& lookahead,
+                                         const std::vector<LookupRecordBytes>& records) {
+    OffsetBytes bytes;
+    bytes.u16(3);
+    for (const auto* coverages : {&backtrack, &input, &lookahead}) {
+        bytes.u16(static_cast<uint32_t>(coverages->size()));
+        appendCoverages(bytes, *coverages);
+    }
+    bytes.u16(static_cast<uint32_t>(records.size()));
+    appendRecords(bytes, records);
+    return bytes.bytes();
+}
+
+}  // namespace testing_support
+
+#endif

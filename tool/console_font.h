@@ -1,0 +1,14 @@
+#ifndef TOOL_CONSOLE_FONT_H
+#define TOOL_CONSOLE_FONT_H
+
+#include "opentype/font/font.h"
+
+// The tool's font object: prints every warning as a "Warning: " line and
+// goes on.
+class ConsoleFont : public OpenType::Font {
+public:
+    ~ConsoleFont() override;
+    void warning(const util::counted_ptr<OpenType::Exception>& warning) override;
+};
+
+#endif

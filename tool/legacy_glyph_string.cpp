@@ -1,0 +1,91 @@
+#include "tool/legacy_glyph_string.h"
+
+#include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
+#include "opentype/gpos/anchor.h"
+
+namespace {
+
+constexpr uint32_t roundXYToGrid = 0x0004;
+constexpr uint32_t useMyMetrics = 0x0200;
+
+LegacyGlyphElement& legacy(OpenType::GlyphElement& element) { return static_cast<LegacyGlyphElement&>(element); }
+
+}  // namespace
+
+LegacyGlyphElement::~LegacyGlyphElement() = default;
+
+void LegacyGlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) {
+    childPoint_ = parentPoint_ = noPoint;
+    OpenType::GlyphElement::adjustPosition(xPlacement, yPlacement, xAdvance, yAdvance);
+}
+
+void LegacyGlyphElement::attachTo(const OpenType::Anchor& markAnchor,
+                                  const OpenType::GlyphString::Iterator& basePosition,
+                                  const OpenType::Anchor& baseAnchor) {
+    OpenType::GlyphElement::attachTo(markAnchor, basePosition, baseAnchor);
+    childPoint_ = static_cast<uint16_t>(markAnchor.contourPoint());
+    parentPoint_ = static_cast<uint16_t>(baseAnchor.contourPoint());
+    if (childPoint_ == noPoint || parentPoint_ == noPoint) {
+        childPoint_ = parentPoint_ = noPoint;
+    } else {
+        // Every element of this string is a LegacyGlyphElement.
+        parentPoint_ = static_cast<uint16_t>(parentPoint_ + legacy(*basePosition).firstPoint());
+    }
+}
+
+LegacyGlyphString::~LegacyGlyphString() = default;
+
+OpenType::GlyphElementPtr LegacyGlyphString::createElement(OpenType::GlyphId glyph) {
+    return util::make_counted<LegacyGlyphElement>(glyph, font());
+}
+
+void LegacyGlyphString::substitutionsDone() {
+    uint16_t points = 0;
+    for (const OpenType::GlyphElementPtr& element : elements()) {
+        legacy(*element).setFirstPoint(points);
+        points = static_cast<uint16_t>(points + font()->glyph(element->glyphId())->numPoints());
+    }
+}
+
+OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& name) {
+    OpenType::FontErrorContext context(*font());
+    uint16_t total = 0;
+    for (const OpenType::GlyphElementPtr& element : elements())
+        total = static_cast<uint16_t>(total + element->advance());
+
+    uint16_t pen = 0;
+    OpenType::ComponentList components;
+    for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);
+
+    OpenType::HorizontalMetric metric{pen, 0};
+    if (components.empty()) return font()->addGlyph(util::make_counted<OpenType::Glyph>(font(), name, metric));
+    auto composite = util::make_counted<OpenType::CompositeGlyph>(font(), name, metric, components);
+    metric.leftSideBearing = composite->bearingShift();
+    composite->setMetric(metric);
+    return font()->addGlyph(composite);
+}
+
+void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen,
+                                      uint16_t total) {
+    OpenType::GlyphPtr glyph = font()->glyph(element.glyphId());
+    if (!glyph->isEmpty()) {
+        // The glyph that carries the whole width unshifted lends the composite
+        // its metrics: normally the base letter, when marks have no advance.
+        bool carriesWidth = total != 0 && element.advance() == total && element.offset().x == 0;
+        uint32_t flags = carriesWidth ? roundXYToGrid | useMyMetrics : roundXYToGrid;
+        OpenType::Transform identity;
+        if (element.childPoint() == LegacyGlyphElement::noPoint) {
+            // Subtracting the bearing shift puts the glyph's left side
+            // bearing, not its outline minimum, at the pen position.
+            OpenType::ComponentOffset offset{static_cast<int16_t>(element.offset().x + pen - glyph->bearingShift()),
+                                             element.offset().y};
+            components.push_back(
+                util::make_counted<OpenType::OffsetComponent>(font(), element.glyphId(), flags, identity, offset));
+        } else {
+            components.push_back(util::make_counted<OpenType::PointComponent>(
+                font(), element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
+        }
+    }
+    pen = static_cast<uint16_t>(pen + element.advance());
+}
