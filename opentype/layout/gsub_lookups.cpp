@@ -58,9 +58,9 @@ LigatureSubstitution::Ligature readLigature(DataPointer data) {
     return ligature;
 }
 
-// Where the components after the covered glyph at current follow it, each
-// the next glyph not ignored and none at last, after is the position past the
-// last of them.
+// Whether the components follow the covered glyph at position, each the next
+// glyph that the flag does not ignore and none at last; after is then the
+// position past the last of them.
 bool matchComponents(const std::vector<GlyphId>& components, Iterator position, const Iterator& last, Iterator& after) {
     for (GlyphId component : components) {
         ++position;

@@ -66,12 +66,21 @@ LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
 }
 
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
-                         AlternateSelector& selector) const {
+                         AlternateSelector& selector) {
     if (index >= lookups_.size()) throw lookupIndexError(index);
+    if (nestingDepth_ == maxNestingDepth)
+        throw Exception("Lookup index " + util::shared_string(uint32_t(index)) + " nested too deeply");
+    if (++nestedApplications_ > maxNestedApplications) throw Exception("Nested lookups applied too often");
+    ++nestingDepth_;
+    struct Unnest {
+        uint32_t& depth;
+        ~Unnest() { --depth; }
+    } unnest{nestingDepth_};
     lookups_[index]->applyAt(first, current, last, end, selector);
 }
 
-void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) const {
+void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
+    nestedApplications_ = 0;
     for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
         if (flags[i]) lookups_[i]->apply(string, selector);
 }

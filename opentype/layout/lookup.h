@@ -68,17 +68,25 @@ class LookupList {
 public:
     using Iterator = GlyphString::Iterator;
 
+    // Context lookups name the lookups they nest by index, so a damaged table
+    // can make them nest without end or fan out without bound; application
+    // stops with an error beyond these limits.
+    static constexpr uint32_t maxNestingDepth = 64;
+    static constexpr uint32_t maxNestedApplications = 1000000;
+
     LookupList(DataPointer data, Font* font, SubtableFactory factory);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
-                 AlternateSelector& selector) const;
+                 AlternateSelector& selector);
     // Runs, in list order, every lookup whose flag is set.
-    void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) const;
+    void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
     std::vector<LookupPtr> lookups_;
+    uint32_t nestingDepth_ = 0;
+    uint32_t nestedApplications_ = 0;
 };
 
 // "Lookup index <index> out of bounds."

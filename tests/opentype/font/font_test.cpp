@@ -138,6 +138,27 @@ TEST(Font, GlyphDataExtent) {
     }
 }
 
+struct RecordingProgress : OpenType::Progress {
+    void totalChanged(double) override {}
+    void progressed(double done) override { reports.push_back(done); }
+    std::vector<double> reports;
+};
+
+TEST(Font, GlyphExtractionReportsEveryGlyph) {
+    std::string path = minimalFont(4).write();
+    RecordingFont font;
+    font.read(path.c_str());
+    RecordingProgress progress;
+    auto data = util::make_counted<OpenType::ProgressTask>(1.0, 1.0);
+    auto names = util::make_counted<OpenType::ProgressTask>(1.0, 1.0);
+    progress.addTask(data);
+    progress.addTask(names);
+    font.extractGlyphData(data.get());
+    font.extractGlyphNames(names.get());
+    // Glyph data over the five 'loca' offsets, then names over the four glyphs.
+    EXPECT_EQ(progress.reports, std::vector<double>({0, 0, 1.0 / 5, 2.0 / 5, 3.0 / 5, 1, 1.25, 1.5, 1.75}));
+}
+
 TEST(Font, GlyphIndexOutOfBounds) {
     std::string path = minimalFont(250).write();
     RecordingFont font;
@@ -316,8 +337,10 @@ TEST(Font, WritingRebuildsTheGlyphTables) {
         EXPECT_EQ(written.glyph(i)->name(), font.glyph(i)->name());
         EXPECT_EQ(written.glyph(i)->metric(), font.glyph(i)->metric());
     }
-    // Every glyph is written again, so a second write has nowhere to put 'glyf'.
-    EXPECT_EQ(errorText([&] { writtenCopy(font); }).find("There is already a 'glyf' table") != std::string::npos, true);
+    // The first write entered the rebuilt 'glyf'; a second one cannot enter it again.
+    std::string again = testing_support::temporaryDirectory() + "/again.ttf";
+    EXPECT_EQ(errorText([&] { font.write(again.c_str()); }),
+              fontLine(path) + ", preparing file data for \"" + again + "\": There is already a 'glyf' table.");
 }
 
 }  // namespace

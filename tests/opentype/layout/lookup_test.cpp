@@ -90,6 +90,27 @@ TEST(Lookup, SubtablesAfterOneThatDeletedTheStartGlyphGoOnFromAValidPosition) {
     }
 }
 
+TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
+    // A context lookup that nests itself, and two that fan out a thousand
+    // times each onto a lookup that never applies.
+    std::vector<LookupRecordBytes> toNext(1000, {0, 1}), toLast(1000, {0, 2});
+    struct Case {
+        std::vector<LookupBytes> lookups;
+        std::string message;
+    } cases[] = {
+        {{{5, 0, {contextFormat3Bytes({{1}}, {{0, 0}})}}}, "Lookup index 0 nested too deeply"},
+        {{{5, 0, {contextFormat3Bytes({{1}}, toNext)}},
+          {5, 0, {contextFormat3Bytes({{1}}, toLast)}},
+          substitution(5, 6)},
+         "Nested lookups applied too often"},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
+        EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+                  "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+    }
+}
+
 TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
     Bytes gsub = Bytes().u32(0x00010000).u16(10).u16(12).u16(14).u16(0).u16(0).u16(0xFFFF);
     GsubFont font(gsub);

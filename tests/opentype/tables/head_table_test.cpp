@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -66,6 +67,16 @@ TEST(HeadTable, WritesWhatItReadWithTheChecksumAdjustmentCleared) {
     EXPECT_EQ(blockBytes(head.serialise()), expected);
     EXPECT_EQ(head.created(), 0xD1234567u);
     EXPECT_EQ(head.modified(), 0xD7654321u);
+}
+
+TEST(HeadTable, WrongMagicNumberIsWarnedAboutAndWrittenRight) {
+    HeadFields fields;
+    fields.magicNumber = 0x5F0F3CF4;
+    testing_support::RecordingFont font;
+    HeadTable head(&font, headBytes(fields).pointer());
+    EXPECT_EQ(font.warnings, std::vector<std::string>{": Invalid magic number: 5F0F3CF4."});
+    EXPECT_EQ(head.magicNumber(), 0x5F0F3CF4u);
+    EXPECT_EQ(blockBytes(head.serialise()), blockBytes(HeadTable(noFont, headBytes().pointer()).serialise()));
 }
 
 TEST(HeadTable, IncludeBoundsWidensEachSideSeparately) {

@@ -4,6 +4,7 @@
 
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/maxp_table.h"
+#include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -58,6 +59,15 @@ TEST(HmtxTable, ShortTableFailsWithTheBoundsMessage) {
     Bytes bytes = Bytes().u16(500).i16(1).i16(2);
     EXPECT_EQ(thrownMessage([&] { decode(bytes, 1, 3); }),
               "Bounds checking error while reading 2 bytes from position 6");
+}
+
+TEST(HmtxTable, BytesAfterTheMetricsAreWarnedAboutAndDropped) {
+    Bytes bytes = Bytes().u16(500).i16(1).i16(2);
+    testing_support::RecordingFont font;
+    OpenType::MaxpTable maxp(noFont, testing_support::maxpBytes(2).pointer());
+    HmtxTable hmtx(&font, Bytes(bytes).zeros(2).pointer(), hhea(1), maxp);
+    EXPECT_EQ(font.warnings, std::vector<std::string>{": Table extends beyond data."});
+    EXPECT_EQ(blockBytes(hmtx.serialise()), bytes.data());
 }
 
 TEST(HmtxTable, DecodedTableKeepsTheCountItsHeaderHolds) {
