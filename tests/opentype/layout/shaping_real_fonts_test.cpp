@@ -161,7 +161,7 @@ protected:
     // a sequence back into its precomposed letter; the second one also keeps
     // only the lookup subtables that this library builds.
     void makeCopies() {
-        std::string directory = temporaryDirectory();
+        directory = temporaryDirectory();
         stripped = directory + "/stripped.ttf";
         supportedOnly = directory + "/supported.ttf";
         ToolRun strip = runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/scripts/strip-precomposed.py' '" + path +
@@ -203,25 +203,32 @@ protected:
                                                     "locl", "rlig", "calt", "clig", "curs", "dist", "kern",
                                                     "liga", "rclt", "abvm", "blwm", "mset"};
 
+    void TearDown() override {
+        if (!directory.empty()) std::filesystem::remove_all(directory);
+    }
+
     std::string path;
     RecordingFont font;
+    std::string directory;
     std::string stripped;
     std::string supportedOnly;
 };
 
-// Kinds of difference allowed, counted apart:
-// - HarfBuzz runs lookup subtables that this library does not build (DejaVu
-//   Sans, for one, substitutes i by dotless i and accents by their capital
-//   forms through chaining context format 2, which is dropped with a
-//   warning). Such a sequence must then agree with HarfBuzz on the copy that
-//   keeps only the supported subtables.
-// Nothing else is allowed. HarfBuzz zeroes the advance of every GDEF mark
-// after positioning, which this library does not; the combining marks of both
-// fonts have no advance of their own, so this shows in no position here.
-// HarfBuzz's normalisation has nothing to compose into (the copies map no
-// precomposed character) and the decompositions are in canonical order, so it
-// changes no sequence; its fallback mark positioning is used only for fonts
-// without 'GPOS'.
+// One kind of difference is allowed, and counted apart: HarfBuzz runs lookup
+// subtables that this library does not build. DejaVu Sans, for one,
+// substitutes i by dotless i and accents by their capital forms through
+// chaining context format 2, which is dropped with a warning. Such a sequence
+// must then agree with HarfBuzz on the copy that keeps only the supported
+// subtables.
+// Nothing else may differ, and nothing else needs to:
+// - HarfBuzz zeroes the advance of every GDEF mark after positioning and this
+//   library does not, but the combining marks of both fonts have no advance
+//   of their own, so no position shows it;
+// - HarfBuzz's normalisation has nothing to compose into (the copies map no
+//   precomposed character) and the decompositions are in canonical order;
+// - its fallback mark positioning serves only fonts without 'GPOS'.
+// On these sequences the fonts' mkmk lookups change nothing in HarfBuzz's
+// results either; mark-to-mark is covered by the small built tables.
 TEST_P(RealFontShaping, AgreesWithHarfBuzz) {
     makeCopies();
     size_t total = 0;
@@ -277,7 +284,8 @@ TEST_P(RealFontShaping, ExtractAllTablesDecodesEveryKnownTable) {
     EXPECT_EQ(
         thrownText([&] { font.extractAllTables(); }),
         "Font \"" + path + "\", extracting 'OS/2' table: Unknown table version " + std::to_string(os2Version) + ".");
-    std::string copy = temporaryDirectory() + "/os2-version-3.ttf";
+    directory = temporaryDirectory();
+    std::string copy = directory + "/os2-version-3.ttf";
     ToolRun patch = runCommand(
         "/usr/bin/python3 -c 'import sys; from fontTools.ttLib import TTFont; "
         "font = TTFont(sys.argv[1]); font[\"OS/2\"].version = 3; font.save(sys.argv[2])' '" +
