@@ -1,20 +1,24 @@
 #!/usr/bin/env bash
-# Runs quilvane's main job on an embedded default: prepares a working directory
-# with the three data files and a test font, and converts it.
+# Runs quilvane's main job on an embedded default: Liberation Sans with the
+# mappings of its precomposed characters removed, converted with the Debian
+# data files and the default ranges. Checks the result with ots-sanitize and
+# renders a proof picture.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
 work="$root/demo"
+font=/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf
 
 "$root/scripts/setup.sh" "$build"
 
 mkdir -p "$work"
-cp /usr/share/unicode/UnicodeData.txt "$work/UnicodeData.txt"
-cp /usr/share/aglfn/glyphlist.txt "$work/glyphlist.txt"
-cp "$root/data/UnicodeRanges.txt" "$work/UnicodeRanges.txt"
-cp /usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf "$work/input.ttf"
+cp /usr/share/unicode/UnicodeData.txt /usr/share/aglfn/glyphlist.txt "$root/data/UnicodeRanges.txt" "$work/"
+/usr/bin/python3 "$root/scripts/strip-precomposed.py" "$font" "$work/input.ttf" "$work/UnicodeData.txt"
 
 cd "$work"
 "$build/quilvane" input.ttf output.ttf
-echo "Output font: $work/output.ttf"
-echo "(The composite pipeline is not built yet: the font is read and rewritten through the table container.)"
+ots-sanitize output.ttf "$work/output-sanitized.ttf" >/dev/null
+echo "ots-sanitize accepts output.ttf"
+/usr/bin/python3 "$root/scripts/proof-picture.py" input.ttf output.ttf proof.png
+echo "Output font:   $work/output.ttf"
+echo "Proof picture: $work/proof.png (top: the new composite glyphs; bottom: the same text shaped by HarfBuzz from the input)"

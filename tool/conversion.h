@@ -3,8 +3,22 @@
 
 #include "util/shared_string.h"
 
-// Reads the input font and the data files, makes the legacy composite
-// characters and writes the output font. Errors leave as OpenType::Exception.
+class GlyphNameList;
+class UnicodeDataList;
+class UnicodeRangeList;
+namespace OpenType {
+class Font;
+}
+
+// Reads the input font and the three data files of the working directory,
+// makes the legacy composite characters and writes the output font. Errors
+// leave as OpenType::Exception.
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath);
+
+// For every decomposable character in a range with a script that the font
+// does not map yet but can draw, shapes its decomposition, adds the composite
+// glyph and maps the character to it.
+void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+                          const UnicodeRangeList& ranges);
 
 #endif

@@ -8,54 +8,21 @@
 #include "opentype/glyf/component.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
-#include "support/font_builder.h"
+#include "support/outline_font.h"
 #include "support/recording_font.h"
-#include "support/table_fixtures.h"
 
 namespace {
 
 using testing_support::Bytes;
-
-// One glyph of the fixture font: a single contour of `points` on-curve
-// points starting at x = xMin (0 points: an empty glyph), with its metric.
-struct GlyphSpec {
-    uint16_t points;
-    int16_t xMin;
-    uint16_t advance;
-    int16_t leftSideBearing;
-};
-
-Bytes polygonGlyph(uint16_t points, int16_t xMin) {
-    if (points == 0) return Bytes();
-    Bytes glyph;
-    glyph.i16(1).i16(0).i16(0).i16(0).i16(0).u16(points - 1).u16(0);
-    for (uint16_t i = 0; i < points; ++i) glyph.u8(1);
-    for (uint16_t i = 0; i < points; ++i) glyph.i16(i == 0 ? xMin : 10);
-    for (uint16_t i = 0; i < points; ++i) glyph.i16(i % 2 == 0 ? 100 : -100);
-    return glyph;
-}
+using testing_support::GlyphSpec;
 
 // Glyph i is mapped from code 0x41 + i - 1 (glyph 0 is .notdef).
 class LegacyGlyphStringTest : public testing::Test {
 protected:
     void load(const std::vector<GlyphSpec>& specs) {
-        uint16_t count = static_cast<uint16_t>(specs.size());
-        std::vector<Bytes> glyphs;
-        Bytes hmtx;
-        for (const GlyphSpec& spec : specs) {
-            glyphs.push_back(polygonGlyph(spec.points, spec.xMin));
-            hmtx.u16(spec.advance).i16(spec.leftSideBearing);
-        }
-        testing_support::GlyphTables tables = testing_support::glyphTables(glyphs);
-        testing_support::HheaFields hhea;
-        hhea.numberOfHMetrics = count;
-        std::string path = testing_support::minimalFont(count)
-                               .table("glyf", tables.glyf)
-                               .table("loca", tables.loca)
-                               .table("hmtx", hmtx)
-                               .table("hhea", testing_support::hheaBytes(hhea))
-                               .write();
-        font.read(path.c_str());
+        testing_support::CodeMap mappings;
+        for (uint16_t i = 1; i < specs.size(); ++i) mappings[0x40u + i] = i;
+        font.read(testing_support::outlineFont(specs, mappings).write().c_str());
     }
 
     LegacyGlyphElement& element(LegacyGlyphString& string, size_t index) {

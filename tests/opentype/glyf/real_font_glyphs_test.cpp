@@ -107,17 +107,22 @@ std::vector<Reference> readReferences(const std::string& path) {
     return references;
 }
 
+// Has fontTools dump the font's glyphs into a file; returns its path.
+std::string dumpGlyphs(const std::string& fontPath) {
+    const std::string dump = testing_support::temporaryDirectory() + "/glyphs.txt";
+    const std::string command = "/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/tests/opentype/glyf/dump_glyphs.py' '" +
+                                fontPath + "' '" + dump + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return dump;
+}
+
 class RealFontGlyphs : public ::testing::TestWithParam<const char*> {};
 
 TEST_P(RealFontGlyphs, RoundTripAndBoundsAgreeWithFontTools) {
     const std::string path = GetParam();
     if (!exists(path)) GTEST_SKIP() << path << " is not installed";
     if (std::system("/usr/bin/python3 -c 'import fontTools' 2>/dev/null") != 0) GTEST_SKIP() << "no fontTools";
-    const std::string dump = testing_support::temporaryDirectory() + "/glyphs.txt";
-    const std::string command =
-        "/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/tests/opentype/glyf/dump_glyphs.py' '" + path + "' '" + dump + "'";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
-    std::vector<Reference> references = readReferences(dump);
+    std::vector<Reference> references = readReferences(dumpGlyphs(path));
 
     testing_support::RecordingFont font;
     font.read(path.c_str());
@@ -149,6 +154,20 @@ TEST_P(RealFontGlyphs, RoundTripAndBoundsAgreeWithFontTools) {
         }
     }
     EXPECT_TRUE(font.warnings.empty());
+
+    // The font written from the glyph objects reads back in fontTools as the
+    // original did.
+    const std::string written = testing_support::temporaryDirectory() + "/written.ttf";
+    font.write(written.c_str());
+    std::vector<Reference> rewritten = readReferences(dumpGlyphs(written));
+    ASSERT_EQ(rewritten.size(), references.size());
+    for (size_t i = 0; i < references.size() && mismatches < 5; ++i) {
+        if (rewritten[i].structure != references[i].structure) {
+            ++mismatches;
+            ADD_FAILURE() << "written glyph " << i << "\n written:  " << rewritten[i].structure
+                          << "\n original: " << references[i].structure;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RealFontGlyphs,

@@ -1,0 +1,176 @@
+#include "tool/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "opentype/glyf/component.h"
+#include "opentype/glyf/glyph.h"
+#include "support/data_files.h"
+#include "support/outline_font.h"
+#include "support/recording_font.h"
+#include "support/tool_run.h"
+#include "tool/glyph_names.h"
+#include "tool/unicode_data.h"
+#include "tool/unicode_ranges.h"
+
+namespace {
+
+using testing_support::GlyphSpec;
+
+// Glyphs of the fixture font and the code points mapped to them.
+enum : uint16_t { notdef, capitalA, ring, acute, blank, dieresis, aRing, glyphCount };
+
+const char* const unicodeData =
+    "0020;SPACE;Zs;0;WS;;;;;N;;;;;\n"
+    "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+    "00A8;DIAERESIS;Sk;0;ON;<compat> 0020 0308;;;;N;SPACING DIAERESIS;;;;\n"
+    "00C5;LATIN CAPITAL LETTER A WITH RING ABOVE;Lu;0;L;0041 030A;;;;N;;;;00E5;\n"
+    "00C9;LATIN CAPITAL LETTER E WITH ACUTE;Lu;0;L;0045 0301;;;;N;;;;00E9;\n"
+    "01FA;LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE;Lu;0;L;00C5 0301;;;;N;;;;01FB;\n"
+    "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;;;;;\n"
+    "030A;COMBINING RING ABOVE;Mn;230;NSM;;;;;N;;;;;\n";
+
+const char* const glyphList =
+    "# name;code\n"
+    "dieresis;00A8\n"
+    "Aring;00C5\n";
+
+class ConversionTest : public testing::Test {
+protected:
+    // The fixture font maps A, the two marks and the blank; with withAring
+    // it also maps U+00C5 already.
+    void load(bool withAring) {
+        testing_support::CodeMap mappings{
+            {0x41, capitalA}, {0x30A, ring}, {0x301, acute}, {0x20, blank}, {0x308, dieresis}};
+        if (withAring) mappings[0xC5] = aRing;
+        std::vector<GlyphSpec> glyphs{{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}, {3, 120, 0, 120},
+                                      {0, 0, 250, 0}, {3, 50, 0, 50},   {4, 10, 600, 10}};
+        font().read(testing_support::outlineFont(glyphs, mappings).write().c_str());
+    }
+
+    // Runs the main loop over the fixture data with the given ranges and
+    // returns what it printed.
+    std::string convert(const std::string& ranges) {
+        auto characters = UnicodeDataList::read(testing_support::writeTextFile("UnicodeData.txt", unicodeData).c_str());
+        auto names = GlyphNameList::read(testing_support::writeTextFile("glyphlist.txt", glyphList).c_str());
+        auto rangeList = UnicodeRangeList::read(testing_support::writeTextFile("UnicodeRanges.txt", ranges).c_str());
+        testing::internal::CaptureStdout();
+        makeLegacyComposites(font(), characters, names, rangeList);
+        return testing::internal::GetCapturedStdout();
+    }
+
+    std::vector<OpenType::GlyphId> componentGlyphs(uint32_t codePoint) {
+        std::vector<OpenType::GlyphId> glyphs;
+        OpenType::GlyphPtr glyph = font().glyph(font().charToGlyph(codePoint));
+        if (const OpenType::ComponentList* components = glyph->components())
+            for (const OpenType::ComponentPtr& component : *components) glyphs.push_back(component->glyphIndex());
+        return glyphs;
+    }
+
+    std::string nameOf(uint32_t codePoint) {
+        util::shared_string name = font().glyph(font().charToGlyph(codePoint))->name();
+        return std::string(name.begin(), name.end());
+    }
+
+    std::unique_ptr<testing_support::RecordingFont> fontHolder = std::make_unique<testing_support::RecordingFont>();
+    testing_support::RecordingFont& font() { return *fontHolder; }
+};
+
+TEST_F(ConversionTest, BuildsTheCharactersItCanDraw) {
+    load(false);
+    EXPECT_EQ(convert("0000-01FF latn DFLT ccmp mark\n"), "");
+    // Built from the fully expanded decomposition, not from U+00C5's glyph.
+    EXPECT_EQ(componentGlyphs(0xC5), (std::vector<OpenType::GlyphId>{capitalA, ring}));
+    EXPECT_EQ(componentGlyphs(0x1FA), (std::vector<OpenType::GlyphId>{capitalA, ring, acute}));
+    // The empty blank adds its advance but no component.
+    EXPECT_EQ(componentGlyphs(0xA8), (std::vector<OpenType::GlyphId>{dieresis}));
+    EXPECT_EQ(font().glyph(font().charToGlyph(0xA8))->metric().advanceWidth, 250);
+    // U+00C9 needs an E, which the font lacks.
+    EXPECT_EQ(font().charToGlyph(0xC9), 0);
+    // New glyphs follow in code point order, named from the list or "uni".
+    EXPECT_EQ(font().charToGlyph(0xA8), glyphCount);
+    EXPECT_EQ(font().charToGlyph(0xC5), glyphCount + 1);
+    EXPECT_EQ(nameOf(0xC5), "Aring");
+    EXPECT_EQ(nameOf(0x1FA), "uni01FA");
+    EXPECT_TRUE(font().warnings.empty());
+}
+
+TEST_F(ConversionTest, ReportsExistingMappingsOnlyInRangesWithAScript) {
+    struct Case {
+        const char* ranges;
+        const char* output;
+    } cases[] = {
+        {"00C0-00FF latn DFLT mark\n", "Mapping for U+00C5 LATIN CAPITAL LETTER A WITH RING ABOVE already exists.\n"},
+        {"00C0-00FF //no script\n", ""},
+        {"0100-01FF latn DFLT mark\n", ""},
+    };
+    for (const Case& c : cases) {
+        fontHolder = std::make_unique<testing_support::RecordingFont>();
+        load(true);
+        EXPECT_EQ(convert(c.ranges), c.output) << c.ranges;
+        EXPECT_EQ(font().charToGlyph(0xC5), aRing);
+    }
+}
+
+TEST_F(ConversionTest, RangesOnlyMoveForward) {
+    load(false);
+    // 0000-00FF lies before the first range for every code point up to 017F
+    // and is reached only afterwards: U+00A8 and U+00C5 stay unmapped.
+    convert("0100-01FF latn DFLT mark\n0000-00FF latn DFLT mark\n");
+    EXPECT_EQ(font().charToGlyph(0xA8), 0);
+    EXPECT_EQ(font().charToGlyph(0xC5), 0);
+    EXPECT_NE(font().charToGlyph(0x1FA), 0);
+}
+
+TEST_F(ConversionTest, EmptyRangeListProcessesNothing) {
+    load(false);
+    EXPECT_EQ(convert("# nothing to do\n"), "");
+    EXPECT_EQ(font().numGlyphs(), glyphCount);
+}
+
+// The whole run through the tool's binary, in a working directory holding
+// the three data files.
+class ToolRunTest : public testing::Test {
+protected:
+    void SetUp() override {
+        std::string font =
+            testing_support::outlineFont({{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}}, {{0x41, 1}, {0x30A, 2}})
+                .write("in.ttf");
+        directory = font.substr(0, font.rfind('/'));
+        writeData("UnicodeData.txt", unicodeData);
+        writeData("glyphlist.txt", glyphList);
+        writeData("UnicodeRanges.txt", "0000-01FF latn DFLT ccmp mark\n");
+    }
+
+    void writeData(const std::string& name, const std::string& text) {
+        testing_support::writeFile(directory + "/" + name, std::vector<uint8_t>(text.begin(), text.end()));
+    }
+
+    std::string directory;
+};
+
+TEST_F(ToolRunTest, WritesTheOutputOverTheInput) {
+    testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf in.ttf");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output,
+              "Making legacy composite characters...\n"
+              "Legacy OpenType font successfully written to in.ttf.\n");
+    testing_support::RecordingFont font;
+    font.read((directory + "/in.ttf").c_str());
+    EXPECT_EQ(font.numGlyphs(), 4);
+    EXPECT_EQ(font.charToGlyph(0xC5), 3);
+}
+
+TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
+    std::vector<uint8_t> previous{'k', 'e', 'e', 'p'};
+    testing_support::writeFile(directory + "/out.ttf", previous);
+    writeData("glyphlist.txt", "no separator here\n");
+    testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output, "Error: Reading from file \"glyphlist.txt\": Invalid file format.\n");
+    EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
+}
+
+}  // namespace
