@@ -1,0 +1,129 @@
+#include "opentype/layout/coverage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/bytes.h"
+#include "support/font_builder.h"
+#include "support/recording_font.h"
+#include "support/table_fixtures.h"
+
+namespace {
+
+using OpenType::CoverageFormat1;
+using OpenType::CoverageFormat2;
+using testing_support::Bytes;
+using testing_support::thrownMessage;
+
+Bytes format1(std::initializer_list<uint16_t> glyphs) {
+    Bytes bytes = Bytes().u16(1).u16(static_cast<uint16_t>(glyphs.size()));
+    for (uint16_t glyph : glyphs) bytes.u16(glyph);
+    return bytes;
+}
+
+struct Range {
+    uint16_t start;
+    uint16_t end;
+    uint16_t startCoverageIndex;
+};
+
+Bytes format2(std::initializer_list<Range> ranges) {
+    Bytes bytes = Bytes().u16(2).u16(static_cast<uint16_t>(ranges.size()));
+    for (const Range& range : ranges) bytes.u16(range.start).u16(range.end).u16(range.startCoverageIndex);
+    return bytes;
+}
+
+TEST(Coverage, Format1FindsEachGlyphAtItsArrayPosition) {
+    CoverageFormat1 coverage(format1({3, 8, 9, 40, 99}).pointer(), 100);
+    const uint16_t glyphs[] = {3, 8, 9, 40, 99};
+    for (uint16_t i = 0; i < 5; ++i) {
+        uint16_t index = 0xFFFF;
+        EXPECT_TRUE(coverage.find(glyphs[i], &index));
+        EXPECT_EQ(index, i);
+    }
+    for (uint16_t glyph : {0, 4, 10, 41, 98}) {
+        uint16_t index = 77;
+        EXPECT_FALSE(coverage.find(glyph, &index)) << glyph;
+        EXPECT_EQ(index, 77) << "an uncovered glyph leaves the index alone";
+    }
+    EXPECT_TRUE(coverage.find(40));
+    EXPECT_EQ(coverage.glyphCount(), 5u);
+    EXPECT_EQ(coverage.lastGlyph(), 99);
+}
+
+TEST(Coverage, Format2FindsGlyphsInsideItsRanges) {
+    CoverageFormat2 coverage(format2({{10, 20, 0}, {21, 30, 11}, {50, 50, 21}}).pointer(), 100);
+    struct Case {
+        uint16_t glyph;
+        bool covered;
+        uint16_t index;
+    } cases[] = {{9, false, 0},  {10, true, 0},  {20, true, 10}, {21, true, 11}, {25, true, 15},
+                 {30, true, 20}, {31, false, 0}, {49, false, 0}, {50, true, 21}, {51, false, 0}};
+    for (const Case& c : cases) {
+        uint16_t index = 0xFFFF;
+        EXPECT_EQ(coverage.find(c.glyph, &index), c.covered) << c.glyph;
+        EXPECT_EQ(index, c.covered ? c.index : 0xFFFF) << c.glyph;
+    }
+    EXPECT_EQ(coverage.glyphCount(), 22u);
+    EXPECT_EQ(coverage.lastGlyph(), 50);
+}
+
+TEST(Coverage, AReversedRangeCoversNothingAndCountsModulo65536) {
+    // Not rejected by the reader; it must not disturb the search either.
+    CoverageFormat2 coverage(format2({{10, 5, 0}, {6, 8, 4}}).pointer(), 100);
+    for (uint16_t glyph : {5, 9, 10}) EXPECT_FALSE(coverage.find(glyph)) << glyph;
+    uint16_t index = 0;
+    EXPECT_TRUE(coverage.find(7, &index));
+    EXPECT_EQ(index, 5);
+    EXPECT_EQ(coverage.glyphCount(), (0x10000u - 5 + 1) + 3);
+}
+
+TEST(Coverage, EmptyTablesCoverNothing) {
+    CoverageFormat1 empty1(format1({}).pointer(), 100);
+    CoverageFormat2 empty2(format2({}).pointer(), 100);
+    for (const OpenType::Coverage* coverage : std::vector<const OpenType::Coverage*>{&empty1, &empty2}) {
+        EXPECT_FALSE(coverage->find(0));
+        EXPECT_EQ(coverage->glyphCount(), 0u);
+    }
+}
+
+TEST(Coverage, DecodingErrors) {
+    auto read1 = [](const Bytes& bytes) { return [bytes] { CoverageFormat1(bytes.pointer(), 100); }; };
+    auto read2 = [](const Bytes& bytes) { return [bytes] { CoverageFormat2(bytes.pointer(), 100); }; };
+    EXPECT_EQ(thrownMessage(read1(format1({5, 5}))),
+              "Coverage table glyphs are not in increasing order: 5 comes before 5");
+    EXPECT_EQ(thrownMessage(read1(format1({7, 3}))),
+              "Coverage table glyphs are not in increasing order: 7 comes before 3");
+    EXPECT_EQ(thrownMessage(read1(format1({1, 99}))), "");
+    EXPECT_EQ(thrownMessage(read1(format1({1, 100}))),
+              "Coverage table glyphs are out of range: glyph 100 does not exist");
+    EXPECT_EQ(thrownMessage(read2(format2({{10, 20, 0}, {20, 30, 11}}))),
+              "Coverage table ranges should be in increasing order");
+    EXPECT_EQ(thrownMessage(read2(format2({{10, 20, 0}, {21, 99, 11}}))), "");
+    EXPECT_EQ(thrownMessage(read2(format2({{10, 20, 0}, {21, 100, 11}}))),
+              "Coverage table glyphs are out of range: glyph 100 does not exist");
+    EXPECT_THROW(read1(Bytes().u16(1).u16(2).u16(1))(), OpenType::Exception);
+    EXPECT_THROW(read2(Bytes().u16(2).u16(1).u16(1).u16(2))(), OpenType::Exception);
+}
+
+TEST(Coverage, ReadCoverageChecksAgainstTheFontsGlyphCount) {
+    std::string path = testing_support::minimalFont(100).write();
+    testing_support::RecordingFont font;
+    font.read(path.c_str());
+    auto read = [&](const Bytes& bytes) { return [&font, bytes] { OpenType::readCoverage(bytes.pointer(), &font); }; };
+    EXPECT_EQ(thrownMessage(read(format1({99}))), "");
+    EXPECT_EQ(thrownMessage(read(format1({100}))), "Coverage table glyphs are out of range: glyph 100 does not exist");
+    EXPECT_EQ(thrownMessage(read(format2({{0, 100, 0}}))),
+              "Coverage table glyphs are out of range: glyph 100 does not exist");
+    EXPECT_EQ(thrownMessage(read(Bytes().u16(3).u16(0))), "Unknown coverage table version 3");
+
+    // The table may start anywhere in the subtable's data.
+    Bytes data = Bytes().u32(0xFFFFFFFF).append(format2({{7, 9, 0}}));
+    auto coverage = OpenType::readCoverage(data.pointer() + 4, &font);
+    EXPECT_TRUE(coverage->find(8));
+    EXPECT_EQ(coverage->lastGlyph(), 9);
+}
+
+}  // namespace
