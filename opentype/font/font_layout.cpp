@@ -1,6 +1,11 @@
-// The font object's access to the layout tables.
+// The font object's access to the layout tables, and the decoding of every
+// table at once.
+
+#include <algorithm>
+#include <iterator>
 
 #include "opentype/font/font.h"
+#include "opentype/gpos/gpos_table.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/layout/gsub_table.h"
 #include "opentype/tables/cmap_table.h"
@@ -20,6 +25,10 @@ util::counted_ptr<GSUBTable> Font::gsub(bool required) {
     return decoded(gsub_, Tag("GSUB"), required, [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
 }
 
+util::counted_ptr<GPOSTable> Font::gpos(bool required) {
+    return decoded(gpos_, Tag("GPOS"), required, [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
+}
+
 uint16_t Font::glyphClass(GlyphId glyph) {
     FontErrorContext fontContext(*this);
     util::counted_ptr<GDEFTable> table = gdef(false);
@@ -30,6 +39,19 @@ uint16_t Font::markAttachClass(GlyphId glyph) {
     FontErrorContext fontContext(*this);
     util::counted_ptr<GDEFTable> table = gdef(false);
     return table ? table->markAttachClass(glyph) : 0;
+}
+
+// Sorted, each tag once.
+std::vector<Tag> Font::languageTags(const Tag& script) {
+    FontErrorContext fontContext(*this);
+    std::vector<Tag> substitution;
+    std::vector<Tag> positioning;
+    if (util::counted_ptr<GSUBTable> table = gsub(false)) substitution = table->languageTags(script);
+    if (util::counted_ptr<GPOSTable> table = gpos(false)) positioning = table->languageTags(script);
+    std::vector<Tag> tags;
+    std::set_union(substitution.begin(), substitution.end(), positioning.begin(), positioning.end(),
+                   std::back_inserter(tags));
+    return tags;
 }
 
 void Font::extractAllTables(Progress* progress) {
@@ -44,11 +66,11 @@ void Font::extractAllTables(Progress* progress) {
         progress->addTask(glyphNames);
     }
     // 'maxp' and 'head' come in as dependencies of 'hmtx' and 'loca'.
-    // TODO(gpos): 'GSUB' and 'GPOS' join the list with their getters.
     void (*const decoders[])(Font&) = {
         [](Font& font) { font.hhea(false); }, [](Font& font) { font.hmtx(false); },
         [](Font& font) { font.post(false); }, [](Font& font) { font.loca(false); },
         [](Font& font) { font.cmap(false); }, [](Font& font) { font.os2(false); },
+        [](Font& font) { font.gsub(false); }, [](Font& font) { font.gpos(false); },
         [](Font& font) { font.gdef(false); },
     };
     for (auto decode : decoders) {

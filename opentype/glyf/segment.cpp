@@ -50,7 +50,8 @@ BoundingBox QuadraticSegment::bounds() const {
     return {x.min, y.min, x.max, y.max};
 }
 
-SegmentIterator::SegmentIterator(const Contour& contour) : points_(contour.data()), size_(contour.size()), start_(0) {
+SegmentIterator::SegmentIterator(const Contour& contour)
+    : points_(contour.data()), size_(contour.size()), start_(0), finished_(contour.empty()) {
     if (size_ > 1 && !at(0).onCurve && at(size_ - 1).onCurve) start_ = 1;
     current_ = start_;
 }

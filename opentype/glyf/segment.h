@@ -72,7 +72,7 @@ private:
     GlyphPoint end_;
 };
 
-// Walks one non-empty contour segment by segment. It stops on every on-curve
+// Walks one contour segment by segment; an empty contour has no segments. It stops on every on-curve
 // point and on every off-curve point that follows another off-curve point;
 // each stop begins one segment, and two off-curve points in a row imply an
 // on-curve point midway between them.
@@ -98,7 +98,7 @@ private:
     size_t size_;
     size_t start_;
     size_t current_;
-    bool finished_ = false;
+    bool finished_;
 };
 
 // The midpoint of two points, each sum wrapping at 16 bits and halved toward

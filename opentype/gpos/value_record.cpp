@@ -27,4 +27,11 @@ void ValueRecord::apply(const GlyphString::Iterator& position) const {
     position->adjustPosition(xPlacement_, yPlacement_, xAdvance_, yAdvance_);
 }
 
+uint32_t valueRecordSize(uint16_t valueFormat) {
+    uint32_t size = 0;
+    for (uint16_t bit = 0x0001; bit <= 0x0080; bit <<= 1)
+        if ((valueFormat & bit) != 0) size += 2;
+    return size;
+}
+
 }  // namespace OpenType

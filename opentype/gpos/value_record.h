@@ -34,6 +34,10 @@ private:
 
 using ValueRecordPtr = util::counted_ptr<ValueRecord>;
 
+// The bytes a value record of valueFormat takes: two per field or device
+// offset it holds.
+uint32_t valueRecordSize(uint16_t valueFormat);
+
 }  // namespace OpenType
 
 #endif

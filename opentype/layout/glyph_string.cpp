@@ -1,5 +1,7 @@
 #include "opentype/layout/glyph_string.h"
 
+#include <iterator>
+
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"

@@ -184,7 +184,8 @@ public:
     explicit Format4Decoder(Font* font) : font_(font), glyphs_(highestBmpCode + 1, -1) {}
 
     void readSegments(DataPointer data);
-    // The mapped codes in code order, without the final 0xFFFF entry.
+    // The mapped codes in code order, without 0xFFFF: that code belongs to
+    // the final segment.
     std::vector<CodeMapping> entries() const;
 
 private:
@@ -316,6 +317,64 @@ uint16_t exponentOf(uint32_t power) {
     return exponent;
 }
 
+// The final segment maps 0xFFFF to glyph 0, so no entry may claim 0xFFFF or
+// beyond.
+void checkFormat4Codes(const CodeMappingList& entries) {
+    if (entries.empty()) return;
+    uint32_t highest = entries[entries.size() - 1].code;
+    if (highest >= highestBmpCode)
+        throw Exception("Code " + util::shared_string(highest) + " cannot be written to a 'cmap' subtable of format 4");
+}
+
+// The length field, and with it every offset inside, has 16 bits.
+uint32_t format4Length(const std::vector<Segment>& segments) {
+    uint32_t segCount = static_cast<uint32_t>(segments.size()) + 1;
+    uint32_t arrayGlyphs = 0;
+    for (const Segment& segment : segments)
+        if (!segment.delta) arrayGlyphs += static_cast<uint32_t>(segment.last - segment.first);
+    uint32_t length = format4HeaderSize + 8 * segCount + 2 * arrayGlyphs;
+    if (length > highestFormat4Length)
+        throw Exception("'cmap' subtable of format 4 would be " + util::shared_string(length) +
+                        " bytes long, more than 65535");
+    return length;
+}
+
+void writeSearchFields(DataWriter& writer, uint32_t segCount) {
+    uint32_t searchRange = 2 * largestPowerOfTwoAtMost(segCount);
+    writer.writeUInt16(static_cast<uint16_t>(2 * segCount));
+    writer.writeUInt16(static_cast<uint16_t>(searchRange));
+    writer.writeUInt16(exponentOf(searchRange / 2));
+    writer.writeUInt16(static_cast<uint16_t>(2 * segCount - searchRange));
+}
+
+// The four segment arrays, each closed by the final segment, then the glyphs
+// of the array segments.
+void writeSegments(DataWriter& writer, const CodeMappingList& entries, const std::vector<Segment>& segments) {
+    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(entries[segment.last - 1].code));
+    writer.writeUInt16(highestBmpCode);
+    writer.writeUInt16(0);
+    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(entries[segment.first].code));
+    writer.writeUInt16(highestBmpCode);
+    for (const Segment& segment : segments) {
+        const CodeMapping& first = entries[segment.first];
+        writer.writeUInt16(segment.delta ? static_cast<uint16_t>(first.glyph - first.code) : 0);
+    }
+    writer.writeUInt16(1);
+    // Each offset counts from its own idRangeOffset entry, past the entries
+    // that follow it, to the segment's first glyph in the glyph array.
+    uint32_t entriesToArray = static_cast<uint32_t>(segments.size()) + 1;
+    uint32_t glyphsBefore = 0;
+    for (const Segment& segment : segments) {
+        writer.writeUInt16(segment.delta ? 0 : static_cast<uint16_t>(2 * (entriesToArray + glyphsBefore)));
+        if (!segment.delta) glyphsBefore += static_cast<uint32_t>(segment.last - segment.first);
+        --entriesToArray;
+    }
+    writer.writeUInt16(0);
+    for (const Segment& segment : segments)
+        if (!segment.delta)
+            for (size_t i = segment.first; i < segment.last; ++i) writer.writeUInt16(entries[i].glyph);
+}
+
 }  // namespace
 
 SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
@@ -332,59 +391,18 @@ SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, 
 
 uint16_t SegmentToDeltaSubtable::format() const { return 4; }
 
-// The final segment maps 0xFFFF to glyph 0, so no entry may claim 0xFFFF or
-// beyond; and every offset and the length must fit 16 bits.
 BlockPtr SegmentToDeltaSubtable::data() {
-    if (!mappings_.empty() && mappings_[mappings_.size() - 1].code >= highestBmpCode)
-        throw Exception("Code " + util::shared_string(mappings_[mappings_.size() - 1].code) +
-                        " cannot be written to a 'cmap' subtable of format 4");
+    checkFormat4Codes(mappings_);
     std::vector<Segment> segments = segmentEntries(mappings_);
-    uint32_t segCount = static_cast<uint32_t>(segments.size()) + 1;
-    uint32_t arrayGlyphs = 0;
-    for (const Segment& segment : segments)
-        if (!segment.delta) arrayGlyphs += static_cast<uint32_t>(segment.last - segment.first);
-    uint32_t length = format4HeaderSize + 8 * segCount + 2 * arrayGlyphs;
-    if (length > highestFormat4Length)
-        throw Exception("'cmap' subtable of format 4 would be " + util::shared_string(length) +
-                        " bytes long, more than 65535");
-
+    uint32_t length = format4Length(segments);
     BlockPtr block = util::make_counted<MemoryBlock>();
     block->reserve(length);
     DataWriter writer(block);
-    uint32_t searchRange = 2 * largestPowerOfTwoAtMost(segCount);
     writer.writeUInt16(4);
     writer.writeUInt16(static_cast<uint16_t>(length));
     writer.writeUInt16(static_cast<uint16_t>(language_));
-    writer.writeUInt16(static_cast<uint16_t>(2 * segCount));
-    writer.writeUInt16(static_cast<uint16_t>(searchRange));
-    writer.writeUInt16(exponentOf(searchRange / 2));
-    writer.writeUInt16(static_cast<uint16_t>(2 * segCount - searchRange));
-    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(mappings_[segment.last - 1].code));
-    writer.writeUInt16(highestBmpCode);
-    writer.writeUInt16(0);
-    for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(mappings_[segment.first].code));
-    writer.writeUInt16(highestBmpCode);
-    for (const Segment& segment : segments) {
-        const CodeMapping& first = mappings_[segment.first];
-        writer.writeUInt16(segment.delta ? static_cast<uint16_t>(first.glyph - first.code) : 0);
-    }
-    writer.writeUInt16(1);
-    // Each offset counts from its own idRangeOffset entry to the segment's
-    // first glyph in the array that follows the idRangeOffset entries.
-    uint32_t glyphsBefore = 0;
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& segment = segments[i];
-        if (segment.delta) {
-            writer.writeUInt16(0);
-            continue;
-        }
-        writer.writeUInt16(static_cast<uint16_t>(2 * (segCount - i) + 2 * glyphsBefore));
-        glyphsBefore += static_cast<uint32_t>(segment.last - segment.first);
-    }
-    writer.writeUInt16(0);
-    for (const Segment& segment : segments)
-        if (!segment.delta)
-            for (size_t i = segment.first; i < segment.last; ++i) writer.writeUInt16(mappings_[i].glyph);
+    writeSearchFields(writer, static_cast<uint32_t>(segments.size()) + 1);
+    writeSegments(writer, mappings_, segments);
     return block;
 }
 

@@ -39,6 +39,7 @@ TEST(OutlineBounds, CurveExtremesInIntegerArithmetic) {
         {"quadratic ending left of its start", {{on(80, 0), off(50, 10), on(20, 20)}}, {20, 0, 80, 20}},
         // On P, off Q: the single quadratic (P, Q, P), extreme at (P + Q) / 2.
         {"two-point contour", {{on(0, 0), off(0, 100)}}, {0, 0, 0, 50}},
+        {"empty contour", {{}, {on(1, 2)}}, {1, 2, 1, 2}},
         {"several contours", {{on(0, 0), on(10, 10)}, {on(-5, 20), on(3, 4)}}, {-5, 0, 10, 20}},
     };
     for (const BoundsCase& c : cases) {

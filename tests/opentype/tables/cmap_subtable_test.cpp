@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
 namespace OpenType {
@@ -25,6 +26,7 @@ using OpenType::SegmentCoverageSubtable;
 using OpenType::SegmentToDeltaSubtable;
 using testing_support::blockBytes;
 using testing_support::Bytes;
+using testing_support::RecordingFont;
 using testing_support::thrownMessage;
 
 OpenType::Font* const noFont = nullptr;
@@ -208,6 +210,15 @@ TEST(SegmentToDeltaSubtable, GlyphArrayEntriesOfZeroStayMapped) {
     EXPECT_FALSE(subtable.hasMapping(0x33));
 }
 
+TEST(SegmentToDeltaSubtable, ArraySegmentEndingAt0xFFFFWarns) {
+    RecordingFont font;
+    Bytes bytes = format4Bytes({{0xFFFE, 0xFFFF, 0, 2}}, {5, 0});
+    SegmentToDeltaSubtable subtable(&font, 3, 1, bytes.pointer());
+    EXPECT_EQ(entriesOf(subtable), (std::vector<CodeMapping>{{0xFFFE, 5}}));
+    ASSERT_EQ(font.warnings.size(), 1u);
+    EXPECT_NE(font.warnings[0].find("Incorrect number of segments"), std::string::npos) << font.warnings[0];
+}
+
 TEST(SegmentToDeltaSubtable, SegmentsOutOfOrderStillGiveEachCodeOnceInOrder) {
     // The first segment in file order that covers a code decides its glyph.
     Bytes bytes = format4Bytes({{0x50, 0x52, 10, 0}, {0x40, 0x51, 100, 0}, {0x51, 0x51, 200, 0}, finalSegment});
@@ -312,6 +323,29 @@ TEST(OpaqueCmapSubtable, Format14KeepsItsThirtyTwoBitLength) {
     OpaqueCmapSubtable subtable(noFont, 0, 5, format14.pointer());
     EXPECT_EQ(blockBytes(subtable.data()), format14.data());
     EXPECT_EQ(subtable.language(), 0u);
+}
+
+TEST(MappedCmapSubtable, MergeKeepsOwnGlyphsAndStopsAboveTheHighestCode) {
+    RecordingFont font;
+    SegmentCoverageSubtable full(&font, 3, 10, 0);
+    for (CodeMapping entry : std::vector<CodeMapping>{{0x41, 1}, {0x42, 2}, {0x43, 3}, {0x1F600, 4}, {0x1F601, 5}})
+        full.addMapping(entry.code, entry.glyph);
+    SegmentToDeltaSubtable bmp(&font, 3, 1, 0);
+    bmp.addMapping(0x40, 9);
+    bmp.addMapping(0x42, 7);
+
+    bmp.copyFrom(full, true, true);
+    EXPECT_EQ(entriesOf(bmp), (std::vector<CodeMapping>{{0x40, 9}, {0x41, 1}, {0x42, 7}, {0x43, 3}}));
+    ASSERT_EQ(font.warnings.size(), 2u);
+    EXPECT_EQ(font.warnings[0], ": Different glyph indices for code 66.");
+    EXPECT_EQ(font.warnings[1], ": Code 128512 out of bounds.");
+
+    font.warnings.clear();
+    SegmentToDeltaSubtable quiet(&font, 3, 1, 0);
+    quiet.addMapping(0x42, 7);
+    quiet.copyFrom(full, false, false);
+    EXPECT_EQ(entriesOf(quiet), (std::vector<CodeMapping>{{0x41, 1}, {0x42, 7}, {0x43, 3}}));
+    EXPECT_TRUE(font.warnings.empty());
 }
 
 TEST(MappedCmapSubtable, LookupsAndReplacement) {

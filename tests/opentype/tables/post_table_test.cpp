@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "opentype/glyf/glyph.h"
+#include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -12,6 +14,7 @@ namespace {
 using OpenType::PostTable;
 using testing_support::blockBytes;
 using testing_support::Bytes;
+using testing_support::RecordingFont;
 using testing_support::thrownMessage;
 
 OpenType::Font* const noFont = nullptr;
@@ -87,6 +90,56 @@ TEST(PostTable, ClearedNamesAreWrittenAsNone) {
     PostTable post(noFont, version2({0, 258}, {"x"}).pointer());
     post.clearNames();
     EXPECT_EQ(blockBytes(post.serialise()), version2({}, {}).data());
+}
+
+OpenType::GlyphList glyphsNamed(RecordingFont& font, const std::vector<std::string>& names) {
+    OpenType::GlyphList glyphs;
+    for (const std::string& name : names)
+        glyphs.push_back(util::make_counted<OpenType::Glyph>(&font, name.c_str(), OpenType::HorizontalMetric{}));
+    return glyphs;
+}
+
+TEST(PostTable, WritesTheGlyphNames) {
+    RecordingFont font;
+    PostTable post(&font, version2({0, 1}, {}).pointer());
+    post.clearNames();
+    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A", "uni01D5", "uni01D5"}));
+    EXPECT_EQ(blockBytes(post.serialise()), version2({0, 36, 258, 258}, {"uni01D5"}).data());
+}
+
+TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
+    RecordingFont font;
+    PostTable post(&font, postHeader(0x00030000).pointer());
+    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A"}));
+    EXPECT_EQ(blockBytes(post.serialise()), postHeader(0x00030000).data());
+}
+
+TEST(PostTable, UnnamedGlyphsWarnAndAreWrittenWithTheEmptyOwnString) {
+    RecordingFont font;
+    PostTable post(&font, version2({3}, {}).pointer());
+    std::vector<std::string> names;
+    for (uint32_t glyph = 0; glyph < 3; ++glyph) {
+        util::shared_string name = post.glyphName(glyph);
+        names.emplace_back(name.begin(), name.end());
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"space", "", ""}));
+    EXPECT_EQ(font.warnings, (std::vector<std::string>{": No postscript name found for glyph 1.",
+                                                       ": No postscript name found for glyph 2."}));
+    post.clearNames();
+    post.updateFromGlyphs(glyphsNamed(font, names));
+    EXPECT_EQ(blockBytes(post.serialise()), version2({3, 258, 258}, {""}).data());
+}
+
+TEST(PostTable, NameLongerThan255BytesIsAnError) {
+    RecordingFont font;
+    PostTable post(&font, version2({}, {}).pointer());
+    std::string longest(255, 'a');
+    post.updateFromGlyphs(glyphsNamed(font, {".notdef", longest}));
+    EXPECT_EQ(blockBytes(post.serialise()), version2({0, 258}, {longest}).data());
+
+    post.clearNames();
+    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A", longest + "b"}));
+    EXPECT_EQ(thrownMessage([&] { post.serialise(); }), "Name of glyph 2 is longer than 255 bytes: " + longest + "b");
 }
 
 }  // namespace

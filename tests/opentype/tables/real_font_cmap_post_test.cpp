@@ -10,6 +10,7 @@
 #include "opentype/tables/os2_table.h"
 #include "opentype/tables/post_table.h"
 #include "support/font_builder.h"
+#include "support/recording_font.h"
 
 namespace {
 
@@ -17,8 +18,6 @@ using OpenType::CmapTable;
 using OpenType::DataPointer;
 using OpenType::RawTable;
 using OpenType::Tag;
-
-OpenType::Font* const noFont = nullptr;
 
 // Reads and writes a font as its tables, nothing more.
 class PlainFontFile : public OpenType::FontFile {
@@ -60,8 +59,8 @@ std::vector<OpenType::CodeMapping> entriesOf(const OpenType::CmapSubtable& subta
 }
 
 template <class Decoded>
-void reencode(PlainFontFile& font, const Tag& tag) {
-    Decoded table(noFont, DataPointer(font.find(tag, true)->serialise()));
+void reencode(PlainFontFile& font, OpenType::Font* owner, const Tag& tag) {
+    Decoded table(owner, DataPointer(font.find(tag, true)->serialise()));
     font.replace(util::make_counted<RawTable>(&font, tag, table.serialise()), true);
 }
 
@@ -74,25 +73,28 @@ TEST_P(RealFont, ReencodedCmapPostAndOS2KeepEveryMappingAndName) {
 
     PlainFontFile font;
     font.read(original.c_str());
-    CmapTable cmap(noFont, DataPointer(font.find(Tag("cmap"), true)->serialise()));
+    // Receives the warnings of the decoded tables.
+    testing_support::RecordingFont owner;
+    CmapTable cmap(&owner, DataPointer(font.find(Tag("cmap"), true)->serialise()));
     std::string directory = testing_support::temporaryDirectory();
     std::string decoded = directory + "/decoded.txt";
     writeDecodedMappings(cmap, decoded);
     OpenType::BlockPtr written = cmap.serialise();
     font.replace(util::make_counted<RawTable>(&font, Tag("cmap"), written), true);
-    CmapTable again(noFont, DataPointer(written));
+    CmapTable again(&owner, DataPointer(written));
     ASSERT_EQ(again.subtables().size(), cmap.subtables().size());
     for (size_t i = 0; i < cmap.subtables().size(); ++i) {
         if (!cmap.subtables()[i]->isMapped()) continue;
         EXPECT_EQ(entriesOf(*again.subtables()[i]), entriesOf(*cmap.subtables()[i])) << i;
     }
-    reencode<OpenType::PostTable>(font, Tag("post"));
+    reencode<OpenType::PostTable>(font, &owner, Tag("post"));
     // Versions above 3 are not decoded.
     if (DataPointer(font.find(Tag("OS/2"), true)->serialise()).readUInt16() <= 3)
-        reencode<OpenType::OS2Table>(font, Tag("OS/2"));
+        reencode<OpenType::OS2Table>(font, &owner, Tag("OS/2"));
     std::string rewritten = directory + "/rewritten.ttf";
     font.write(rewritten.c_str());
     EXPECT_EQ(font.warnings, 0);
+    EXPECT_TRUE(owner.warnings.empty()) << owner.warnings.front();
 
     std::string script = QUILVANE_SOURCE_DIR "/tests/opentype/tables/cmap_post_check.py";
     auto [status, output] =

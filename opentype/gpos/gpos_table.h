@@ -1,0 +1,27 @@
+#ifndef OPENTYPE_GPOS_GPOS_TABLE_H
+#define OPENTYPE_GPOS_GPOS_TABLE_H
+
+#include <cstdint>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/layout/layout_table.h"
+
+namespace OpenType {
+
+// The glyph positioning table: single and pair adjustment, mark-to-base,
+// mark-to-ligature and mark-to-mark attachment and the coverage-based
+// context lookups.
+class GPOSTable : public LayoutTable {
+public:
+    GPOSTable(Font* font, const BlockPtr& data);
+    Tag tag() const override { return Tag("GPOS"); }
+};
+
+// The GPOS subtable of a (lookup type, format) pair, or null for an
+// unsupported pair: cursive attachment, context formats 1 and 2 and
+// extension lookups among them.
+SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font);
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,152 @@
+#include "opentype/gpos/mark_attachment.h"
+
+#include "opentype/core/exception.h"
+#include "opentype/gpos/subtable_reading.h"
+#include "opentype/layout/glyph_string.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+namespace {
+
+constexpr uint16_t markGlyph = 3;
+
+util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
+
+std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& markCoverage) {
+    DataPointer data = markArray;
+    uint16_t markCount = data.readUInt16();
+    if (markCount != markCoverage.glyphCount()) {
+        throw Exception("Number of glyphs in mark array does not equal number of glyphs in coverage table");
+    }
+    std::vector<MarkRecord> marks;
+    reserveRecords(marks, markCount, data, 4);
+    for (uint16_t i = 0; i < markCount; ++i) {
+        MarkRecord mark;
+        mark.markClass = data.readUInt16();
+        mark.anchor = readAnchor(markArray + data.readUInt16());
+        marks.push_back(mark);
+    }
+    return marks;
+}
+
+// classCount anchor offsets at data, each counted from origin; with
+// zeroIsAbsent an offset of 0 gives a null anchor.
+ClassAnchors readClassAnchors(DataPointer& data, const DataPointer& origin, uint16_t classCount, bool zeroIsAbsent) {
+    ClassAnchors anchors;
+    reserveRecords(anchors, classCount, data, 2);
+    for (uint16_t i = 0; i < classCount; ++i) {
+        uint16_t offset = data.readUInt16();
+        anchors.push_back(offset == 0 && zeroIsAbsent ? AnchorPtr() : readAnchor(origin + offset));
+    }
+    return anchors;
+}
+
+util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(DataPointer attach,
+                                                                                uint16_t classCount) {
+    auto components = util::make_counted<MarkToLigaturePositioning::LigatureAttach>();
+    DataPointer data = attach;
+    uint16_t componentCount = data.readUInt16();
+    reserveRecords(*components, componentCount, data, 2 * uint32_t(classCount));
+    for (uint16_t i = 0; i < componentCount; ++i)
+        components->push_back(readClassAnchors(data, attach, classCount, true));
+    return components;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shared
+
+MarkAttachment::~MarkAttachment() = default;
+
+void MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+    uint16_t mark = 0;
+    uint16_t targetIndex = 0;
+    if (current != first && findRecord(*markCoverage_, current->glyphId(), marks_.size(), mark)) {
+        Iterator found = target(first, current);
+        if (findRecord(*targetCoverage_, found->glyphId(), targetCount(), targetIndex))
+            attach(current, marks_[mark], found, targetIndex);
+    }
+    ++current;
+}
+
+uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, Font* font) {
+    data.advance(2);  // format
+    markCoverage_ = readCoverageAt(subtable, data, font);
+    targetCoverage_ = readCoverageAt(subtable, data, font);
+    uint16_t classCount = data.readUInt16();
+    marks_ = readMarkArray(subtable + data.readUInt16(), *markCoverage_);
+    return classCount;
+}
+
+const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const MarkRecord& mark) {
+    if (mark.markClass >= anchors.size()) {
+        throw Exception("Mark class " + decimal(mark.markClass) + " not below the class count " +
+                        decimal(static_cast<uint32_t>(anchors.size())));
+    }
+    return anchors[mark.markClass];
+}
+
+MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
+    do {
+        --current;
+    } while (current != first && !markToMark_ && current->glyphClass() == markGlyph);
+    return current;
+}
+
+// ---------------------------------------------------------------- mark to base
+
+MarkToBasePositioning::MarkToBasePositioning(DataPointer data, Font* font, bool markToMark)
+    : MarkAttachment(markToMark) {
+    ErrorContext context("Reading mark to base positioning format 1 table");
+    DataPointer subtable = data;
+    uint16_t classCount = readMarks(subtable, data, font);
+    DataPointer baseArray = subtable + data.readUInt16();
+    DataPointer records = baseArray;
+    uint16_t baseCount = records.readUInt16();
+    if (baseCount != targetCoverage_->glyphCount()) {
+        throw Exception("Number of glyphs in base array does not equal number of glyphs in coverage table");
+    }
+    reserveRecords(bases_, baseCount, records, 2 * uint32_t(classCount));
+    // An offset of 0 is not special here: it reads an anchor at the start of
+    // the BaseArray.
+    for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount, false));
+}
+
+void MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                                   uint16_t targetIndex) {
+    current->attachTo(*mark.anchor, target, *classAnchor(bases_[targetIndex], mark));
+}
+
+// ---------------------------------------------------------------- mark to ligature
+
+MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, Font* font) : MarkAttachment(false) {
+    ErrorContext context("Reading mark to ligature positioning format 1 table");
+    DataPointer subtable = data;
+    uint16_t classCount = readMarks(subtable, data, font);
+    DataPointer ligatureArray = subtable + data.readUInt16();
+    DataPointer offsets = ligatureArray;
+    uint16_t ligatureCount = offsets.readUInt16();
+    if (ligatureCount != targetCoverage_->glyphCount()) {
+        throw Exception("Number of glyphs in ligature array does not equal number of glyphs in coverage table");
+    }
+    ligatures_ = readSharedOffsets(offsets, ligatureArray, ligatureCount,
+                                   [classCount](DataPointer attach) { return readLigatureAttach(attach, classCount); });
+}
+
+// The mark belongs to the component that has componentsAfter components
+// after it.
+void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                                       uint16_t targetIndex) {
+    const LigatureAttach& components = *ligatures_[targetIndex];
+    uint32_t componentCount = static_cast<uint32_t>(components.size());
+    uint16_t componentsAfter = current->componentsAfter();
+    if (componentsAfter >= componentCount) {
+        throw Exception("Ligature component count " + decimal(componentCount) + " too low to attach mark " +
+                        decimal(componentsAfter) + " components back");
+    }
+    const AnchorPtr& anchor = classAnchor(components[componentCount - 1 - componentsAfter], mark);
+    if (anchor) current->attachTo(*mark.anchor, target, *anchor);
+}
+
+}  // namespace OpenType

@@ -1,0 +1,99 @@
+#ifndef OPENTYPE_GPOS_MARK_ATTACHMENT_H
+#define OPENTYPE_GPOS_MARK_ATTACHMENT_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/gpos/anchor.h"
+#include "opentype/layout/coverage.h"
+#include "opentype/layout/lookup.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+
+// A covered mark: its mark class, which picks the anchor on the glyph it
+// attaches to, and its own anchor.
+struct MarkRecord {
+    uint16_t markClass = 0;
+    AnchorPtr anchor;
+};
+
+// One anchor per mark class.
+using ClassAnchors = std::vector<AnchorPtr>;
+
+// What mark-to-base and mark-to-ligature share: a covered mark finds the
+// glyph before it to attach to, and attaches if that glyph is covered too.
+class MarkAttachment : public LookupSubtable {
+public:
+    ~MarkAttachment() override;
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+
+protected:
+    explicit MarkAttachment(bool markToMark) : markToMark_(markToMark) {}
+
+    // Reads the fields both layouts share, from the format up to the mark
+    // array, and returns the class count; data is left at the offset of the
+    // array of bases or ligatures.
+    uint16_t readMarks(const DataPointer& subtable, DataPointer& data, Font* font);
+    // The anchor of the mark's class among anchors; the class comes from the
+    // file unchecked, so one beyond them ends the application with an error.
+    static const AnchorPtr& classAnchor(const ClassAnchors& anchors, const MarkRecord& mark);
+
+    virtual size_t targetCount() const = 0;
+    // Attaches the mark at current to the glyph at target, whose coverage
+    // index is targetIndex.
+    virtual void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                        uint16_t targetIndex) = 0;
+
+    CoveragePtr markCoverage_;
+    // The bases or the ligatures.
+    CoveragePtr targetCoverage_;
+    // Indexed by mark coverage index.
+    std::vector<MarkRecord> marks_;
+
+private:
+    // The preceding visible glyph, walking on over marks unless in
+    // mark-to-mark mode, but never before first.
+    Iterator target(const Iterator& first, Iterator current) const;
+
+    bool markToMark_;
+};
+
+// Puts marks on the nearest preceding base glyph (lookup type 4) or, in the
+// mark-to-mark mode of lookup type 6, on the preceding glyph whatever it is.
+class MarkToBasePositioning : public MarkAttachment {
+public:
+    MarkToBasePositioning(DataPointer data, Font* font, bool markToMark);
+
+private:
+    size_t targetCount() const override { return bases_.size(); }
+    void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
+
+    // Indexed by base coverage index.
+    std::vector<ClassAnchors> bases_;
+};
+
+// Puts marks on the component of the preceding ligature they belong to.
+class MarkToLigaturePositioning : public MarkAttachment {
+public:
+    // One entry per component, in file order; a null anchor where the
+    // component has none for a class.
+    using LigatureAttach = std::vector<ClassAnchors>;
+
+    MarkToLigaturePositioning(DataPointer data, Font* font);
+
+private:
+    size_t targetCount() const override { return ligatures_.size(); }
+    void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
+
+    // Indexed by ligature coverage index. Tables that several offsets share
+    // are decoded once and shared here too.
+    std::vector<util::counted_ptr<LigatureAttach>> ligatures_;
+};
+
+}  // namespace OpenType
+
+#endif

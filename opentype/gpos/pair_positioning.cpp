@@ -1,0 +1,133 @@
+#include "opentype/gpos/pair_positioning.h"
+
+#include "opentype/core/exception.h"
+#include "opentype/gpos/subtable_reading.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+namespace {
+
+using Iterator = GlyphString::Iterator;
+
+// The pair subtables share the wording of single positioning.
+[[noreturn]] void countMismatch() {
+    throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
+}
+
+struct ValueFormats {
+    uint16_t first;
+    uint16_t second;
+
+    uint32_t size() const { return valueRecordSize(first) + valueRecordSize(second); }
+};
+
+PairValue readPairValue(const ValueFormats& formats, DataPointer& data) {
+    PairValue value;
+    value.value1 = util::make_counted<ValueRecord>(formats.first, data);
+    value.value2 = util::make_counted<ValueRecord>(formats.second, data);
+    return value;
+}
+
+util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, const ValueFormats& formats) {
+    auto pairSet = util::make_counted<PairPositioningFormat1::PairSet>();
+    uint16_t pairValueCount = data.readUInt16();
+    reserveRecords(*pairSet, pairValueCount, data, 2 + formats.size());
+    for (uint16_t i = 0; i < pairValueCount; ++i) {
+        GlyphId secondGlyph = data.readUInt16();
+        pairSet->push_back({secondGlyph, readPairValue(formats, data)});
+    }
+    return pairSet;
+}
+
+// Adjusts the pair at current and second, then moves current on: past the
+// second glyph, or onto it when the second glyph is left unchanged and may
+// start the next pair.
+void adjustPair(const PairValue& value, Iterator& current, const Iterator& second, bool secondUnchanged) {
+    value.value1->apply(current);
+    value.value2->apply(second);
+    current = second;
+    if (!secondUnchanged) ++current;
+}
+
+}  // namespace
+
+PairPositioningFormat1::PairPositioningFormat1(DataPointer data, Font* font) {
+    ErrorContext context("Reading pair positioning format 1 table");
+    DataPointer subtable = data;
+    data.advance(2);  // format
+    coverage_ = readCoverageAt(subtable, data, font);
+    ValueFormats formats;
+    formats.first = data.readUInt16();
+    formats.second = data.readUInt16();
+    secondUnchanged_ = formats.second == 0;
+    uint16_t pairSetCount = data.readUInt16();
+    if (pairSetCount != coverage_->glyphCount()) countMismatch();
+    pairSets_ = readSharedOffsets(data, subtable, pairSetCount,
+                                  [&formats](DataPointer pairSet) { return readPairSet(pairSet, formats); });
+}
+
+PairPositioningFormat1::~PairPositioningFormat1() = default;
+
+void PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
+    uint16_t index = 0;
+    Iterator second = current;
+    if (!findRecord(*coverage_, current->glyphId(), pairSets_.size(), index) || ++second == last) {
+        ++current;
+        return;
+    }
+    GlyphId secondGlyph = second->glyphId();
+    for (const PairValueRecord& record : *pairSets_[index]) {
+        if (record.secondGlyph == secondGlyph) {
+            adjustPair(record.value, current, second, secondUnchanged_);
+            return;
+        }
+    }
+    ++current;
+}
+
+PairPositioningFormat2::PairPositioningFormat2(DataPointer data, Font* font) {
+    ErrorContext context("Reading pair positioning format 2 table");
+    DataPointer subtable = data;
+    data.advance(2);  // format
+    coverage_ = readCoverageAt(subtable, data, font);
+    ValueFormats formats;
+    formats.first = data.readUInt16();
+    formats.second = data.readUInt16();
+    secondUnchanged_ = formats.second == 0;
+    classDef1_ = readClassDef(subtable + data.readUInt16());
+    classDef2_ = readClassDef(subtable + data.readUInt16());
+    uint16_t class1Count = data.readUInt16();
+    class2Count_ = data.readUInt16();
+    if (class1Count != classDef1_->classCount() || class2Count_ != classDef2_->classCount()) countMismatch();
+    // Class counts come cheaply from a damaged class definition; records of
+    // no bytes are all the zero pair, so one stands for the whole grid.
+    uint32_t recordCount = uint32_t(class1Count) * class2Count_;
+    if (formats.size() == 0) {
+        records_.push_back(readPairValue(formats, data));
+        return;
+    }
+    reserveRecords(records_, recordCount, data, formats.size());
+    for (uint32_t i = 0; i < recordCount; ++i) records_.push_back(readPairValue(formats, data));
+}
+
+PairPositioningFormat2::~PairPositioningFormat2() = default;
+
+const PairValue& PairPositioningFormat2::record(uint16_t class1, uint16_t class2) const {
+    if (records_.size() == 1) return records_.front();
+    return records_[size_t(class1) * class2Count_ + class2];
+}
+
+void PairPositioningFormat2::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
+    Iterator second = current;
+    if (!coverage_->find(current->glyphId()) || ++second == last) {
+        ++current;
+        return;
+    }
+    // Reading made the class counts those of the class definitions, so both
+    // classes lie inside the grid.
+    const PairValue& value = record(classDef1_->classOf(current->glyphId()), classDef2_->classOf(second->glyphId()));
+    adjustPair(value, current, second, secondUnchanged_);
+}
+
+}  // namespace OpenType

@@ -1,0 +1,71 @@
+#ifndef OPENTYPE_GPOS_PAIR_POSITIONING_H
+#define OPENTYPE_GPOS_PAIR_POSITIONING_H
+
+#include <cstdint>
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
+#include "opentype/gpos/value_record.h"
+#include "opentype/layout/class_def.h"
+#include "opentype/layout/coverage.h"
+#include "opentype/layout/lookup.h"
+#include "util/counted_ptr.h"
+
+namespace OpenType {
+
+class Font;
+
+// The adjustments of the first and the second glyph of a pair.
+struct PairValue {
+    ValueRecordPtr value1;
+    ValueRecordPtr value2;
+};
+
+// Kerning by glyph pairs: for each covered first glyph, the second glyphs it
+// kerns with.
+class PairPositioningFormat1 : public LookupSubtable {
+public:
+    struct PairValueRecord {
+        GlyphId secondGlyph;
+        PairValue value;
+    };
+    // In file order, neither sorted nor checked: the first match wins.
+    using PairSet = std::vector<PairValueRecord>;
+
+    PairPositioningFormat1(DataPointer data, Font* font);
+    ~PairPositioningFormat1() override;
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+
+private:
+    CoveragePtr coverage_;
+    // Indexed by coverage index. Pair sets that several offsets share are
+    // decoded once and shared here too.
+    std::vector<util::counted_ptr<PairSet>> pairSets_;
+    bool secondUnchanged_ = false;
+};
+
+// Kerning by classes: the class of the first glyph and that of the second
+// select one pair of value records.
+class PairPositioningFormat2 : public LookupSubtable {
+public:
+    PairPositioningFormat2(DataPointer data, Font* font);
+    ~PairPositioningFormat2() override;
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+
+private:
+    const PairValue& record(uint16_t class1, uint16_t class2) const;
+
+    CoveragePtr coverage_;
+    ClassDefPtr classDef1_;
+    ClassDefPtr classDef2_;
+    uint16_t class2Count_ = 0;
+    // Row by row, class 2 varying fastest; a single entry when the records
+    // take no bytes and so are all alike.
+    std::vector<PairValue> records_;
+    bool secondUnchanged_ = false;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,54 @@
+#include "opentype/gpos/single_positioning.h"
+
+#include "opentype/core/exception.h"
+#include "opentype/gpos/subtable_reading.h"
+#include "opentype/layout/record_reading.h"
+
+namespace OpenType {
+
+SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, Font* font) {
+    ErrorContext context("Reading single positioning format 1 table");
+    DataPointer subtable = data;
+    data.advance(2);  // format
+    coverage_ = readCoverageAt(subtable, data, font);
+    uint16_t valueFormat = data.readUInt16();
+    value_ = util::make_counted<ValueRecord>(valueFormat, data);
+}
+
+SinglePositioningFormat1::~SinglePositioningFormat1() = default;
+
+void SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+    if (coverage_->find(current->glyphId())) value_->apply(current);
+    ++current;
+}
+
+SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, Font* font) {
+    ErrorContext context("Reading single positioning format 2 table");
+    DataPointer subtable = data;
+    data.advance(2);  // format
+    coverage_ = readCoverageAt(subtable, data, font);
+    uint16_t valueFormat = data.readUInt16();
+    uint16_t valueCount = data.readUInt16();
+    if (valueCount != coverage_->glyphCount()) {
+        throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
+    }
+    // Records of no bytes are all the zero record: one object serves them all
+    // rather than one per coverage index.
+    uint32_t size = valueRecordSize(valueFormat);
+    if (size == 0) {
+        values_.assign(valueCount, util::make_counted<ValueRecord>(valueFormat, data));
+        return;
+    }
+    reserveRecords(values_, valueCount, data, size);
+    for (uint16_t i = 0; i < valueCount; ++i) values_.push_back(util::make_counted<ValueRecord>(valueFormat, data));
+}
+
+SinglePositioningFormat2::~SinglePositioningFormat2() = default;
+
+void SinglePositioningFormat2::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+    uint16_t index = 0;
+    if (findRecord(*coverage_, current->glyphId(), values_.size(), index)) values_[index]->apply(current);
+    ++current;
+}
+
+}  // namespace OpenType

@@ -1,0 +1,41 @@
+#ifndef OPENTYPE_GPOS_SINGLE_POSITIONING_H
+#define OPENTYPE_GPOS_SINGLE_POSITIONING_H
+
+#include <vector>
+
+#include "opentype/core/memory_block.h"
+#include "opentype/gpos/value_record.h"
+#include "opentype/layout/coverage.h"
+#include "opentype/layout/lookup.h"
+
+namespace OpenType {
+
+class Font;
+
+// Moves every covered glyph by the same value record.
+class SinglePositioningFormat1 : public LookupSubtable {
+public:
+    SinglePositioningFormat1(DataPointer data, Font* font);
+    ~SinglePositioningFormat1() override;
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+
+private:
+    CoveragePtr coverage_;
+    ValueRecordPtr value_;
+};
+
+// Moves each covered glyph by the value record of its coverage index.
+class SinglePositioningFormat2 : public LookupSubtable {
+public:
+    SinglePositioningFormat2(DataPointer data, Font* font);
+    ~SinglePositioningFormat2() override;
+    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+
+private:
+    CoveragePtr coverage_;
+    std::vector<ValueRecordPtr> values_;
+};
+
+}  // namespace OpenType
+
+#endif

@@ -1,0 +1,191 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "opentype/glyf/glyph.h"
+#include "support/bytes.h"
+#include "support/glyph_points.h"
+#include "support/table_fixtures.h"
+
+namespace {
+
+using OpenType::BoundingBox;
+using OpenType::Contour;
+using OpenType::GlyphPoint;
+using testing_support::Bytes;
+using testing_support::off;
+using testing_support::on;
+using testing_support::thrownMessage;
+
+// Decodes a simple glyph from the bytes after numberOfContours.
+util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body) {
+    OpenType::DataPointer data = body.pointer();
+    return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
+                                                     data);
+}
+
+std::vector<uint8_t> written(const OpenType::Glyph& glyph) {
+    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
+    OpenType::DataWriter writer(block);
+    glyph.write(writer);
+    return testing_support::blockBytes(block);
+}
+
+Bytes box(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
+    return Bytes().i16(xMin).i16(yMin).i16(xMax).i16(yMax);
+}
+
+TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
+    // Contour 0 ends at point 0; contour 1 holds points 1 to 4. Flags:
+    // 0x71 on, x and y repeated (bit 6 set); 0x96 off, x +1 byte, y -1 byte
+    // (bit 7 set); 0x01 on, both words; 0x39 0x01 twice on, both repeated.
+    Bytes body = box(9, 9, 9, 9)
+                     .u16(0)
+                     .u16(4)
+                     .u16(2)
+                     .u8(0xB0)
+                     .u8(0x01)
+                     .append({0x71, 0x96, 0x01, 0x39, 0x01})
+                     .append({0xFF, 0xFF, 0x00})
+                     .append({0x01, 0x01, 0x2C});
+    auto glyph = decode(2, body);
+    std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
+    EXPECT_EQ(glyph->points().contours(), expected);
+    EXPECT_EQ(glyph->numPoints(), 5);
+    EXPECT_EQ(glyph->numContours(), 2);
+    EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
+    EXPECT_TRUE(glyph->boundsStale());
+    EXPECT_FALSE(glyph->isEmpty());
+    EXPECT_FALSE(glyph->isComposite());
+    EXPECT_EQ(glyph->components(), nullptr);
+    EXPECT_EQ(glyph->componentDepth(), 1);
+
+    // The box comes from the curve, never from the file: the quadratic
+    // (-1, 299) (255, -1) (-1, 299) peaks at x = 127 and dips to y = 149.
+    glyph->calculateBounds();
+    EXPECT_EQ(glyph->bounds(), BoundingBox({-1, 0, 127, 299}));
+    EXPECT_FALSE(glyph->boundsStale());
+
+    // Written back with bits 6 and 7 dropped and the box recomputed.
+    Bytes rewritten = Bytes()
+                          .i16(2)
+                          .append(box(-1, 0, 127, 299))
+                          .u16(0)
+                          .u16(4)
+                          .u16(2)
+                          .u8(0xB0)
+                          .u8(0x01)
+                          .append({0x31, 0x16, 0x01, 0x39, 0x01})
+                          .append({0xFF, 0xFF, 0x00})
+                          .append({0x01, 0x01, 0x2C});
+    EXPECT_EQ(written(*glyph), rewritten.data());
+}
+
+// Glyphs whose file form is exactly what the encoder writes.
+struct CanonicalCase {
+    const char* name;
+    uint16_t numberOfContours;
+    Bytes body;
+    uint32_t numPoints;
+};
+
+TEST(SimpleGlyph, EncodesFlagRunsAndCoordinateSizesCompactly) {
+    const CanonicalCase cases[] = {
+        // 300 equal flags: a run of 256 (flag|8, 255), then one of 44.
+        {"300 equal flags", 1, box(0, 0, 0, 0).u16(299).u16(0).append({0x39, 0xFF, 0x39, 0x2B}), 300},
+        // x steps +255 (byte), +256 (word), -255 (byte), -256 (word).
+        {"255 and 256 units", 1,
+         box(0, 0, 511, 0)
+             .u16(4)
+             .u16(0)
+             .append({0x31, 0x33, 0x21, 0x23, 0x21})
+             .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00}),
+         5},
+        // Two equal flags use the repeat form too. Deltas run on across
+        // contours, and one beyond 16 bits is written wrapped: -32768 to
+        // 32767 is +65535, written as -1.
+        {"runs of two and wrapping deltas across contours", 2,
+         box(-32768, -5, 32767, 19)
+             .u16(1)
+             .u16(2)
+             .u16(1)
+             .u8(0x4F)
+             .append({0x05, 0x2D, 0x01})
+             .append({0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x05, 0x0C, 0x0C}),
+         3},
+    };
+    for (const CanonicalCase& c : cases) {
+        auto glyph = decode(c.numberOfContours, c.body);
+        EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name;
+        glyph->calculateBounds();
+        Bytes expected = Bytes().u16(c.numberOfContours).append(c.body);
+        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+    }
+}
+
+TEST(SimpleGlyph, WritesZeroInstructionLengthForAnEmptyBlock) {
+    auto glyph = decode(1, box(0, 0, 0, 0).u16(0).u16(0).u8(0x31));
+    ASSERT_TRUE(glyph->instructions());
+    EXPECT_EQ(glyph->instructions()->length(), 0u);
+    EXPECT_EQ(written(*glyph), Bytes().u16(1).append(box(0, 0, 0, 0)).u16(0).u16(0).u8(0x31).data());
+}
+
+struct DamagedCase {
+    const char* name;
+    uint16_t numberOfContours;
+    Bytes body;
+    std::string message;
+};
+
+TEST(SimpleGlyph, RejectsDamagedData) {
+    const DamagedCase cases[] = {
+        {"equal end points", 2, box(0, 0, 0, 0).u16(3).u16(3), "Error in contour endpoints: 3 follows 3"},
+        {"falling end points", 2, box(0, 0, 0, 0).u16(5).u16(2), "Error in contour endpoints: 2 follows 5"},
+        // 65535 + 1 points do not fit the 16-bit point count: nothing more is read.
+        {"last end point 65535", 1, box(0, 0, 0, 0).u16(0xFFFF).u16(0),
+         "Too many points in glyph: last contour end point is 65535"},
+        // 4 points, but the first flag repeats 4 more times.
+        {"repeat past the point count", 1, box(0, 0, 0, 0).u16(3).u16(0).u8(0x39).u8(4),
+         "Number of point flags is invalid"},
+        {"instructions beyond the data", 1, box(0, 0, 0, 0).u16(0).u16(3).u8(0),
+         "Bounds checking error while reading 3 bytes from position 12"},
+    };
+    for (const DamagedCase& c : cases) {
+        EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body); }), c.message) << c.name;
+    }
+}
+
+TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
+    Bytes body = box(0, 0, 511, 0)
+                     .u16(4)
+                     .u16(1)
+                     .u8(0)
+                     .append({0x31, 0x33, 0x21, 0x23, 0x21})
+                     .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+    for (size_t length = 0; length < body.size(); ++length) {
+        Bytes cut = testing_support::prefix(body, length);
+        EXPECT_EQ(thrownMessage([&] { decode(1, cut); }).rfind("Bounds checking error", 0), 0u) << length;
+    }
+}
+
+TEST(EmptyGlyph, HasNothingAndWritesNothing) {
+    OpenType::Glyph glyph(nullptr, "space", {250, 0});
+    EXPECT_TRUE(glyph.isEmpty());
+    EXPECT_FALSE(glyph.boundsStale());
+    EXPECT_EQ(glyph.bounds(), BoundingBox({0, 0, 0, 0}));
+    EXPECT_EQ(glyph.numPoints(), 0);
+    EXPECT_TRUE(glyph.points().empty());
+    EXPECT_FALSE(glyph.instructions());
+    EXPECT_EQ(glyph.componentDepth(), 1);
+    EXPECT_TRUE(written(glyph).empty());
+}
+
+TEST(Glyph, BearingShiftIsOutlineMinimumLessLeftSideBearing) {
+    auto glyph = decode(1, box(0, 0, 0, 0).u16(0).u16(0).u8(0x37).u8(40).u8(0));
+    glyph->setMetric({600, 25});
+    EXPECT_EQ(glyph->bearingShift(), 15);
+    EXPECT_EQ(glyph->metric(), (OpenType::HorizontalMetric{600, 25}));
+}
+
+}  // namespace

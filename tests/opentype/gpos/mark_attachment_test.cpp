@@ -1,0 +1,190 @@
+#include "opentype/gpos/mark_attachment.h"
+
+#include <gtest/gtest.h>
+
+#include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
+#include "support/table_fixtures.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Glyphs 1 to 9 are bases, 10 to 19 marks, 20 to 29 ligatures.
+constexpr uint16_t base = 1;
+constexpr uint16_t mark1 = 10;
+constexpr uint16_t mark2 = 11;
+constexpr uint16_t ligature = 20;
+
+Bytes classesGdef() { return gdefTable(classDefFormat2({{1, 9, 1}, {10, 19, 3}, {20, 29, 2}})); }
+
+// mark1 and mark2 attach to the base; mark2 also attaches to mark1 when
+// mark1 is among the bases.
+Bytes baseSubtable(bool mark1IsBase) {
+    std::map<uint16_t, ClassAnchorBytes> bases{{base, {Point{250, 700}}}};
+    if (mark1IsBase) bases[mark1] = {Point{100, 900}};
+    return markBaseBytes({{mark1, {0, {0, 600}}}, {mark2, {0, {50, 0}}}}, bases, 1);
+}
+
+Placed at(uint16_t glyph, int16_t x, int16_t y) { return {glyph, advanceOf(glyph), x, y}; }
+
+TEST(MarkToBase, FindsTheGlyphToAttachTo) {
+    // The mark's offset undoes the advances between base and mark: mark2
+    // after base and mark1 moves back by 501 + 510.
+    Placed mark1OnBase = at(mark1, 250 - 501, 700 - 600);
+    struct Case {
+        const char* what;
+        uint16_t lookupType;
+        uint16_t flag;
+        bool withGdef;
+        bool mark1IsBase;
+        std::vector<Placed> result;
+    } cases[] = {
+        {"marks walk back over marks to the base",
+         4,
+         0,
+         true,
+         true,
+         {at(base, 0, 0), mark1OnBase, at(mark2, 250 - 1011 - 50, 700)}},
+        // Without glyph classes mark1 is no mark, so mark2 takes it as its base
+        // and sits on its anchor, wherever mark1 itself was put.
+        {"without classes the preceding glyph is the base",
+         4,
+         0,
+         false,
+         true,
+         {at(base, 0, 0), mark1OnBase, at(mark2, -251 + 100 - 510 - 50, 100 + 900)}},
+        {"an uncovered preceding glyph takes no mark",
+         4,
+         0,
+         false,
+         false,
+         {at(base, 0, 0), mark1OnBase, at(mark2, 0, 0)}},
+        // Mark-to-mark takes the preceding glyph whatever its class; here the
+        // base is among the bases too, so mark1 goes on it.
+        {"mark to mark", 6, 0, true, true, {at(base, 0, 0), mark1OnBase, at(mark2, -251 + 100 - 510 - 50, 1000)}},
+        // IgnoreMarks: the lookup never stops on a mark.
+        {"ignored marks", 4, 0x0008, true, true, {at(base, 0, 0), at(mark1, 0, 0), at(mark2, 0, 0)}},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{c.lookupType, c.flag, {baseSubtable(c.mark1IsBase)}}}),
+                        c.withGdef ? classesGdef() : Bytes());
+        EXPECT_EQ(font.positioned({base, mark1, mark2}), c.result) << c.what;
+        EXPECT_TRUE(font.font.warnings.empty()) << c.what;
+    }
+}
+
+TEST(MarkToMark, AttachesToThePrecedingMarkNotToTheBase) {
+    Bytes onMarks = markBaseBytes({{mark1, {0, {0, 600}}}, {mark2, {0, {50, 0}}}}, {{mark1, {Point{100, 900}}}}, 1);
+    LayoutFont font(gposBytes({{6, 0, {onMarks}}}), classesGdef());
+    EXPECT_EQ(font.positioned({base, mark1, mark2}),
+              (std::vector<Placed>{at(base, 0, 0), at(mark1, 0, 0), at(mark2, 100 - 510 - 50, 900)}));
+}
+
+TEST(MarkToBase, LeavesAMarkThatStartsTheString) {
+    LayoutFont font(gposBytes({{4, 0, {baseSubtable(true)}}}));
+    EXPECT_EQ(font.positioned({mark1, base}), (std::vector<Placed>{at(mark1, 0, 0), at(base, 0, 0)}));
+}
+
+// A base anchor offset of 0 points at the BaseArray itself, whose baseCount
+// is then read as the anchor format.
+TEST(MarkToBase, ReadsAZeroBaseAnchorOffsetAtTheBaseArrayStart) {
+    auto subtable = [](uint16_t baseCount) {
+        std::map<uint16_t, ClassAnchorBytes> bases;
+        for (uint16_t i = 0; i < baseCount; ++i) bases[base + i] = {std::nullopt, Point{1, 2}};
+        return markBaseBytes({{mark1, {0, {0, 600}}}}, bases, 2);
+    };
+    // Format 1 (the count), x 0 (the offset itself), y 6 (the next offset:
+    // the class 1 anchor follows the count and the two offsets).
+    LayoutFont one(gposBytes({{4, 0, {subtable(1)}}}));
+    EXPECT_EQ(one.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 0 - 501, 6 - 600)}));
+    EXPECT_TRUE(one.font.warnings.empty());
+
+    LayoutFont four(gposBytes({{4, 0, {subtable(4)}}}));
+    EXPECT_EQ(four.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 0, 0)}));
+    EXPECT_EQ(four.font.warnings, std::vector<std::string>{four.readingText(
+                                      ", Reading mark to base positioning format 1 table: Invalid anchor format 4; "
+                                      "This lookup 4 subtable format 1 will be ignored.")});
+}
+
+TEST(MarkToBase, ACountMismatchDropsOnlyThatSubtable) {
+    Bytes oneMark = markArrayBytes({{mark1, {0, {0, 600}}}});
+    Bytes twoMarks = markArrayBytes({{mark1, {0, {0, 600}}}, {mark2, {0, {0, 600}}}});
+    Bytes oneBase = baseArrayBytes({{base, {Point{1, 1}}}});
+    Bytes twoBases = baseArrayBytes({{base, {Point{1, 1}}}, {base + 1, {Point{1, 1}}}});
+    Bytes good = markBaseBytes({{mark1, {0, {0, 0}}}}, {{base, {Point{7, 8}}}}, 1);
+    struct Case {
+        Bytes subtable;
+        const char* message;
+    } cases[] = {
+        {markAttachmentBytes({mark1}, {base}, 1, twoMarks, oneBase),
+         "Number of glyphs in mark array does not equal number of glyphs in coverage table"},
+        {markAttachmentBytes({mark1}, {base}, 1, oneMark, twoBases),
+         "Number of glyphs in base array does not equal number of glyphs in coverage table"},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{4, 0, {c.subtable, good}}}));
+        EXPECT_EQ(font.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 7 - 501, 8)}));
+        EXPECT_EQ(font.font.warnings,
+                  std::vector<std::string>{
+                      font.readingText(", Reading mark to base positioning format 1 table: " + std::string(c.message) +
+                                       "; This lookup 4 subtable format 1 will be ignored.")});
+    }
+}
+
+TEST(MarkAttachment, AMarkClassBeyondTheClassCountFailsWhenApplied) {
+    Bytes onBase = markBaseBytes({{mark1, {1, {0, 0}}}}, {{base, {Point{1, 1}}}}, 1);
+    Bytes onLigature = markLigatureBytes({{mark1, {1, {0, 0}}}}, {{ligature, {{Point{1, 1}}}}}, 1);
+    for (const auto& [type, subtable, first] : {std::tuple(4, onBase, base), std::tuple(5, onLigature, ligature)}) {
+        LayoutFont font(gposBytes({{uint16_t(type), 0, {subtable}}}));
+        EXPECT_TRUE(font.font.warnings.empty());
+        EXPECT_EQ(thrownMessage([&] { font.positioned({first, mark1}); }), "Mark class 1 not below the class count 1");
+    }
+}
+
+// A ligature of three components: the first and the last have anchors for
+// the mark's class, the middle one has none.
+Bytes ligatureSubtable() {
+    return markLigatureBytes({{mark1, {0, {0, 600}}}},
+                             {{ligature, {{Point{100, 700}}, {std::nullopt}, {Point{500, 700}}}}}, 1);
+}
+
+std::vector<Placed> markOnLigature(LayoutFont& font, uint16_t componentsAfter) {
+    OpenType::GlyphString string(&font.font);
+    font.fill(string, {ligature, mark1});
+    string.elements().back()->addComponentsAfter(componentsAfter);
+    font.position(string);
+    return placed(string);
+}
+
+TEST(MarkToLigature, AttachesToTheComponentTheMarkBelongsTo) {
+    LayoutFont font(gposBytes({{5, 0, {ligatureSubtable()}}}), classesGdef());
+    struct Case {
+        uint16_t componentsAfter;
+        Placed mark;
+    } cases[] = {
+        {0, at(mark1, 500 - 520, 100)},
+        {2, at(mark1, 100 - 520, 100)},
+        // The middle component has no anchor: the mark stays where it is.
+        {1, at(mark1, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(markOnLigature(font, c.componentsAfter), (std::vector<Placed>{at(ligature, 0, 0), c.mark}))
+            << c.componentsAfter;
+    }
+    EXPECT_EQ(thrownMessage([&] { markOnLigature(font, 3); }),
+              "Ligature component count 3 too low to attach mark 3 components back");
+}
+
+TEST(MarkToLigature, ChecksTheLigatureCount) {
+    Bytes subtable = markAttachmentBytes({mark1}, {ligature}, 1, markArrayBytes({{mark1, {0, {0, 600}}}}),
+                                         ligatureArrayBytes({{ligature, {}}, {ligature + 1, {}}}));
+    LayoutFont font(gposBytes({{5, 0, {subtable}}}));
+    font.font.gpos(true);
+    EXPECT_EQ(font.font.warnings,
+              std::vector<std::string>{font.readingText(
+                  ", Reading mark to ligature positioning format 1 table: Number of glyphs in ligature array does not "
+                  "equal number of glyphs in coverage table; This lookup 5 subtable format 1 will be ignored.")});
+}
+
+}  // namespace
