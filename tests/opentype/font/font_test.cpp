@@ -76,12 +76,27 @@ TEST(Font, GlyphsNeedThePostTable) {
 }
 
 TEST(Font, GlyphTableDependenciesAreRequiredEvenWhenTheTableIsNot) {
-    std::string path = minimalFont(3).without("hhea").write();
-    RecordingFont font;
-    font.read(path.c_str());
-    EXPECT_EQ(errorText([&] { font.hmtx(false); }),
-              fontLine(path) + ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found.");
-    EXPECT_FALSE(font.os2(false));
+    struct Case {
+        std::vector<std::string> missing;
+        bool loca;  // else 'hmtx'
+        std::string error;
+    };
+    // With both dependencies missing, the first one named is reported.
+    const Case cases[] = {
+        {{"hhea"}, false, ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found."},
+        {{"hhea", "maxp"}, false, ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found."},
+        {{"maxp"}, true, ", extracting 'loca' table, extracting 'maxp' table: No 'maxp' table was found."},
+    };
+    for (const Case& c : cases) {
+        testing_support::FontBuilder builder = minimalFont(3);
+        for (const std::string& tag : c.missing) builder.without(tag);
+        std::string path = builder.write();
+        RecordingFont font;
+        font.read(path.c_str());
+        EXPECT_EQ(errorText([&] { c.loca ? (void)font.loca(false) : (void)font.hmtx(false); }),
+                  fontLine(path) + c.error);
+        EXPECT_FALSE(font.os2(false));
+    }
 }
 
 // Bytes [from, to) of the given ones.
