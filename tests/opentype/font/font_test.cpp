@@ -328,6 +328,23 @@ TEST(Font, UntouchedGlyphTablesPassThrough) {
     }
 }
 
+TEST(Font, AnUnknownOS2VersionFailsOnlyWhenEveryTableIsDecoded) {
+    Bytes os2 = Bytes().u16(4);
+    for (uint8_t i = 2; i < 100; ++i) os2.u8(i);
+    std::string path = minimalFont(3).table("OS/2", os2).write();
+    RecordingFont decodingAll;
+    decodingAll.read(path.c_str());
+    EXPECT_EQ(errorText([&] { decodingAll.extractAllTables(); }),
+              fontLine(path) + ", extracting 'OS/2' table: Unknown table version 4.");
+
+    RecordingFont font;
+    font.read(path.c_str());
+    font.addMapping(0x50, 1);
+    RecordingFont written;
+    written.read(writtenCopy(font).c_str());
+    EXPECT_EQ(tableBytes(written, Tag("OS/2")), os2.data());
+}
+
 TEST(Font, WritingRebuildsTheGlyphTables) {
     std::string path = minimalFont(5).write();
     RecordingFont font;
