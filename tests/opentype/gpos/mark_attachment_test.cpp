@@ -135,10 +135,18 @@ TEST(MarkToBase, ACountMismatchDropsOnlyThatSubtable) {
 TEST(MarkAttachment, AMarkClassBeyondTheClassCountFailsWhenApplied) {
     Bytes onBase = markBaseBytes({{mark1, {1, {0, 0}}}}, {{base, {Point{1, 1}}}}, 1);
     Bytes onLigature = markLigatureBytes({{mark1, {1, {0, 0}}}}, {{ligature, {{Point{1, 1}}}}}, 1);
-    for (const auto& [type, subtable, first] : {std::tuple(4, onBase, base), std::tuple(5, onLigature, ligature)}) {
-        LayoutFont font(gposBytes({{uint16_t(type), 0, {subtable}}}));
+    struct Case {
+        uint16_t lookupType;
+        Bytes subtable;
+        uint16_t target;
+    } cases[] = {{4, onBase, base}, {5, onLigature, ligature}};
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{c.lookupType, 0, {c.subtable}}}));
         EXPECT_TRUE(font.font.warnings.empty());
-        EXPECT_EQ(thrownMessage([&] { font.positioned({first, mark1}); }), "Mark class 1 not below the class count 1");
+        EXPECT_EQ(thrownMessage([&] {
+                      font.positioned({c.target, mark1});
+                  }),
+                  "Mark class 1 not below the class count 1");
     }
 }
 
