@@ -1,0 +1,212 @@
+#ifndef FUZZ_FUZZ_ENTRIES_H
+#define FUZZ_FUZZ_ENTRIES_H
+
+// The work of every fuzz target, shared by the libFuzzer binaries and by the
+// test that replays the regression corpus. Each entry takes one input. An
+// input that the code rejects with one of its own errors is fine; anything
+// else (a crash, a sanitizer report, another exception leaving, a hang) is a
+// fault.
+//
+// The code under test reads files by name, so every entry first writes its
+// input into a scratch directory of the process.
+
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "opentype/core/exception.h"
+#include "opentype/font/font.h"
+#include "opentype/layout/alternate_selector.h"
+#include "opentype/layout/glyph_string.h"
+#include "tool/conversion.h"
+#include "tool/glyph_names.h"
+#include "tool/unicode_data.h"
+#include "tool/unicode_ranges.h"
+#include "util/checked.h"
+
+namespace fuzzing {
+
+// A fresh directory for the files of this process, removed at exit.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quilvane-fuzz-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create " + pattern);
+        path_ = pattern;
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    ScratchDirectory(const ScratchDirectory&) = delete;
+    ScratchDirectory& operator=(const ScratchDirectory&) = delete;
+
+    const std::string& path() const { return path_; }
+    std::string file(const std::string& name) const { return path_ + "/" + name; }
+
+    // Writes the bytes as the named file and returns its path.
+    std::string write(const std::string& name, const uint8_t* data, size_t size) const {
+        std::string path = file(name);
+        std::ofstream(path, std::ios::binary | std::ios::trunc).write(reinterpret_cast<const char*>(data), size);
+        return path;
+    }
+
+private:
+    std::string path_;
+};
+
+inline const ScratchDirectory& scratch() {
+    static const ScratchDirectory directory;
+    return directory;
+}
+
+// Runs work; the errors by which the code rejects bad input end it quietly.
+// The tool reports both kinds as its "Error: " line.
+template <class Work>
+void rejectingErrors(Work work) {
+    try {
+        work();
+    } catch (const OpenType::Exception&) {
+    } catch (const util::overflow_exception&) {
+    }
+}
+
+// A font that formats its warnings, so that their text is built, and drops
+// them.
+class QuietFont : public OpenType::Font {
+public:
+    void warning(const util::counted_ptr<OpenType::Exception>& warning) override { (void)warning->text(); }
+};
+
+// Reads a font, decodes every table and every glyph and writes it again.
+inline void roundTripFont(const uint8_t* data, size_t size) {
+    std::string input = scratch().write("font.ttf", data, size);
+    rejectingErrors([&] {
+        QuietFont font;
+        font.read(input.c_str());
+        font.extractAllTables();
+        font.write(scratch().file("written.ttf").c_str());
+    });
+}
+
+// Takes the last alternate, so that alternate substitutions change strings.
+class LastAlternate : public OpenType::AlternateSelector {
+public:
+    int chooseAlternate(OpenType::GlyphId, uint16_t alternateCount) override { return alternateCount - 1; }
+};
+
+// Shapes a few letters with marks and ligature candidates with the font's
+// GSUB and GPOS lookups, for several scripts and for the default and the
+// font's first listed language systems.
+inline void shapeGlyphStrings(const uint8_t* data, size_t size) {
+    using OpenType::Tag;
+    static const std::vector<Tag> features = {"ccmp", "locl", "liga", "clig", "calt", "rlig",
+                                              "salt", "aalt", "kern", "mark", "mkmk", "dist"};
+    static const std::vector<std::vector<uint32_t>> texts = {
+        {0x41, 0x30A, 0x301}, {0x66, 0x66, 0x69}, {0x61, 0x323, 0x302}, {0x69, 0x308, 0x301},
+        {0x41, 0x56},         {0x391, 0x301},     {0x418, 0x306},       {0x1D157, 0x1D165}};
+    std::string input = scratch().write("shaped.ttf", data, size);
+    rejectingErrors([&] {
+        QuietFont font;
+        font.read(input.c_str());
+        LastAlternate selector;
+        for (Tag script : {Tag("latn"), Tag("grek"), Tag("cyrl"), Tag("DFLT")}) {
+            std::vector<Tag> languages = font.languageTags(script);
+            if (languages.size() > 3) languages.resize(3);
+            languages.push_back("DFLT");
+            for (const Tag& language : languages)
+                for (const std::vector<uint32_t>& text : texts) {
+                    OpenType::GlyphString string(&font);
+                    string.fill(text);
+                    string.applyLookups(script, language, features, selector);
+                }
+        }
+    });
+}
+
+// Makes the process work in directory while it lives.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const std::string& directory) : previous_(std::filesystem::current_path()) {
+        std::filesystem::current_path(directory);
+    }
+    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
+
+// The small data files of fuzz/data, copied once into the scratch directory,
+// which the conversion then reads as its working directory.
+inline void provideDataFiles() {
+    static const bool copied = [] {
+        for (const char* name : {"UnicodeData.txt", "glyphlist.txt", "UnicodeRanges.txt"})
+            std::filesystem::copy_file(std::string(QUILVANE_SOURCE_DIR "/fuzz/data/") + name, scratch().file(name),
+                                       std::filesystem::copy_options::overwrite_existing);
+        return true;
+    }();
+    (void)copied;
+}
+
+// The whole conversion of the tool on the input font.
+inline void convertFont(const uint8_t* data, size_t size) {
+    provideDataFiles();
+    scratch().write("input.ttf", data, size);
+    WorkingDirectory inScratch(scratch().path());
+    rejectingErrors([] { ::convertFont("input.ttf", "output.ttf"); });
+}
+
+// Reads "UnicodeData.txt" and expands every decomposition with its label.
+inline void readUnicodeData(const uint8_t* data, size_t size) {
+    std::string path = scratch().write("UnicodeData.txt", data, size);
+    rejectingErrors([&] {
+        UnicodeDataList list = UnicodeDataList::read(path.c_str());
+        for (size_t i = 0; i < list.size(); ++i) (void)list.expandedAt(i)->label();
+    });
+}
+
+// Reads "glyphlist.txt" and names a few characters, listed or not.
+inline void readGlyphNames(const uint8_t* data, size_t size) {
+    std::string path = scratch().write("glyphlist.txt", data, size);
+    rejectingErrors([&] {
+        GlyphNameList list = GlyphNameList::read(path.c_str());
+        for (uint32_t codePoint : {0x0u, 0x41u, 0xC5u, 0xFFFFu, 0x1D15Eu, 0xFFFFFFFFu}) (void)list.nameFor(codePoint);
+    });
+}
+
+// Reads "UnicodeRanges.txt" and compares every range with its own ends.
+inline void readUnicodeRanges(const uint8_t* data, size_t size) {
+    std::string path = scratch().write("UnicodeRanges.txt", data, size);
+    rejectingErrors([&] {
+        UnicodeRangeList list = UnicodeRangeList::read(path.c_str());
+        for (const auto& range : list) {
+            (void)range->compare(range->first());
+            (void)range->compare(range->last());
+        }
+    });
+}
+
+using Entry = void (*)(const uint8_t* data, size_t size);
+
+struct Target {
+    const char* name;  // also the folder of its seeds and regression inputs
+    Entry entry;
+};
+
+inline const Target targets[] = {
+    {"font_round_trip", roundTripFont}, {"conversion", convertFont},           {"unicode_data", readUnicodeData},
+    {"glyph_names", readGlyphNames},    {"unicode_ranges", readUnicodeRanges}, {"shaping", shapeGlyphStrings},
+};
+
+}  // namespace fuzzing
+
+#endif
