@@ -232,20 +232,27 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
 
 void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     if (numberOfContours == 0) throw Exception("Simple glyph without contours");
-    std::vector<uint16_t> endPoints(numberOfContours);
+    // Each contour is sized as its end point is read; the points get their
+    // flags and coordinates below.
+    std::vector<Contour> contours(numberOfContours);
+    uint32_t numPoints = 0;
     for (uint16_t i = 0; i < numberOfContours; ++i) {
-        endPoints[i] = data.readUInt16();
-        if (i > 0 && endPoints[i] <= endPoints[i - 1])
-            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoints[i])) + " follows " +
-                            util::shared_string(uint32_t(endPoints[i - 1])));
+        uint16_t endPoint = data.readUInt16();
+        if (i > 0 && endPoint < numPoints)
+            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
+                            util::shared_string(numPoints - 1));
+        // The point count must fit the 16 bits that every count of points has.
+        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
+            throw Exception("Too many points in glyph: last contour end point is 65535");
+        contours[i].resize(endPoint + 1u - numPoints);
+        numPoints = endPoint + 1u;
     }
-    // The point count must fit the 16 bits that every count of points has.
-    if (endPoints.back() == 0xFFFF) throw Exception("Too many points in glyph: last contour end point is 65535");
-    uint32_t numPoints = endPoints.back() + 1u;
     readInstructions(data);
 
-    std::vector<uint8_t> flags;
-    flags.reserve(numPoints);
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.clear();
     while (flags.size() < numPoints) {
         uint8_t flag = data.readUInt8();
         flags.push_back(flag);
@@ -253,12 +260,9 @@ void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     }
     if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
 
-    std::vector<Contour> contours(numberOfContours);
-    uint32_t first = 0;
-    for (uint16_t i = 0; i < numberOfContours; ++i) {
-        contours[i].reserve(endPoints[i] + 1u - first);
-        for (; first <= endPoints[i]; ++first) contours[i].push_back({0, 0, (flags[first] & ON_CURVE) != 0});
-    }
+    const uint8_t* flag = flags.data();
+    for (Contour& contour : contours)
+        for (GlyphPoint& point : contour) point.onCurve = (*flag++ & ON_CURVE) != 0;
     readCoordinates(data, flags, contours, xAxis);
     readCoordinates(data, flags, contours, yAxis);
     contours_ = Outline(std::move(contours));
