@@ -66,18 +66,6 @@ void forEachDelta(const std::vector<Contour>& contours, const Axis& axis, Visit 
     }
 }
 
-std::vector<uint8_t> pointFlags(const std::vector<Contour>& contours, uint32_t numPoints) {
-    std::vector<uint8_t> flags;
-    flags.reserve(numPoints);
-    for (const Contour& contour : contours)
-        for (const GlyphPoint& point : contour) flags.push_back(point.onCurve ? ON_CURVE : 0);
-    uint8_t* flag = flags.data();
-    forEachDelta(contours, xAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, xAxis); });
-    flag = flags.data();
-    forEachDelta(contours, yAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, yAxis); });
-    return flags;
-}
-
 // A run of equal flags is written once with REPEAT and a count of the
 // further copies, at most 255 of them.
 void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
@@ -98,13 +86,30 @@ void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
     }
 }
 
-void writeCoordinates(DataWriter& writer, const std::vector<Contour>& contours, const Axis& axis) {
-    forEachDelta(contours, axis, [&writer, &axis](int32_t delta) {
-        uint8_t flag = axisFlag(delta, axis);
-        if (flag & axis.shortBit)
-            writer.writeUInt8(static_cast<uint8_t>(delta < 0 ? -delta : delta));
-        else if (!(flag & axis.sameOrPositiveBit))
-            writer.writeInt16(static_cast<int16_t>(delta));
+// The point data of one glyph before it is written: the flags, not yet
+// compressed into repeat runs, and the coordinate bytes of each axis.
+struct PointEncoding {
+    std::vector<uint8_t> flags;
+    std::vector<uint8_t> x;
+    std::vector<uint8_t> y;
+};
+
+// Adds the axis's bits to the flags (one per point, already holding ON_CURVE)
+// and collects its coordinate bytes.
+void encodeAxis(const std::vector<Contour>& contours, const Axis& axis, std::vector<uint8_t>& flags,
+                std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    uint8_t* flag = flags.data();
+    forEachDelta(contours, axis, [&](int32_t delta) {
+        uint8_t bits = axisFlag(delta, axis);
+        *flag++ |= bits;
+        if (bits & axis.shortBit) {
+            bytes.push_back(static_cast<uint8_t>(delta < 0 ? -delta : delta));
+        } else if (!(bits & axis.sameOrPositiveBit)) {
+            uint16_t word = static_cast<uint16_t>(delta);
+            bytes.push_back(static_cast<uint8_t>(word >> 8));
+            bytes.push_back(static_cast<uint8_t>(word));
+        }
     });
 }
 
@@ -277,9 +282,17 @@ void SimpleGlyph::write(DataWriter& writer) const {
         writer.writeUInt16(endPoint);
     }
     writeInstructions(writer);
-    writeFlags(writer, pointFlags(contours, contours_.numPoints()));
-    writeCoordinates(writer, contours, xAxis);
-    writeCoordinates(writer, contours, yAxis);
+    // Kept from glyph to glyph, and filled apart from the writer, which checks
+    // its block at every byte: writing a font encodes every glyph.
+    static thread_local PointEncoding encoding;
+    encoding.flags.clear();
+    for (const Contour& contour : contours)
+        for (const GlyphPoint& point : contour) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
+    encodeAxis(contours, xAxis, encoding.flags, encoding.x);
+    encodeAxis(contours, yAxis, encoding.flags, encoding.y);
+    writeFlags(writer, encoding.flags);
+    writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
+    writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
 }
 
 void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
