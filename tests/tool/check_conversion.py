@@ -404,7 +404,8 @@ class ShapingCheck:
 
 def characters_to_build(characters, cmap_in, first, last):
     """The decomposable characters of a range that the input does not map but
-    can draw, with their expanded decompositions."""
+    can draw, with their expanded decompositions. Ranges are taken one by one,
+    which is the tool's forward-only cursor as long as they ascend."""
     wanted = {}
     for code in range(first, last + 1):
         if code in characters and code not in cmap_in:
