@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,25 @@ TEST(Font, ReadRejectsAFontWithoutHead) {
 
 TEST(Font, GlyphsNeedThePostTable) {
     std::string path = minimalFont(3).without("post").write();
-    RecordingFont font;
-    font.read(path.c_str());
-    EXPECT_EQ(errorText([&] { font.glyph(0); }),
-              fontLine(path) + ", extracting glyph data, extracting 'post' table: No 'post' table was found.");
+    struct Case {
+        std::function<void(RecordingFont&)> action;
+        std::string context;
+    };
+    const Case cases[] = {
+        {[](RecordingFont& font) { font.glyph(0); }, ""},
+        {[](RecordingFont& font) {
+             font.addGlyph(util::make_counted<OpenType::Glyph>(&font, "new", OpenType::HorizontalMetric{}));
+         },
+         ", adding glyph"},
+        {[](RecordingFont& font) { font.extractGlyphNames(); }, ", extracting glyph names"},
+    };
+    for (const Case& c : cases) {
+        RecordingFont font;
+        font.read(path.c_str());
+        EXPECT_EQ(errorText([&] { c.action(font); }),
+                  fontLine(path) + c.context +
+                      ", extracting glyph data, extracting 'post' table: No 'post' table was found.");
+    }
 }
 
 TEST(Font, GlyphTableDependenciesAreRequiredEvenWhenTheTableIsNot) {
