@@ -138,8 +138,16 @@ shared_string& shared_string::append(const char* text) { return append(text, tex
 
 shared_string& shared_string::append(const shared_string& other) {
     if (rep_ == nullptr) return *this = other;
-    // Copy the other's characters first: it may share this representation.
-    if (other.rep_ == rep_ && rep_ != nullptr) return *this = concatenate(begin(), length(), begin(), length());
+    if (&other == this && rep_->count == 1) {
+        // Growing moves the buffer that holds the characters being appended.
+        uint32_t count = rep_->length;
+        reserveUnshared(2 * count);
+        std::memcpy(rep_->characters + count, rep_->characters, count);
+        rep_->length += count;
+        return *this;
+    }
+    // A shared representation is copied before it is released, so the
+    // other's characters stay valid.
     return append(other.begin(), other.length());
 }
 

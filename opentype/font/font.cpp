@@ -48,7 +48,11 @@ util::counted_ptr<HheaTable> Font::hhea(bool required) {
 
 util::counted_ptr<HmtxTable> Font::hmtx(bool required) {
     return decoded(hmtx_, Tag("hmtx"), required, [this](const BlockPtr& bytes) {
-        return util::make_counted<HmtxTable>(this, DataPointer(bytes), *hhea(true), *maxp(true));
+        // One after the other: as arguments their order, and with it which
+        // missing table is reported, would be the compiler's choice.
+        auto hheaTable = hhea(true);
+        auto maxpTable = maxp(true);
+        return util::make_counted<HmtxTable>(this, DataPointer(bytes), *hheaTable, *maxpTable);
     });
 }
 
@@ -58,7 +62,9 @@ util::counted_ptr<MaxpTable> Font::maxp(bool required) {
 
 util::counted_ptr<LocaTable> Font::loca(bool required) {
     return decoded(loca_, Tag("loca"), required, [this](const BlockPtr& bytes) {
-        return util::make_counted<LocaTable>(this, DataPointer(bytes), *head(true), *maxp(true));
+        auto headTable = head(true);
+        auto maxpTable = maxp(true);
+        return util::make_counted<LocaTable>(this, DataPointer(bytes), *headTable, *maxpTable);
     });
 }
 

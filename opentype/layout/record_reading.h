@@ -10,8 +10,8 @@
 namespace OpenType {
 
 // The number of records of recordSize bytes that fit between data and the end
-// of its block. Records of no bytes (those of a class count of 0) fit in any
-// number.
+// of its block. Records of no bytes (a value format of 0, a class count of 0)
+// fit in any number.
 inline uint32_t recordsThatFit(const DataPointer& data, uint32_t recordSize) {
     if (recordSize == 0) return UINT32_MAX;
     uint32_t length = data.block()->length();

@@ -9,7 +9,6 @@ namespace {
 
 constexpr uint32_t hheaVersion = 0x00010000;
 constexpr uint32_t hheaLength = 36;
-constexpr uint32_t reservedLength = 8;
 
 }  // namespace
 
@@ -26,7 +25,7 @@ HheaTable::HheaTable(Font* font, DataPointer data) : Table(font) {
     caretSlopeRise_ = data.readInt16();
     caretSlopeRun_ = data.readInt16();
     caretOffset_ = data.readInt16();
-    for (uint32_t i = 0; i < reservedLength; i += 2) data.readUInt16();
+    data.readUInt64();  // the four reserved values, skipped as one checked read
     metricDataFormat_ = data.readInt16();
     if (metricDataFormat_ != 0)
         throw Exception("Unknown metric data format: " + util::shared_string(int32_t(metricDataFormat_)));
@@ -50,7 +49,7 @@ BlockPtr HheaTable::serialise() {
     out.writeInt16(caretSlopeRise_);
     out.writeInt16(caretSlopeRun_);
     out.writeInt16(caretOffset_);
-    for (uint32_t i = 0; i < reservedLength; ++i) out.writeUInt8(0);
+    out.writeUInt64(0);  // the four reserved values
     out.writeInt16(metricDataFormat_);
     out.writeUInt16(numberOfHMetrics_);
     return block;

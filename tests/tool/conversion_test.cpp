@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "support/data_files.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
+#include "support/table_fixtures.h"
 #include "support/tool_run.h"
 #include "tool/glyph_names.h"
 #include "tool/unicode_data.h"
@@ -163,14 +165,57 @@ TEST_F(ToolRunTest, WritesTheOutputOverTheInput) {
     EXPECT_EQ(font.charToGlyph(0xC5), 3);
 }
 
-TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
-    std::vector<uint8_t> previous{'k', 'e', 'e', 'p'};
-    testing_support::writeFile(directory + "/out.ttf", previous);
-    writeData("glyphlist.txt", "no separator here\n");
+TEST_F(ToolRunTest, ARunWithNothingToBuildOnlyRewritesTheFontAndKeepsItsWarnings) {
+    // U+00C5 is mapped already; every other candidate lacks a component.
+    // The wrong magic number is warned about while the font is read.
+    testing_support::HeadFields head;
+    head.magicNumber = 0x5F0F3CF4;
+    head.indexToLocFormat = 1;
+    testing_support::Bytes font =
+        testing_support::outlineFont({{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}, {4, 10, 600, 10}},
+                                     {{0x41, 1}, {0x30A, 2}, {0xC5, 3}})
+            .table("head", testing_support::headBytes(head))
+            .build();
+    testing_support::writeFile(directory + "/in.ttf", font.data());
     testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
-    EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(run.output, "Error: Reading from file \"glyphlist.txt\": Invalid file format.\n");
-    EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.output,
+              "Warning: Font \"in.ttf\", extracting 'head' table: Invalid magic number: 5F0F3CF4.\n"
+              "Making legacy composite characters...\n"
+              "Mapping for U+00C5 LATIN CAPITAL LETTER A WITH RING ABOVE already exists.\n"
+              "Legacy OpenType font successfully written to out.ttf.\n");
+
+    // The library's own rewrite of the font, with the mappings read.
+    testing_support::RecordingFont rewritten;
+    rewritten.read((directory + "/in.ttf").c_str());
+    rewritten.charToGlyph(0x41);
+    rewritten.write((directory + "/rewritten.ttf").c_str());
+    EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"),
+              testing_support::readFile(directory + "/rewritten.ttf"));
+}
+
+TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
+    struct Case {
+        const char* dataFile;
+        const char* text;  // null: the file is missing
+        const char* output;
+    } cases[] = {
+        {"glyphlist.txt", "no separator here\n", "Error: Reading from file \"glyphlist.txt\": Invalid file format.\n"},
+        {"UnicodeData.txt", nullptr, "Error: Reading from file \"UnicodeData.txt\": Error opening file.\n"},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        std::vector<uint8_t> previous{'k', 'e', 'e', 'p'};
+        testing_support::writeFile(directory + "/out.ttf", previous);
+        if (c.text != nullptr)
+            writeData(c.dataFile, c.text);
+        else
+            std::remove((directory + "/" + c.dataFile).c_str());
+        testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
+        EXPECT_EQ(run.status, 255) << c.dataFile;
+        EXPECT_EQ(run.output, c.output);
+        EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
+    }
 }
 
 }  // namespace

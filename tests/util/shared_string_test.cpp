@@ -38,6 +38,10 @@ TEST(SharedString, AppendDoublesAnUnsharedBuffer) {
     EXPECT_EQ(str(s), "123456789");
     s += std::string(40, 'y').c_str();
     EXPECT_EQ(s.capacity(), 64u);
+    util::shared_string twice(std::string(100, 'z').c_str());
+    twice += twice;  // 104 doubled, not the 256 of a new representation
+    EXPECT_EQ(twice.capacity(), 208u);
+    EXPECT_EQ(str(twice), std::string(200, 'z'));
 }
 
 TEST(SharedString, AppendCopiesASharedRepresentation) {

@@ -76,12 +76,27 @@ TEST(Font, GlyphsNeedThePostTable) {
 }
 
 TEST(Font, GlyphTableDependenciesAreRequiredEvenWhenTheTableIsNot) {
-    std::string path = minimalFont(3).without("hhea").write();
-    RecordingFont font;
-    font.read(path.c_str());
-    EXPECT_EQ(errorText([&] { font.hmtx(false); }),
-              fontLine(path) + ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found.");
-    EXPECT_FALSE(font.os2(false));
+    struct Case {
+        std::vector<std::string> missing;
+        bool loca;  // else 'hmtx'
+        std::string error;
+    };
+    // With both dependencies missing, the first one named is reported.
+    const Case cases[] = {
+        {{"hhea"}, false, ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found."},
+        {{"hhea", "maxp"}, false, ", extracting 'hmtx' table, extracting 'hhea' table: No 'hhea' table was found."},
+        {{"maxp"}, true, ", extracting 'loca' table, extracting 'maxp' table: No 'maxp' table was found."},
+    };
+    for (const Case& c : cases) {
+        testing_support::FontBuilder builder = minimalFont(3);
+        for (const std::string& tag : c.missing) builder.without(tag);
+        std::string path = builder.write();
+        RecordingFont font;
+        font.read(path.c_str());
+        EXPECT_EQ(errorText([&] { c.loca ? (void)font.loca(false) : (void)font.hmtx(false); }),
+                  fontLine(path) + c.error);
+        EXPECT_FALSE(font.os2(false));
+    }
 }
 
 // Bytes [from, to) of the given ones.
@@ -114,6 +129,8 @@ TEST(Font, GlyphDataExtent) {
         {"gap of 3 bytes", Bytes(triangle).zeros(3), empty, "", {}},
         {"no contours", Bytes().i16(0).zeros(10), empty, context + "Invalid number of contours in glyph 5: 0.", {}},
         {"-2 contours", Bytes().i16(-2).zeros(10), empty, context + "Invalid number of contours in glyph 5: -2.", {}},
+        {"damaged outline", Bytes().i16(2).zeros(8).u16(3).u16(3), empty,
+         context + "Error in contour endpoints: 3 follows 3.", {}},
         // 'loca' ends glyph 5 five bytes before its data does.
         {"overlap",
          slice(triangle, 0, 24),
@@ -311,6 +328,23 @@ TEST(Font, UntouchedGlyphTablesPassThrough) {
     for (Tag tag : {Tag("glyf"), Tag("loca"), Tag("hmtx"), Tag("maxp"), Tag("hhea"), Tag("post")}) {
         EXPECT_EQ(tableBytes(written, tag), tableBytes(original, tag)) << str(tag.text());
     }
+}
+
+TEST(Font, AnUnknownOS2VersionFailsOnlyWhenEveryTableIsDecoded) {
+    Bytes os2 = Bytes().u16(4);
+    for (uint8_t i = 2; i < 100; ++i) os2.u8(i);
+    std::string path = minimalFont(3).table("OS/2", os2).write();
+    RecordingFont decodingAll;
+    decodingAll.read(path.c_str());
+    EXPECT_EQ(errorText([&] { decodingAll.extractAllTables(); }),
+              fontLine(path) + ", extracting 'OS/2' table: Unknown table version 4.");
+
+    RecordingFont font;
+    font.read(path.c_str());
+    font.addMapping(0x50, 1);
+    RecordingFont written;
+    written.read(writtenCopy(font).c_str());
+    EXPECT_EQ(tableBytes(written, Tag("OS/2")), os2.data());
 }
 
 TEST(Font, WritingRebuildsTheGlyphTables) {

@@ -133,25 +133,43 @@ TEST(MarkToBase, ACountMismatchDropsOnlyThatSubtable) {
 }
 
 TEST(MarkAttachment, AMarkClassBeyondTheClassCountFailsWhenApplied) {
-    Bytes onBase = markBaseBytes({{mark1, {1, {0, 0}}}}, {{base, {Point{1, 1}}}}, 1);
-    Bytes onLigature = markLigatureBytes({{mark1, {1, {0, 0}}}}, {{ligature, {{Point{1, 1}}}}}, 1);
-    for (const auto& [type, subtable, first] : {std::tuple(4, onBase, base), std::tuple(5, onLigature, ligature)}) {
-        LayoutFont font(gposBytes({{uint16_t(type), 0, {subtable}}}));
-        EXPECT_TRUE(font.font.warnings.empty());
-        EXPECT_EQ(thrownMessage([&] { font.positioned({first, mark1}); }), "Mark class 1 not below the class count 1");
+    struct Case {
+        uint16_t lookupType;
+        Bytes subtable;
+        uint16_t target;
+        const char* message;
+    } cases[] = {
+        {4, markBaseBytes({{mark1, {1, {0, 0}}}}, {{base, {Point{1, 1}}}}, 1), base,
+         "Mark class 1 not below the class count 1"},
+        {5, markLigatureBytes({{mark1, {1, {0, 0}}}}, {{ligature, {{Point{1, 1}}}}}, 1), ligature,
+         "Mark class 1 not below the class count 1"},
+        // Without classes the records of bases and components are empty
+        // (and bytes follow them, so that room for them is worked out).
+        {4, markBaseBytes({{mark1, {0, {0, 0}}}}, {{base, {}}}, 0).zeros(2), base,
+         "Mark class 0 not below the class count 0"},
+        {5, markLigatureBytes({{mark1, {0, {0, 0}}}}, {{ligature, {{}, {}}}}, 0).zeros(2), ligature,
+         "Mark class 0 not below the class count 0"},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{c.lookupType, 0, {c.subtable}}}));
+        EXPECT_TRUE(font.font.warnings.empty()) << c.message;
+        EXPECT_EQ(thrownMessage([&] { font.positioned({c.target, mark1}); }), c.message);
     }
 }
 
-// A ligature of three components: the first and the last have anchors for
-// the mark's class, the middle one has none.
+// A ligature of three components, each with an anchor for class 0; only the
+// middle one has one for class 1.
 Bytes ligatureSubtable() {
-    return markLigatureBytes({{mark1, {0, {0, 600}}}},
-                             {{ligature, {{Point{100, 700}}, {std::nullopt}, {Point{500, 700}}}}}, 1);
+    return markLigatureBytes(
+        {{mark1, {0, {0, 600}}}, {mark2, {1, {0, 0}}}},
+        {{ligature,
+          {{Point{100, 700}, std::nullopt}, {Point{300, 700}, Point{300, -50}}, {Point{500, 700}, std::nullopt}}}},
+        2);
 }
 
-std::vector<Placed> markOnLigature(LayoutFont& font, uint16_t componentsAfter) {
+std::vector<Placed> markOnLigature(LayoutFont& font, uint16_t mark, uint16_t componentsAfter) {
     OpenType::GlyphString string(&font.font);
-    font.fill(string, {ligature, mark1});
+    font.fill(string, {ligature, mark});
     string.elements().back()->addComponentsAfter(componentsAfter);
     font.position(string);
     return placed(string);
@@ -160,19 +178,22 @@ std::vector<Placed> markOnLigature(LayoutFont& font, uint16_t componentsAfter) {
 TEST(MarkToLigature, AttachesToTheComponentTheMarkBelongsTo) {
     LayoutFont font(gposBytes({{5, 0, {ligatureSubtable()}}}), classesGdef());
     struct Case {
+        uint16_t mark;
         uint16_t componentsAfter;
-        Placed mark;
+        Placed result;
     } cases[] = {
-        {0, at(mark1, 500 - 520, 100)},
-        {2, at(mark1, 100 - 520, 100)},
-        // The middle component has no anchor: the mark stays where it is.
-        {1, at(mark1, 0, 0)},
+        {mark1, 0, at(mark1, 500 - 520, 100)},
+        {mark1, 1, at(mark1, 300 - 520, 100)},
+        {mark1, 2, at(mark1, 100 - 520, 100)},
+        {mark2, 1, at(mark2, 300 - 520, -50)},
+        // The last component has no anchor for class 1: the mark stays put.
+        {mark2, 0, at(mark2, 0, 0)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(markOnLigature(font, c.componentsAfter), (std::vector<Placed>{at(ligature, 0, 0), c.mark}))
-            << c.componentsAfter;
+        EXPECT_EQ(markOnLigature(font, c.mark, c.componentsAfter), (std::vector<Placed>{at(ligature, 0, 0), c.result}))
+            << c.mark << " " << c.componentsAfter;
     }
-    EXPECT_EQ(thrownMessage([&] { markOnLigature(font, 3); }),
+    EXPECT_EQ(thrownMessage([&] { markOnLigature(font, mark1, 3); }),
               "Ligature component count 3 too low to attach mark 3 components back");
 }
 

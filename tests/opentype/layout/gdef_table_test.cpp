@@ -5,6 +5,7 @@
 #include <string>
 
 #include "opentype/font/font.h"
+#include "opentype/layout/glyph_string.h"
 #include "support/font_builder.h"
 #include "support/layout_tables.h"
 #include "support/recording_font.h"
@@ -56,6 +57,8 @@ TEST(GDEFTable, AGlyphClassAbove4DropsTheGlyphClassDefinitionOnly) {
     GdefFont fixture(gdefTable(classDefFormat2({{1, 2, 1}, {4, 4, 5}}), markClasses));
     for (OpenType::GlyphId glyph : {1, 4}) EXPECT_EQ(fixture.font.glyphClass(glyph), 0) << glyph;
     EXPECT_EQ(fixture.font.markAttachClass(5), 3);
+    // Without glyph classes no lookup flag skips anything.
+    EXPECT_FALSE(OpenType::GlyphElement(1, &fixture.font).isIgnored(0xFF0E));
     EXPECT_EQ(fixture.font.warnings,
               std::vector<std::string>{fixture.warning("Invalid glyph class definition table: it defines more than 5 "
                                                        "classes; Class definition table will be ignored")});
@@ -65,6 +68,10 @@ TEST(GDEFTable, ABrokenMarkAttachmentDefinitionLeavesTheGlyphClasses) {
     GdefFont fixture(gdefTable(glyphClasses, Bytes().u16(3)));
     EXPECT_EQ(fixture.font.glyphClass(4), 3);
     EXPECT_EQ(fixture.font.markAttachClass(4), 0);
+    // Every mark now has mark attachment class 0, so a flag asking for a
+    // mark attachment type skips them all.
+    EXPECT_TRUE(OpenType::GlyphElement(4, &fixture.font).isIgnored(0x0200));
+    EXPECT_FALSE(OpenType::GlyphElement(4, &fixture.font).isIgnored(0x0000));
     EXPECT_EQ(fixture.font.warnings,
               std::vector<std::string>{
                   fixture.warning("Unknown class definition table format 3; Mark attachment table will be ignored")});

@@ -55,6 +55,16 @@ TEST(Lookup, SkipsTheGlyphsItsFlagIgnores) {
     EXPECT_EQ(font.substituted({1, 20, 30}), (std::vector<uint16_t>{2, 20, 31}));
 }
 
+TEST(Lookup, LaterSubtablesSkipAGlyphThatAnEarlierOneMadeIgnored) {
+    // The first subtable turns base 1 into mark 20, which the lookup's flag
+    // ignores: the second subtable passes over it, at the start of the string
+    // as anywhere else.
+    LookupBytes lookup{1, 0x0008, {singleFormat2Bytes({{1, 20}}), singleFormat2Bytes({{20, 21}})}};
+    GsubFont font(layoutTableBytes({{"test", {0}}}, {lookup}), 40, marksGdef());
+    EXPECT_EQ(font.substituted({1, 5}), (std::vector<uint16_t>{20, 5}));
+    EXPECT_EQ(font.substituted({5, 1}), (std::vector<uint16_t>{5, 20}));
+}
+
 TEST(Lookup, NamedByIndexBeyondTheListFailsOnlyWhenApplied) {
     LookupBytes context{5, 0, {contextFormat3Bytes({{1}}, {{0, 40}})}};
     GsubFont font(layoutTableBytes({{"test", {0}}}, {context, substitution(1, 2)}));

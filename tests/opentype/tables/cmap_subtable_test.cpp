@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "support/data_files.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
@@ -215,8 +216,17 @@ TEST(SegmentToDeltaSubtable, ArraySegmentEndingAt0xFFFFWarns) {
     Bytes bytes = format4Bytes({{0xFFFE, 0xFFFF, 0, 2}}, {5, 0});
     SegmentToDeltaSubtable subtable(&font, 3, 1, bytes.pointer());
     EXPECT_EQ(entriesOf(subtable), (std::vector<CodeMapping>{{0xFFFE, 5}}));
-    ASSERT_EQ(font.warnings.size(), 1u);
-    EXPECT_NE(font.warnings[0].find("Incorrect number of segments"), std::string::npos) << font.warnings[0];
+    EXPECT_EQ(font.warnings,
+              std::vector<std::string>{"Extracting segment to delta mapping table: Incorrect number of segments."});
+}
+
+TEST(CmapSubtableDecoding, ErrorsNameTheFormatBeingDecoded) {
+    Bytes format4 = format4Bytes({{0x41, 0x41, 1, 0}});
+    EXPECT_EQ(testing_support::readingError([&] { SegmentToDeltaSubtable(noFont, 3, 1, format4.pointer()); }),
+              "Extracting segment to delta mapping table: Last segment subtable segment should map 0xFFFF to 0.");
+    Bytes format12 = Bytes().u16(12).u16(0).u32(40).u32(0).u32(2).u32(0x20).u32(0x30).u32(3).u32(0x30).u32(0x31).u32(9);
+    EXPECT_EQ(testing_support::readingError([&] { SegmentCoverageSubtable(noFont, 3, 10, format12.pointer()); }),
+              "Extracting segment coverage mapping table: Overlapping cmap subtable format 12 groups.");
 }
 
 TEST(SegmentToDeltaSubtable, SegmentsOutOfOrderStillGiveEachCodeOnceInOrder) {

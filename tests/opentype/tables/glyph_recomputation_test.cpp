@@ -72,6 +72,10 @@ TEST_F(GlyphRecomputation, MaxpCountsTheGlyphsAndKeepsTheInterpreterFields) {
     for (uint16_t value = 6; value <= 11; ++value) expected.u16(value);
     expected.u16(0).u16(0).u16(1);  // an empty glyph reports depth 1
     EXPECT_EQ(blockBytes(maxp.serialise()), expected.data());
+
+    // A simple glyph reports depth 0: without an empty glyph the depth stays 0.
+    maxp.updateFromGlyphs({triangle({600, 0}, 0, 100, 100)});
+    EXPECT_EQ(maxp.maxComponentDepth(), 0);
 }
 
 TEST_F(GlyphRecomputation, HheaExtremesComeFromMetricsAndBoxes) {

@@ -28,9 +28,9 @@ TEST(HheaTable, RejectsUnknownVersionsAndMetricFormats) {
 TEST(HheaTable, ShortTableFailsWithTheBoundsMessage) {
     EXPECT_EQ(thrownMessage([] { HheaTable(noFont, prefix(hheaBytes(), 35).pointer()); }),
               "Bounds checking error while reading 2 bytes from position 34");
-    // Cut inside the reserved values: skipping them is checked too.
-    EXPECT_EQ(thrownMessage([] { HheaTable(noFont, prefix(hheaBytes(), 25).pointer()); }),
-              "Bounds checking error while reading 2 bytes from position 24");
+    // Cut inside the reserved values: skipping them is one checked read.
+    EXPECT_EQ(thrownMessage([] { HheaTable(noFont, prefix(hheaBytes(), 31).pointer()); }),
+              "Bounds checking error while reading 8 bytes from position 24");
 }
 
 TEST(HheaTable, WritesWhatItReadWithReservedValuesCleared) {

@@ -1,0 +1,464 @@
+"""Checks a font that quilvane converted against the font it came from.
+
+usage: check_conversion.py unchanged <input> <output>
+       check_conversion.py preserved <input> <output>
+       check_conversion.py shaping <input> <output> <data directory> <printed output>
+
+unchanged: a run that built nothing and decoded no glyph wrote every table
+as read; 'head' differs at most in checkSumAdjustment.
+
+preserved: every glyph (name, outline, metric, instructions), every mapping
+and every table that quilvane does not rebuild is still there; the new glyphs
+come after the original ones and each is mapped by exactly one new character;
+the rebuilt tables agree with the glyphs.
+
+shaping: the new mappings are exactly the characters the run should build
+(decomposable, in a range with a script, unmapped in the input, drawable),
+each named from glyphlist.txt; and each new composite's components sit where
+HarfBuzz places the same glyphs when it shapes the decomposition from the
+input font with the range's script and features only. Prints the agreement
+count and every kind of difference it allows.
+
+Prints one line per problem and exits with status 1 when there is any.
+"""
+
+import collections
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+from fontTools.ttLib import TTFont
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "opentype", "font"))
+import check_rewritten_font as rewritten  # noqa: E402
+
+problem = rewritten.problem
+USE_MY_METRICS = 0x0200
+
+
+def check_glyphs_kept(original, converted):
+    names = original.getGlyphOrder()
+    if converted.getGlyphOrder()[:len(names)] != names:
+        problem("the original glyphs are not the first glyphs under their names")
+        return
+    glyf_in, glyf_out = original["glyf"], converted["glyf"]
+    for name in names:
+        before, after = glyf_in[name], glyf_out[name]
+        if original["hmtx"][name] != converted["hmtx"][name]:
+            problem(f"{name}: metric {original['hmtx'][name]} became {converted['hmtx'][name]}")
+        if rewritten.outline_key(before) != rewritten.outline_key(after):
+            problem(f"{name}: outline changed")
+        if rewritten.instructions(before) != rewritten.instructions(after):
+            problem(f"{name}: instructions changed")
+    for name in converted.getGlyphOrder()[len(names):]:
+        glyph = glyf_out[name]
+        if glyph.numberOfContours == 0:
+            continue
+        box = (glyph.xMin, glyph.yMin, glyph.xMax, glyph.yMax)
+        exact = rewritten.exact_bounds(glyph, glyf_out)
+        if any(abs(a - b) > 1 for a, b in zip(box, exact)):
+            problem(f"{name}: box {box} is not the outline's {exact}")
+        if converted["hmtx"][name][1] != glyph.xMin:
+            problem(f"{name}: left side bearing {converted['hmtx'][name][1]} is not xMin {glyph.xMin}")
+
+
+def new_mappings(original, converted):
+    """Code point to new glyph name; checks that the old mappings are kept and
+    that every subtable maps the new characters alike."""
+    written = {(t.platformID, t.platEncID, t.language): t.cmap for t in converted["cmap"].tables}
+    added = {}
+    for table in original["cmap"].tables:
+        key = (table.platformID, table.platEncID, table.language)
+        after = written.get(key)
+        if after is None:
+            problem(f"cmap subtable {key} is missing")
+            continue
+        lost = [code for code, name in table.cmap.items() if after.get(code) != name]
+        if lost:
+            problem(f"cmap subtable {key}: {len(lost)} mappings lost or changed, first U+{lost[0]:04X}")
+        if not table.isUnicode():
+            continue
+        for code in after.keys() - table.cmap.keys():
+            if added.setdefault(code, after[code]) != after[code]:
+                problem(f"U+{code:04X} maps to {added[code]} and to {after[code]}")
+    return added
+
+
+def check_preserved(original, converted):
+    rewritten.check_untouched_tables(original, converted)
+    check_glyphs_kept(original, converted)
+    added = new_mappings(original, converted)
+    new_glyphs = converted.getGlyphOrder()[len(original.getGlyphOrder()):]
+    mapped = collections.Counter(added.values())
+    if sorted(mapped) != sorted(new_glyphs) or any(count != 1 for count in mapped.values()):
+        problem(f"{len(new_glyphs)} new glyphs, {len(added)} new mappings to {len(mapped)} glyphs")
+    rewritten.check_recomputed_tables(converted)
+    print(f"{len(original.getGlyphOrder())} original glyphs kept, {len(added)} characters added")
+
+
+def check_unchanged(original, converted):
+    tags = sorted(original.reader.keys())
+    if sorted(converted.reader.keys()) != tags:
+        problem(f"tables {tags} became {sorted(converted.reader.keys())}")
+    for tag in tags:
+        before, after = original.reader[tag], converted.reader[tag] if tag in converted.reader else b""
+        if tag == "head":
+            before, after = before[:8] + before[12:], after[:8] + after[12:]
+        if before != after:
+            problem(f"table {tag} is not byte-identical")
+    converted["head"]  # decodes the table that was rewritten
+    print(f"{len(tags)} tables as read")
+
+
+# The data files, read as quilvane reads them.
+
+def read_decompositions(path):
+    """Code point to decomposition (canonical or <compat>) and name."""
+    characters = {}
+    with open(path, encoding="utf-8") as data:
+        for line in data:
+            fields = line.split(";")
+            parts = fields[5].split()
+            if parts and parts[0] == "<compat>":
+                parts = parts[1:]
+            if parts and not parts[0].startswith("<"):
+                characters[int(fields[0], 16)] = ([int(part, 16) for part in parts], fields[1])
+    return characters
+
+
+def expand(code, characters):
+    if code not in characters:
+        return [code]
+    return [each for part in characters[code][0] for each in expand(part, characters)]
+
+
+def read_glyph_names(path):
+    names = {}
+    with open(path, encoding="utf-8") as data:
+        for line in data:
+            if line.startswith("#") or ";" not in line:
+                continue
+            name, codes = line.rstrip("\n").split(";")
+            names.setdefault(int(codes.split()[0], 16), name)
+    return names
+
+
+def read_ranges(path):
+    """(first, last, script, language, features) of the ranges with a script."""
+    ranges = []
+    with open(path, encoding="utf-8") as data:
+        for line in data:
+            line = line.strip()
+            if not line or line.startswith("#"):
+                continue
+            codes, rest = line.split(maxsplit=1)
+            if rest.startswith("/"):
+                continue
+            first, _, last = codes.partition("-")
+            script, language, *features = rest.split()
+            ranges.append((int(first, 16), int(last or first, 16), script, language, tuple(features)))
+    return ranges
+
+
+# HarfBuzz as the oracle.
+
+IGNORED_SUBTABLE = re.compile(r"extracting '(GSUB|GPOS)' table: Unknown lookup type (\d+) subtable format (\d+);")
+EXTENSION_TYPE = {"GSUB": 7, "GPOS": 9}
+
+
+def ignored_subtable_kinds(printed_output):
+    """(table, lookup type, format) of the subtables the run warned it cannot read."""
+    with open(printed_output, encoding="utf-8") as lines:
+        return {(match[1], int(match[2]), int(match[3])) for match in map(IGNORED_SUBTABLE.search, lines) if match}
+
+
+def subtable_kind(tag, lookup, subtable):
+    if lookup.LookupType == EXTENSION_TYPE[tag]:
+        subtable = subtable.ExtSubTable
+    return getattr(subtable, "LookupType", lookup.LookupType), getattr(subtable, "Format", None)
+
+
+def without_subtables(font_path, kinds, target):
+    """Writes the font without the lookup subtables of the given kinds, so that
+    HarfBuzz shapes with the lookups the engine applies."""
+    font = TTFont(font_path)
+    for tag, lookup_type, subtable_format in kinds:
+        for lookup in font[tag].table.LookupList.Lookup:
+            lookup.SubTable = [subtable for subtable in lookup.SubTable
+                               if subtable_kind(tag, lookup, subtable) != (lookup_type, subtable_format)]
+            lookup.SubTableCount = len(lookup.SubTable)
+    font.save(target)
+
+
+def font_features(font):
+    tags = set()
+    for tag in ("GSUB", "GPOS"):
+        if tag in font:
+            tags.update(record.FeatureTag for record in font[tag].table.FeatureList.FeatureRecord)
+    return {tag for tag in tags if tag.isalnum()}
+
+
+def feature_setting(font, wanted):
+    """Only the wanted features; the legacy 'kern' table is off as well."""
+    off = sorted((font_features(font) | {"kern"}) - set(wanted))
+    return ",".join([f"-{tag}" for tag in off] + [f"+{tag}" for tag in wanted])
+
+
+def shape(font_path, font, script, language, features, texts):
+    """HarfBuzz's glyph records for each text, one hb-shape run for all."""
+    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as text_file:
+        text_file.write("".join(text + "\n" for text in texts))
+        text_file.flush()
+        command = ["hb-shape", "--output-format=json", "--no-glyph-names", "--direction=ltr",
+                   f"--script={script}", f"--features={feature_setting(font, features)}",
+                   f"--text-file={text_file.name}", font_path]
+        if language != "DFLT":
+            command.insert(1, f"--language=x-hbot{language}")
+        lines = subprocess.run(command, check=True, capture_output=True, text=True,
+                               env=dict(os.environ, LC_ALL="C")).stdout.splitlines()
+    if len(lines) != len(texts):
+        raise SystemExit(f"hb-shape gave {len(lines)} lines for {len(texts)} texts")
+    return [json.loads(line) for line in lines]
+
+
+def bearing_shift(glyph_name, font):
+    glyph = font["glyf"][glyph_name]
+    bounds = rewritten.exact_bounds(glyph, font["glyf"])
+    return math.floor(bounds[0]) - font["hmtx"][glyph_name][1]
+
+
+def harfbuzz_placement(records, font):
+    """(glyph name, x, y, record) for each glyph with an outline, x where a
+    component offset puts it: HarfBuzz's pen and offset less the glyph's
+    bearing shift; and the total advance."""
+    order = font.getGlyphOrder()
+    glyf = font["glyf"]
+    pen, placed = 0, []
+    for index, record in enumerate(records):
+        name = order[record["g"]]
+        if glyf[name].numberOfContours != 0:
+            placed.append((name, pen + record["dx"] - bearing_shift(name, font), record["dy"], index))
+        pen += record["ax"]
+    return placed, pen
+
+
+def composite_placement(glyph_name, font):
+    """(glyph name, x, y, point-matched) for each component, the offsets of
+    point-matched components resolved from the assembled outline; None for a
+    simple glyph."""
+    glyf = font["glyf"]
+    glyph = glyf[glyph_name]
+    if glyph.numberOfContours == 0:
+        return []
+    if not glyph.isComposite():
+        return None
+    assembled, _, _ = glyph.getCoordinates(glyf)
+    placed, first = [], 0
+    for component in glyph.components:
+        own, _, _ = glyf[component.glyphName].getCoordinates(glyf)
+        x, y = assembled[first][0] - own[0][0], assembled[first][1] - own[0][1]
+        placed.append((component.glyphName, x, y, hasattr(component, "firstPt")))
+        first += len(own)
+    return placed
+
+
+def selected_lookups(font, tag, script, language, features):
+    """The lookups of the table that the script, language and features select,
+    in lookup list order."""
+    table = font[tag].table
+    for record in table.ScriptList.ScriptRecord:
+        if record.ScriptTag == script:
+            systems = {system.LangSysTag: system.LangSys for system in record.Script.LangSysRecord}
+            system = systems.get(language, record.Script.DefaultLangSys)
+            break
+    else:
+        return []
+    if system is None:
+        return []
+    indices = set()
+    for feature_index in system.FeatureIndex:
+        feature = table.FeatureList.FeatureRecord[feature_index]
+        if feature.FeatureTag in features:
+            indices.update(feature.Feature.LookupListIndex)
+    return [table.LookupList.Lookup[index] for index in sorted(indices)]
+
+
+def mark_to_mark_shift(lookups, mark, previous):
+    """Where the last mark-to-mark subtable that covers the two glyphs puts the
+    mark's origin from the previous glyph's, or None."""
+    shift = None
+    for lookup in lookups:
+        for subtable in lookup.SubTable:
+            if lookup.LookupType == EXTENSION_TYPE["GPOS"]:
+                subtable = subtable.ExtSubTable
+            if getattr(subtable, "LookupType", lookup.LookupType) != 6:
+                continue
+            marks, bases = subtable.Mark1Coverage.glyphs, subtable.Mark2Coverage.glyphs
+            if mark in marks and previous in bases:
+                record = subtable.Mark1Array.MarkRecord[marks.index(mark)]
+                base = subtable.Mark2Array.Mark2Record[bases.index(previous)].Mark2Anchor[record.Class]
+                shift = (base.XCoordinate - record.MarkAnchor.XCoordinate,
+                         base.YCoordinate - record.MarkAnchor.YCoordinate)
+    return shift
+
+
+class ShapingCheck:
+    def __init__(self, input_path, original, converted, reduced_path):
+        self.input_path, self.original, self.converted, self.reduced_path = \
+            input_path, original, converted, reduced_path
+        self.glyph_classes = original["GDEF"].table.GlyphClassDef.classDefs if "GDEF" in original else {}
+        self.tally = collections.Counter()
+
+    def run(self, script, language, features, characters):
+        """Shapes the decompositions of characters (code point to decomposition
+        and new glyph name) and compares."""
+        codes = sorted(characters)
+        texts = ["".join(map(chr, characters[code][0])) for code in codes]
+        full = shape(self.input_path, self.original, script, language, features, texts)
+        reduced = shape(self.reduced_path, self.original, script, language, features, texts)
+        lookups = selected_lookups(self.original, "GPOS", script, language, features) \
+            if "GPOS" in self.original else []
+        for code, full_records, records in zip(codes, full, reduced):
+            if full_records != records:
+                # The lookups that HarfBuzz applies beyond the engine's (for
+                # example ccmp's class-based chaining context substitutions
+                # that turn marks over capitals into their capital forms).
+                self.tally["with the ignored subtables HarfBuzz shapes otherwise"] += 1
+            self.compare(f"U+{code:04X}", records, characters[code][1], lookups)
+
+    def compare(self, label, records, glyph_name, lookups):
+        expected, advance = harfbuzz_placement(records, self.original)
+        actual = composite_placement(glyph_name, self.converted)
+        self.tally["composites"] += 1
+        if actual is None:
+            problem(f"{label}: {glyph_name} is a simple glyph")
+            return
+        if [each[0] for each in expected] != [each[0] for each in actual]:
+            problem(f"{label}: components {[each[0] for each in actual]}, HarfBuzz {[each[0] for each in expected]}")
+            return
+        if self.converted["hmtx"][glyph_name][0] != advance:
+            problem(f"{label}: advance {self.converted['hmtx'][glyph_name][0]}, HarfBuzz {advance}")
+            return
+        self.check_metrics_source(label, glyph_name)
+        agree = True
+        for position, ((name, hx, hy, index), (_, x, y, point_matched)) in enumerate(zip(expected, actual)):
+            self.tally["components"] += 1
+            if (x, y) == (hx, hy):
+                continue
+            agree = False
+            if self.attached_to_unclassified_mark(records, index, actual[:position], (x, y), lookups):
+                self.tally["allowed: attached to a preceding mark that GDEF does not class as a mark"] += 1
+            else:
+                kind = "point-matched " if point_matched else ""
+                problem(f"{label}: {kind}{name} at ({x}, {y}), HarfBuzz at ({hx}, {hy})")
+        self.tally["agreeing composites"] += agree
+
+    def check_metrics_source(self, label, glyph_name):
+        """A component that lends the composite its metrics must have the
+        composite's advance and sit unshifted, or renderers that follow the
+        flag would move or widen the glyph."""
+        hmtx = self.converted["hmtx"]
+        lenders = [component for component in self.converted["glyf"][glyph_name].components
+                   if component.flags & USE_MY_METRICS]
+        for component in lenders:
+            name = component.glyphName
+            shifted = not hasattr(component, "x") or component.x != -bearing_shift(name, self.original)
+            if hmtx[name][0] != hmtx[glyph_name][0] or shifted or component.y != 0:
+                problem(f"{label}: {name} lends its metrics but has another advance or is shifted")
+        if len(lenders) > 1:
+            problem(f"{label}: {len(lenders)} components lend their metrics")
+
+    def attached_to_unclassified_mark(self, records, index, before, position, lookups):
+        """Mark-to-mark attachment takes the preceding glyph whatever its
+        class; HarfBuzz takes it only when GDEF classes it as a mark (3) and
+        otherwise leaves the mark unattached. Holds when the component is such
+        a mark and sits exactly where the mark-to-mark anchors put it on the
+        preceding component."""
+        if index == 0 or not before or records[index]["dx"] or records[index]["dy"]:
+            return False
+        order = self.original.getGlyphOrder()
+        mark, previous = order[records[index]["g"]], order[records[index - 1]["g"]]
+        if self.glyph_classes.get(previous) == 3 or before[-1][0] != previous:
+            return False
+        shift = mark_to_mark_shift(lookups, mark, previous)
+        if shift is None:
+            return False
+        _, px, py, _ = before[-1]
+        origin = px + bearing_shift(previous, self.original)
+        return position == (origin + shift[0] - bearing_shift(mark, self.original), py + shift[1])
+
+    def report(self):
+        print(f"{self.tally['agreeing composites']} of {self.tally['composites']} composites agree with HarfBuzz "
+              f"in every one of their {self.tally['components']} components")
+        for kind, count in sorted(self.tally.items()):
+            if kind.startswith("allowed"):
+                print(f"{kind}: {count} components")
+        count = self.tally["with the ignored subtables HarfBuzz shapes otherwise"]
+        print(f"compared with HarfBuzz on the font without the lookup subtables the engine ignores; "
+              f"with them HarfBuzz shapes {count} decompositions otherwise")
+
+
+def characters_to_build(characters, cmap_in, first, last):
+    """The decomposable characters of a range that the input does not map but
+    can draw, with their expanded decompositions. Ranges are taken one by one,
+    which is the tool's forward-only cursor as long as they ascend."""
+    wanted = {}
+    for code in range(first, last + 1):
+        if code in characters and code not in cmap_in:
+            decomposition = expand(code, characters)
+            if all(part in cmap_in for part in decomposition):
+                wanted[code] = decomposition
+    return wanted
+
+
+def check_shaping(input_path, original, converted, directory, printed_output):
+    characters = read_decompositions(os.path.join(directory, "UnicodeData.txt"))
+    glyph_names = read_glyph_names(os.path.join(directory, "glyphlist.txt"))
+    cmap_in = original.getBestCmap()
+    added = {code: name for code, name in converted.getBestCmap().items() if code not in cmap_in}
+    ignored = ignored_subtable_kinds(printed_output)
+    print(f"lookup subtables the engine ignores: {sorted(ignored) or 'none'}")
+    with tempfile.TemporaryDirectory() as work:
+        reduced_path = os.path.join(work, "reduced.ttf")
+        without_subtables(input_path, ignored, reduced_path)
+        check = ShapingCheck(input_path, original, converted, reduced_path)
+        for first, last, script, language, features in read_ranges(os.path.join(directory, "UnicodeRanges.txt")):
+            wanted = characters_to_build(characters, cmap_in, first, last)
+            built = {code: added.pop(code) for code in list(added) if first <= code <= last}
+            if built.keys() != wanted.keys():
+                missing, extra = sorted(wanted.keys() - built.keys()), sorted(built.keys() - wanted.keys())
+                problem(f"range {first:04X}-{last:04X}: not built {[f'{c:04X}' for c in missing[:10]]}, "
+                        f"built unexpectedly {[f'{c:04X}' for c in extra[:10]]}")
+                continue
+            for code, glyph_name in built.items():
+                expected_name = glyph_names.get(code, f"uni{code:04X}")
+                # fontTools tells apart a name that an original glyph has too.
+                if glyph_name.split("#")[0] != expected_name:
+                    problem(f"U+{code:04X}: glyph named {glyph_name}, expected {expected_name}")
+            check.run(script, language, features, {code: (wanted[code], built[code]) for code in built})
+    if added:
+        problem(f"{len(added)} characters outside every range with a script were added, first U+{min(added):04X}")
+    check.report()
+
+
+def main():
+    mode, input_path, output_path = sys.argv[1:4]
+    original = TTFont(input_path)
+    converted = TTFont(output_path)
+    if mode == "unchanged":
+        check_unchanged(original, converted)
+    elif mode == "preserved":
+        check_preserved(original, converted)
+    else:
+        check_shaping(input_path, original, converted, sys.argv[4], sys.argv[5])
+    if rewritten.problems:
+        print(f"{len(rewritten.problems)} problems")
+    return 1 if rewritten.problems else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,178 @@
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "support/font_builder.h"
+#include "support/tool_run.h"
+
+// The tool's whole job on installed fonts with their precomposed mappings
+// removed: the run, the validity of the output, what it keeps of the input
+// and where its composites put their components compared with HarfBuzz.
+
+namespace {
+
+using testing_support::runCommand;
+using testing_support::ToolRun;
+
+const std::string unicodeData = "/usr/share/unicode/UnicodeData.txt";
+const std::string glyphList = "/usr/share/aglfn/glyphlist.txt";
+const std::string defaultRanges = QUILVANE_SOURCE_DIR "/data/UnicodeRanges.txt";
+const std::string python = "/usr/bin/python3 ";
+const std::string successLine = "Legacy OpenType font successfully written to output.ttf.";
+
+bool installed(const std::string& path) { return access(path.c_str(), R_OK) == 0; }
+
+std::string quoted(const std::string& text) { return "'" + text + "'"; }
+
+std::string script(const std::string& path) { return python + quoted(QUILVANE_SOURCE_DIR "/" + path) + " "; }
+
+// What keeps the conversion of font from running here, or "".
+std::string missingPrerequisite(const std::string& font) {
+    for (const std::string& file : {font, unicodeData, glyphList})
+        if (!installed(file)) return file + " is not installed";
+    if (runCommand(python + "-c 'import fontTools'").status != 0) return "fontTools is not installed";
+    for (const char* tool : {"ots-sanitize", "hb-shape"})
+        if (runCommand(std::string("command -v ") + tool).status != 0) return std::string(tool) + " is not installed";
+    return "";
+}
+
+std::vector<std::string> lines(const std::string& text) {
+    std::vector<std::string> result;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);) result.push_back(line);
+    return result;
+}
+
+void writeText(const std::string& path, const std::string& text) {
+    testing_support::writeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+}
+
+// A working directory holding the data files, the font with its precomposed
+// mappings removed as input.ttf, the tool's output.ttf and what the tool
+// printed as printed.txt.
+struct Conversion {
+    std::string directory;
+    ToolRun stripping;
+    ToolRun run;
+
+    std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
+};
+
+Conversion convert(const std::string& font, const std::string& ranges) {
+    Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
+    const std::string& directory = conversion.directory;
+    runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
+    writeText(directory + "/UnicodeRanges.txt", ranges);
+    conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
+                                      conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
+    conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf");
+    writeText(directory + "/printed.txt", conversion.run.output);
+    return conversion;
+}
+
+// One conversion over the default ranges per font, shared by its tests.
+const Conversion& defaultConversion(const std::string& font) {
+    static std::map<std::string, Conversion> conversions;
+    auto found = conversions.find(font);
+    if (found == conversions.end()) {
+        std::vector<uint8_t> ranges = testing_support::readFile(defaultRanges);
+        found = conversions.emplace(font, convert(font, std::string(ranges.begin(), ranges.end()))).first;
+    }
+    return found->second;
+}
+
+struct InstalledFont {
+    const char* name;
+    const char* path;
+};
+
+class RealFontConversion : public testing::TestWithParam<InstalledFont> {
+protected:
+    void SetUp() override {
+        std::string missing = missingPrerequisite(font());
+        if (!missing.empty()) GTEST_SKIP() << missing;
+    }
+
+    std::string font() const { return GetParam().path; }
+
+    const Conversion& conversion() const {
+        const Conversion& conversion = defaultConversion(font());
+        EXPECT_EQ(conversion.stripping.status, 0) << conversion.stripping.output;
+        return conversion;
+    }
+};
+
+// Warnings are allowed (the engine ignores lookup subtables it cannot read)
+// and listed; nothing else may come between the start and the success line.
+TEST_P(RealFontConversion, EndsWithTheSuccessLine) {
+    const ToolRun& run = conversion().run;
+    EXPECT_EQ(run.status, 0) << run.output;
+    std::vector<std::string> printed = lines(run.output);
+    ASSERT_FALSE(printed.empty());
+    EXPECT_EQ(printed.back(), successLine);
+    printed.pop_back();
+    int starts = 0;
+    for (const std::string& line : printed) {
+        if (line == "Making legacy composite characters...") {
+            ++starts;
+        } else {
+            EXPECT_EQ(line.rfind("Warning: ", 0), 0u) << line;
+            std::cout << "  " << line << "\n";
+        }
+    }
+    EXPECT_EQ(starts, 1) << run.output;
+}
+
+TEST_P(RealFontConversion, OtsSanitizeAcceptsTheOutput) {
+    ToolRun ots = runCommand("ots-sanitize " + conversion().path("output.ttf") + " " + conversion().path("ots.ttf"));
+    EXPECT_EQ(ots.status, 0) << ots.output;
+}
+
+// Also makes fontTools decode every table the tool rebuilds.
+TEST_P(RealFontConversion, KeepsEveryGlyphMappingAndUntouchedTable) {
+    ToolRun check = runCommand(script("tests/tool/check_conversion.py") + "preserved " +
+                               conversion().path("input.ttf") + " " + conversion().path("output.ttf"));
+    EXPECT_EQ(check.status, 0) << check.output;
+    std::cout << check.output;
+}
+
+// Every character the run should build is built, named from glyphlist.txt,
+// and its components sit where HarfBuzz places the glyphs of its
+// decomposition; the script explains and counts the differences it allows.
+TEST_P(RealFontConversion, ComponentsSitWhereHarfBuzzPlacesTheGlyphs) {
+    const Conversion& run = conversion();
+    ToolRun check = runCommand(script("tests/tool/check_conversion.py") + "shaping " + run.path("input.ttf") + " " +
+                               run.path("output.ttf") + " " + quoted(run.directory) + " " + run.path("printed.txt"));
+    EXPECT_EQ(check.status, 0) << check.output;
+    std::cout << check.output;
+}
+
+// Without a range nothing is built and no glyph is decoded: the output holds
+// the input's tables as read, laid out and checksummed anew.
+TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
+    Conversion empty = convert(font(), "# No ranges: every character is left alone.\n");
+    ASSERT_EQ(empty.stripping.status, 0) << empty.stripping.output;
+    EXPECT_EQ(empty.run.status, 0);
+    EXPECT_EQ(empty.run.output, "Making legacy composite characters...\n" + successLine + "\n");
+    ToolRun check = runCommand(script("tests/tool/check_conversion.py") + "unchanged " + empty.path("input.ttf") + " " +
+                               empty.path("output.ttf"));
+    EXPECT_EQ(check.status, 0) << check.output;
+}
+
+const InstalledFont fonts[] = {
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"},
+    {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),
+                         [](const testing::TestParamInfo<InstalledFont>& info) {
+                             return std::string(info.param.name);
+                         });
+
+}  // namespace
