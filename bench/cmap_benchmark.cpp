@@ -1,27 +1,19 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
+#include <cstdint>
 
-#include "opentype/font/font.h"
+#include "bench/bench_support.h"
+#include "opentype/tables/cmap_subtable.h"
 #include "opentype/tables/cmap_table.h"
 
 namespace {
 
-// About 49,000 glyphs; its (3,1) and (3,10) subtables map some 28,600 codes.
-const char* const largeFontPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
+using bench_support::QuietFont;
 
-class QuietFont : public OpenType::Font {
-public:
-    void warning(const util::counted_ptr<OpenType::Exception>&) override {}
-};
-
+// The large font's (3,1) and (3,10) subtables map some 28,600 codes.
 bool loadCmap(benchmark::State& state, QuietFont& font, OpenType::BlockPtr& cmap) {
-    if (!std::ifstream(largeFontPath)) {
-        state.SkipWithError((std::string(largeFontPath) + " is not installed").c_str());
-        return false;
-    }
-    font.read(largeFontPath);
+    if (!bench_support::installed(state, bench_support::droidFallbackPath)) return false;
+    font.read(bench_support::droidFallbackPath);
     cmap = font.find(OpenType::Tag("cmap"), true)->serialise();
     return true;
 }
@@ -53,5 +45,33 @@ void refillBmpFromFull(benchmark::State& state) {
     }
 }
 BENCHMARK(refillBmpFromFull)->Unit(benchmark::kMillisecond);
+
+// A mapping shaped like a real font's: runs of consecutive codes with gaps
+// between them, mostly consecutive glyphs with scattered ones in between, so
+// that encoding makes both delta and glyph-array segments.
+template <class Subtable>
+void fill(Subtable& subtable, int64_t count, uint32_t firstCode) {
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t code = firstCode + i + i / 50 * 2;
+        uint32_t glyph = i % 16 < 12 ? 1 + i : i * 7919 % 60000;
+        subtable.addMapping(code, static_cast<OpenType::GlyphId>(glyph));
+    }
+}
+
+template <class Subtable>
+void encodeCmap(benchmark::State& state, uint32_t firstCode) {
+    QuietFont font;
+    Subtable subtable(&font, 3, 1, 0);
+    fill(subtable, state.range(0), firstCode);
+    for (auto _ : state) benchmark::DoNotOptimize(subtable.data());
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+
+void encodeCmapFormat4(benchmark::State& state) { encodeCmap<OpenType::SegmentToDeltaSubtable>(state, 0x20); }
+BENCHMARK(encodeCmapFormat4)->RangeMultiplier(4)->Range(1 << 7, 1 << 15)->Complexity(benchmark::oN);
+
+void encodeCmapFormat12(benchmark::State& state) { encodeCmap<OpenType::SegmentCoverageSubtable>(state, 0x10000); }
+BENCHMARK(encodeCmapFormat12)->RangeMultiplier(4)->Range(1 << 7, 1 << 17)->Complexity(benchmark::oN);
 
 }  // namespace

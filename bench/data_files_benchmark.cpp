@@ -1,24 +1,13 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
+#include "bench/bench_support.h"
 #include "tool/glyph_names.h"
 #include "tool/unicode_data.h"
 #include "tool/unicode_ranges.h"
 
 namespace {
 
-// The data files of a run, as installed by Debian and shipped with the project.
-const char* const unicodeDataPath = "/usr/share/unicode/UnicodeData.txt";
-const char* const glyphListPath = "/usr/share/aglfn/glyphlist.txt";
-const char* const unicodeRangesPath = QUILVANE_SOURCE_DIR "/data/UnicodeRanges.txt";
-
-bool available(benchmark::State& state, const char* path) {
-    if (std::ifstream(path)) return true;
-    state.SkipWithError((std::string(path) + " is not installed").c_str());
-    return false;
-}
+using bench_support::installed;
 
 template <class List>
 void readOnce(const char* path) {
@@ -26,18 +15,20 @@ void readOnce(const char* path) {
 }
 
 void readFile(benchmark::State& state, const char* path, void (*read)(const char*)) {
-    if (!available(state, path)) return;
+    if (!installed(state, path)) return;
     for (auto _ : state) read(path);
 }
-BENCHMARK_CAPTURE(readFile, UnicodeData, unicodeDataPath, &readOnce<UnicodeDataList>)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readFile, glyphlist, glyphListPath, &readOnce<GlyphNameList>)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(readFile, UnicodeRanges, unicodeRangesPath, &readOnce<UnicodeRangeList>)
+BENCHMARK_CAPTURE(readFile, UnicodeData, bench_support::unicodeDataPath, &readOnce<UnicodeDataList>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readFile, glyphlist, bench_support::glyphListPath, &readOnce<GlyphNameList>)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readFile, UnicodeRanges, bench_support::unicodeRangesPath, &readOnce<UnicodeRangeList>)
     ->Unit(benchmark::kMicrosecond);
 
 // The main loop expands every decomposable character once.
 void expandAllCharacters(benchmark::State& state) {
-    if (!available(state, unicodeDataPath)) return;
-    UnicodeDataList list = UnicodeDataList::read(unicodeDataPath);
+    if (!installed(state, bench_support::unicodeDataPath)) return;
+    UnicodeDataList list = UnicodeDataList::read(bench_support::unicodeDataPath);
     for (auto _ : state)
         for (size_t i = 0; i < list.size(); ++i) benchmark::DoNotOptimize(list.expandedAt(i));
 }

@@ -1,21 +1,12 @@
 #include <benchmark/benchmark.h>
 
-#include <fstream>
-#include <string>
-
-#include "opentype/font/font.h"
+#include "bench/bench_support.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/loca_table.h"
 
 namespace {
 
-// The largest installed font: about 49,000 glyphs, half of them composite.
-const char* const largeFontPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
-
-class QuietFont : public OpenType::Font {
-public:
-    void warning(const util::counted_ptr<OpenType::Exception>&) override {}
-};
+using bench_support::QuietFont;
 
 // The raw 'glyf' bytes and the glyph offsets of the large font.
 struct GlyphData {
@@ -25,11 +16,8 @@ struct GlyphData {
 };
 
 bool load(benchmark::State& state, GlyphData& data) {
-    if (!std::ifstream(largeFontPath)) {
-        state.SkipWithError((std::string(largeFontPath) + " is not installed").c_str());
-        return false;
-    }
-    data.font.read(largeFontPath);
+    if (!bench_support::installed(state, bench_support::droidFallbackPath)) return false;
+    data.font.read(bench_support::droidFallbackPath);
     data.glyf = data.font.find(OpenType::Tag("glyf"), true)->serialise();
     data.offsets = data.font.loca(true)->offsets();
     return true;

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-liberation2
   opentype-sanitizer libharfbuzz-bin python3-fonttools
-  unicode-data aglfn time
+  unicode-data aglfn fonts-droid-fallback time
 )
 
 missing=()

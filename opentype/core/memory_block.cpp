@@ -38,8 +38,7 @@ MemoryBlock::MemoryBlock(std::istream& stream, uint32_t length, ProgressTask* pr
 
 MemoryBlock::~MemoryBlock() = default;
 
-void MemoryBlock::reserve(uint32_t capacity) {
-    if (capacity <= capacity_) return;
+void MemoryBlock::reallocate(uint32_t capacity) {
     uint64_t grown = capacity_ < 8 ? 8 : capacity_;
     while (grown < capacity) grown *= 2;
     // A 32-bit length caps the buffer; the last doubling may overshoot it.
@@ -48,11 +47,6 @@ void MemoryBlock::reserve(uint32_t capacity) {
     if (length_ != 0) std::memcpy(data.get(), data_.get(), length_);
     data_ = std::move(data);
     capacity_ = newCapacity;
-}
-
-void MemoryBlock::resize(uint32_t length) {
-    reserve(length);
-    length_ = length;
 }
 
 uint32_t MemoryBlock::pad(uint32_t alignment) {
@@ -95,12 +89,7 @@ BlockPtr DataPointer::readBlock(uint32_t count) {
     return util::make_counted<MemoryBlock>(p, count);
 }
 
-void DataWriter::grow(uint32_t length) {
-    uint32_t old = block_->length();
-    block_->resize(length);
-    // Bytes skipped by a write beyond the end are zeroed, not left undefined.
-    if (offset_ > old) std::memset(block_->data() + old, 0, offset_ - old);
-}
+void DataWriter::zeroSkipped(uint32_t oldLength) { std::memset(block_->data() + oldLength, 0, offset_ - oldLength); }
 
 void DataWriter::writeTag(const Tag& tag) { writeBytes(tag.bytes(), 4); }
 

@@ -24,8 +24,14 @@ public:
     MemoryBlock(const MemoryBlock&) = delete;
     MemoryBlock& operator=(const MemoryBlock&) = delete;
 
-    void reserve(uint32_t capacity);
-    void resize(uint32_t length);
+    // Inline: writing a table calls these for every value it appends.
+    void reserve(uint32_t capacity) {
+        if (capacity > capacity_) reallocate(capacity);
+    }
+    void resize(uint32_t length) {
+        reserve(length);
+        length_ = length;
+    }
     // Zeroes the bytes up to the length rounded up to alignment (a power of
     // two) and returns that rounded length; the length itself stays.
     uint32_t pad(uint32_t alignment);
@@ -41,6 +47,9 @@ public:
     uint32_t capacity() const noexcept { return capacity_; }
 
 private:
+    // Doubles the capacity until it holds at least capacity bytes.
+    void reallocate(uint32_t capacity);
+
     std::unique_ptr<uint8_t[]> data_;
     uint32_t capacity_ = 0;
     uint32_t length_ = 0;
@@ -159,7 +168,13 @@ private:
         offset_ = end;
         return position;
     }
-    void grow(uint32_t length);
+    void grow(uint32_t length) {
+        uint32_t old = block_->length();
+        block_->resize(length);
+        if (offset_ > old) zeroSkipped(old);
+    }
+    // Bytes skipped by a write beyond the end are zeroed, not left undefined.
+    void zeroSkipped(uint32_t oldLength);
 };
 
 }  // namespace OpenType

@@ -1,5 +1,6 @@
 #include "opentype/glyf/outline.h"
 
+#include <iterator>
 #include <utility>
 
 #include "opentype/core/exception.h"
@@ -42,21 +43,25 @@ std::vector<Contour>& Outline::modifiableContours() {
     return *contours_;
 }
 
-void Outline::append(const Outline& other) {
+void Outline::append(Outline other) {
     if (other.empty()) return;
     if (empty()) {
-        contours_ = other.contours_;
+        contours_ = std::move(other.contours_);
         return;
     }
-    // Holding the other list keeps it intact while this one detaches, even
-    // when both are the same.
-    Outline source = other;
+    // Detaching first matters when both share one list: afterwards the other
+    // holds it alone and may give it up.
     std::vector<Contour>& contours = modifiableContours();
-    contours.insert(contours.end(), source.contours().begin(), source.contours().end());
+    std::vector<Contour>& source = *other.contours_;
+    if (other.shared())
+        contours.insert(contours.end(), source.begin(), source.end());
+    else
+        contours.insert(contours.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
 }
 
 void Outline::translate(int16_t dx, int16_t dy) {
-    if (empty()) return;
+    // Moving by nothing must not copy contours shared with a glyph.
+    if (empty() || (dx == 0 && dy == 0)) return;
     for (Contour& contour : modifiableContours()) {
         for (GlyphPoint& point : contour) {
             point.x = static_cast<int16_t>(point.x + dx);

@@ -46,8 +46,9 @@ public:
     // Every contour for changing points; detaches first.
     std::vector<Contour>& modifiableContours();
 
-    // Appends copies of the other outline's contours.
-    void append(const Outline& other);
+    // Appends the other outline's contours: moved when nothing else shares
+    // them, as with a freshly placed component, else copied.
+    void append(Outline other);
     // Moves every point, wrapping around at 16 bits.
     void translate(int16_t dx, int16_t dy);
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 #include "support/table_fixtures.h"
 
 namespace {
@@ -60,6 +62,19 @@ TEST(Outline, AppendCopiesTheOtherContours) {
     empty.translate(1, 1);
     EXPECT_EQ(other.point(0), (GlyphPoint{7, 7, false}));
     EXPECT_EQ(empty.point(0), (GlyphPoint{8, 8, false}));
+}
+
+TEST(Outline, AppendTakesOverOnlyAListNothingElseHolds) {
+    Outline kept({{{7, 7, false}}});
+    Outline sharing = kept;
+    Outline outline = twoContours();
+    outline.append(std::move(sharing));
+    outline.append(Outline({{{8, 8, true}}}));
+    EXPECT_EQ(outline.numContours(), 4u);
+    EXPECT_EQ(outline.point(5), (GlyphPoint{7, 7, false}));
+    EXPECT_EQ(outline.point(6), (GlyphPoint{8, 8, true}));
+    EXPECT_EQ(kept.numPoints(), 1u);
+    EXPECT_EQ(kept.point(0), (GlyphPoint{7, 7, false}));
 }
 
 }  // namespace

@@ -1,0 +1,133 @@
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "bench/bench_support.h"
+#include "opentype/glyf/glyph.h"
+#include "opentype/layout/alternate_selector.h"
+#include "tool/glyph_names.h"
+#include "tool/legacy_glyph_string.h"
+#include "tool/unicode_data.h"
+
+namespace {
+
+using bench_support::installed;
+using bench_support::QuietFont;
+
+const std::string outputPath = std::string(P_tmpdir) + "/quilvane-benchmark.ttf";
+
+// Everything a run does to the font besides the main loop: read it, choose the
+// mappings, cut out the glyphs, rebuild the glyph tables and write it.
+void readExtractWrite(benchmark::State& state, const char* path) {
+    if (!installed(state, path)) return;
+    for (auto _ : state) {
+        QuietFont font;
+        font.read(path);
+        font.charToGlyph(0x41);
+        font.glyph(0);
+        font.write(outputPath.c_str());
+    }
+    std::remove(outputPath.c_str());
+}
+BENCHMARK_CAPTURE(readExtractWrite, DejaVuSans, bench_support::dejaVuSansPath)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(readExtractWrite, DroidSansFallbackFull, bench_support::droidFallbackPath)
+    ->Unit(benchmark::kMillisecond);
+
+// The curve-exact boxes of the first N glyphs of the large font, as writing
+// recomputes them.
+void calculateBounds(benchmark::State& state) {
+    if (!installed(state, bench_support::droidFallbackPath)) return;
+    QuietFont font;
+    font.read(bench_support::droidFallbackPath);
+    const OpenType::GlyphList& glyphs = font.glyphs();
+    size_t count = static_cast<size_t>(state.range(0));
+    if (count > glyphs.size()) {
+        state.SkipWithError("the font has fewer glyphs");
+        return;
+    }
+    for (auto _ : state)
+        for (size_t i = 0; i < count; ++i) glyphs[i]->calculateBounds();
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(calculateBounds)->RangeMultiplier(4)->Range(1 << 9, 1 << 15)->Complexity(benchmark::oN);
+
+// The decomposable characters whose decomposition the font can draw.
+std::vector<util::counted_ptr<UnicodeCharacter>> drawable(OpenType::Font& font, const UnicodeDataList& data) {
+    std::vector<util::counted_ptr<UnicodeCharacter>> characters;
+    for (size_t i = 0; i < data.size(); ++i) {
+        util::counted_ptr<UnicodeCharacter> character = data.expandedAt(i);
+        bool mapped = true;
+        for (uint32_t codePoint : character->decomposition()) mapped = mapped && font.charToGlyph(codePoint) != 0;
+        if (mapped) characters.push_back(character);
+    }
+    return characters;
+}
+
+class DefaultAlternates : public OpenType::AlternateSelector {
+public:
+    int chooseAlternate(OpenType::GlyphId, uint16_t) override { return -1; }
+};
+
+// How the default ranges shape Latin.
+const OpenType::Tag latin("latn");
+const OpenType::Tag defaultLanguage("DFLT");
+const std::vector<OpenType::Tag> latinFeatures{OpenType::Tag("ccmp"), OpenType::Tag("mark"), OpenType::Tag("mkmk")};
+
+// One decomposition through the font's GSUB and GPOS lookups: U+01FA is A,
+// ring above and acute, the ring stacked on the A and the acute on the ring.
+void shapeDecomposition(benchmark::State& state) {
+    if (!installed(state, bench_support::dejaVuSansPath)) return;
+    QuietFont font;
+    font.read(bench_support::dejaVuSansPath);
+    DefaultAlternates alternates;
+    for (auto _ : state) {
+        LegacyGlyphString string(&font);
+        string.fill({0x41, 0x30A, 0x301});
+        string.applyLookups(latin, defaultLanguage, latinFeatures, alternates);
+        benchmark::DoNotOptimize(string.elements().size());
+    }
+}
+BENCHMARK(shapeDecomposition)->Unit(benchmark::kMicrosecond);
+
+// Making N composites in one font, as the main loop does for each character:
+// shaping the decomposition, building the composite with its box and bearing,
+// naming and mapping it. Divided by N, the time of one composite.
+void makeComposites(benchmark::State& state) {
+    for (const char* path :
+         {bench_support::dejaVuSansPath, bench_support::unicodeDataPath, bench_support::glyphListPath})
+        if (!installed(state, path)) return;
+    UnicodeDataList data = UnicodeDataList::read(bench_support::unicodeDataPath);
+    GlyphNameList names = GlyphNameList::read(bench_support::glyphListPath);
+    DefaultAlternates alternates;
+    size_t count = static_cast<size_t>(state.range(0));
+    std::unique_ptr<QuietFont> font;
+    for (auto _ : state) {
+        state.PauseTiming();
+        font = std::make_unique<QuietFont>();
+        font->read(bench_support::dejaVuSansPath);
+        std::vector<util::counted_ptr<UnicodeCharacter>> characters = drawable(*font, data);
+        font->glyph(0);
+        font->languageTags(latin);
+        if (count > characters.size()) {
+            state.SkipWithError("the font draws fewer decomposable characters");
+            return;
+        }
+        state.ResumeTiming();
+        for (size_t i = 0; i < count; ++i) {
+            LegacyGlyphString string(font.get());
+            string.fill(characters[i]->decomposition());
+            string.applyLookups(latin, defaultLanguage, latinFeatures, alternates);
+            uint32_t codePoint = characters[i]->codePoint();
+            font->addMapping(codePoint, string.buildComposite(names.nameFor(codePoint)));
+        }
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(makeComposites)->RangeMultiplier(2)->Range(1 << 6, 1 << 10)->Complexity(benchmark::oN);
+
+}  // namespace
