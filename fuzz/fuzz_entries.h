@@ -11,7 +11,6 @@
 // input into a scratch directory of the process.
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -131,38 +130,24 @@ inline void shapeGlyphStrings(const uint8_t* data, size_t size) {
     });
 }
 
-// Makes the process work in directory while it lives.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const std::string& directory) : previous_(std::filesystem::current_path()) {
-        std::filesystem::current_path(directory);
-    }
-    ~WorkingDirectory() { std::filesystem::current_path(previous_); }
-    WorkingDirectory(const WorkingDirectory&) = delete;
-    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
-
-private:
-    std::filesystem::path previous_;
+// The small data files of fuzz/data, read once.
+struct DataFiles {
+    UnicodeDataList characters = UnicodeDataList::read(QUILVANE_SOURCE_DIR "/fuzz/data/UnicodeData.txt");
+    GlyphNameList names = GlyphNameList::read(QUILVANE_SOURCE_DIR "/fuzz/data/glyphlist.txt");
+    UnicodeRangeList ranges = UnicodeRangeList::read(QUILVANE_SOURCE_DIR "/fuzz/data/UnicodeRanges.txt");
 };
 
-// The small data files of fuzz/data, copied once into the scratch directory,
-// which the conversion then reads as its working directory.
-inline void provideDataFiles() {
-    static const bool copied = [] {
-        for (const char* name : {"UnicodeData.txt", "glyphlist.txt", "UnicodeRanges.txt"})
-            std::filesystem::copy_file(std::string(QUILVANE_SOURCE_DIR "/fuzz/data/") + name, scratch().file(name),
-                                       std::filesystem::copy_options::overwrite_existing);
-        return true;
-    }();
-    (void)copied;
-}
-
-// The whole conversion of the tool on the input font.
+// The conversion of the tool on the input font, with the data files above:
+// read, make the legacy composites, write.
 inline void convertFont(const uint8_t* data, size_t size) {
-    provideDataFiles();
-    scratch().write("input.ttf", data, size);
-    WorkingDirectory inScratch(scratch().path());
-    rejectingErrors([] { ::convertFont("input.ttf", "output.ttf"); });
+    static const DataFiles files;
+    std::string input = scratch().write("input.ttf", data, size);
+    rejectingErrors([&] {
+        QuietFont font;
+        font.read(input.c_str());
+        makeLegacyComposites(font, files.characters, files.names, files.ranges);
+        font.write(scratch().file("output.ttf").c_str());
+    });
 }
 
 // Reads "UnicodeData.txt" and expands every decomposition with its label.

@@ -310,15 +310,17 @@ PostTable::PostTable(Font* font, DataPointer data) : Table(font), font_(font) {
 
 PostTable::~PostTable() = default;
 
-// The own strings follow the index array; each is read when an index first
-// reaches it, so strings no glyph uses may be missing from the file.
+// The own strings follow the index array, which is read whole first; each
+// string is read when an index first reaches it, so strings no glyph uses may
+// be missing from the file.
 void PostTable::readNames(DataPointer& data) {
     uint16_t numGlyphs = data.readUInt16();
-    DataPointer strings = data + 2u * numGlyphs;
+    std::vector<uint16_t> indices(numGlyphs);
+    for (uint16_t& index : indices) index = data.readUInt16();
+    DataPointer strings = data;
     std::vector<util::shared_string> ownStrings;
     names_.reserve(numGlyphs);
-    for (uint16_t i = 0; i < numGlyphs; ++i) {
-        uint16_t index = data.readUInt16();
+    for (uint16_t index : indices) {
         if (index < ownStringBase) {
             names_.emplace_back(StandardGlyphNames[index]);
             continue;

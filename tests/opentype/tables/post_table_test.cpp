@@ -59,6 +59,10 @@ TEST(PostTable, OwnStringsAreReadOnlyAsFarAsAnIndexReaches) {
     Bytes beyond = version2({259}, {"one"});
     EXPECT_EQ(thrownMessage([&] { PostTable(noFont, beyond.pointer()); }),
               "Bounds checking error while reading 1 byte from position 40");
+    // The index array is read whole before any string.
+    Bytes cutIndices = postHeader(0x00020000).u16(3).u16(258);
+    EXPECT_EQ(thrownMessage([&] { PostTable(noFont, cutIndices.pointer()); }),
+              "Bounds checking error while reading 2 bytes from position 36");
 }
 
 TEST(PostTable, WritesStandardIndicesAndSharesOneOwnStringPerName) {
