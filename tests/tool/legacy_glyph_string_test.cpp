@@ -8,6 +8,7 @@
 #include "opentype/glyf/component.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
+#include "support/data_files.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 
@@ -126,6 +127,19 @@ TEST_F(LegacyGlyphStringTest, OneContourPointAnchorOrALaterAdjustmentFallsBackTo
         EXPECT_EQ(components[1]->offset(), expected) << c.markPoint << " " << c.basePoint;
         EXPECT_EQ(components[1]->parentPoint(), -1);
     }
+}
+
+TEST_F(LegacyGlyphStringTest, AnAttachmentPointBeyondTheMarkFailsNamingTheFont) {
+    load({{0, 0, 500, 0}, {12, 0, 1000, 0}, {5, 0, 0, 0}});
+    LegacyGlyphString string(&font);
+    string.fill({0x41, 0x42});
+    string.substitutionsDone();
+    element(string, 1).attachTo(*anchor(0, 650, 5), position(string, 0), *anchor(250, 700, 7));
+    std::string fontName(font.fileName().begin(), font.fileName().end());
+    EXPECT_EQ(testing_support::readingError([&] { string.buildComposite("x"); }),
+              "Font \"" + fontName +
+                  "\", calculating points positions: New glyph attachment point 5 too large in composite glyph.");
+    EXPECT_EQ(font.numGlyphs(), 3);
 }
 
 TEST_F(LegacyGlyphStringTest, AllEmptyGlyphsGiveAnEmptyGlyphWithTheTotalAdvance) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -69,10 +70,25 @@ TEST(Font, ReadRejectsAFontWithoutHead) {
 
 TEST(Font, GlyphsNeedThePostTable) {
     std::string path = minimalFont(3).without("post").write();
-    RecordingFont font;
-    font.read(path.c_str());
-    EXPECT_EQ(errorText([&] { font.glyph(0); }),
-              fontLine(path) + ", extracting glyph data, extracting 'post' table: No 'post' table was found.");
+    struct Case {
+        std::function<void(RecordingFont&)> action;
+        std::string context;
+    };
+    const Case cases[] = {
+        {[](RecordingFont& font) { font.glyph(0); }, ""},
+        {[](RecordingFont& font) {
+             font.addGlyph(util::make_counted<OpenType::Glyph>(&font, "new", OpenType::HorizontalMetric{}));
+         },
+         ", adding glyph"},
+        {[](RecordingFont& font) { font.extractGlyphNames(); }, ", extracting glyph names"},
+    };
+    for (const Case& c : cases) {
+        RecordingFont font;
+        font.read(path.c_str());
+        EXPECT_EQ(errorText([&] { c.action(font); }),
+                  fontLine(path) + c.context +
+                      ", extracting glyph data, extracting 'post' table: No 'post' table was found.");
+    }
 }
 
 TEST(Font, GlyphTableDependenciesAreRequiredEvenWhenTheTableIsNot) {
@@ -348,13 +364,18 @@ TEST(Font, AnUnknownOS2VersionFailsOnlyWhenEveryTableIsDecoded) {
 }
 
 TEST(Font, WritingRebuildsTheGlyphTables) {
-    std::string path = minimalFont(5).write();
+    // Tables never decoded keep their bytes, lengths that are no multiple of 4 included.
+    const Bytes name = Bytes().u16(0).u16(0).u16(6).u8(7);
+    const Bytes signature = Bytes().u32(1).u16(0).u8(9).u8(8).u8(7).u8(6);
+    std::string path = minimalFont(5).table("name", name).table("DSIG", signature).write();
     RecordingFont font;
     font.read(path.c_str());
     font.glyph(0);
 
     RecordingFont written;
     written.read(writtenCopy(font).c_str());
+    EXPECT_EQ(tableBytes(written, Tag("name")), name.data());
+    EXPECT_EQ(tableBytes(written, Tag("DSIG")), signature.data());
     auto head = written.head(true);
     EXPECT_EQ(head->indexToLocFormat(), 0);
     EXPECT_EQ(std::vector<int>({head->xMin(), head->yMin(), head->xMax(), head->yMax()}),
