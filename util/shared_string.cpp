@@ -94,15 +94,9 @@ shared_string& shared_string::operator=(shared_string&& other) noexcept {
     return *this;
 }
 
-shared_string& shared_string::operator=(const char* text) {
-    release();
-    uint32_t count = textLength(text);
-    if (count != 0) {
-        rep_ = create(count);
-        std::memcpy(rep_->characters, text, count);
-    }
-    return *this;
-}
+// The new representation is made before the old one is released: the text
+// may be this string's own characters.
+shared_string& shared_string::operator=(const char* text) { return *this = shared_string(text); }
 
 void shared_string::reserveUnshared(uint32_t needed) {
     if (rep_->capacity >= needed) return;

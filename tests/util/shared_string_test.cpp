@@ -95,6 +95,8 @@ TEST(SharedString, TerminatedTextDoesNotChangeTheContent) {
     EXPECT_EQ(s.length(), 8u);
     EXPECT_EQ(str(shared), "12345678");
     EXPECT_STREQ(util::shared_string().c_str(), "");
+    s = s.c_str();  // its own text, read before the old characters are released
+    EXPECT_EQ(str(s), "12345678");
 }
 
 TEST(SharedString, FormatsNumbers) {
