@@ -42,6 +42,9 @@ TEST(SharedString, AppendDoublesAnUnsharedBuffer) {
     twice += twice;  // 104 doubled, not the 256 of a new representation
     EXPECT_EQ(twice.capacity(), 208u);
     EXPECT_EQ(str(twice), std::string(200, 'z'));
+    util::shared_string own("12345");
+    own += own.c_str();  // its own characters, in the buffer that growing replaces
+    EXPECT_EQ(str(own), "1234512345");
 }
 
 TEST(SharedString, AppendCopiesASharedRepresentation) {
