@@ -21,14 +21,19 @@ shift 2
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-fuzz"
 
+# Several targets may be started at once: one at a time configures and builds.
+mkdir -p "$build"
+exec 9>"$build/.run.lock"
+flock 9
 cmake -S "$root" -B "$build" -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DQUILVANE_TESTS=OFF -DQUILVANE_FUZZ=ON -DQUILVANE_SANITIZE=address,undefined >/dev/null
 cmake --build "$build" --target "fuzz_$target"
-
 if [[ ! -d $build/seeds ]]; then
   "$root/fuzz/make-seeds.sh" "$build/seeds.new"
   mv "$build/seeds.new" "$build/seeds"
 fi
+flock -u 9
+exec 9>&-
 corpus="$build/corpus/$target"
 artifacts="$build/artifacts/$target"
 mkdir -p "$corpus" "$artifacts" "$root/fuzz/regressions/$target"

@@ -412,6 +412,10 @@ BlockPtr SegmentToDeltaSubtable::data() {
 namespace {
 
 constexpr uint32_t highestFullCode = 0xFFFFFFFF;
+// Each code of a group becomes an entry of its own, so codes past the last
+// Unicode code point would let a few damaged groups claim billions of
+// entries; no character has such a code.
+constexpr uint32_t highestUnicodeCode = 0x10FFFF;
 
 }  // namespace
 
@@ -433,6 +437,8 @@ SegmentCoverageSubtable::SegmentCoverageSubtable(Font* font, uint16_t platformID
         if (group > 0 && start <= previousEnd) throw Exception("Overlapping cmap subtable format 12 groups");
         previousEnd = end;
         for (uint64_t code = start; code <= end; ++code) {
+            if (code > highestUnicodeCode)
+                throw Exception("Code " + util::shared_string(static_cast<uint32_t>(code)) + " too high");
             uint64_t glyph = startGlyph + (code - start);
             if (glyph > highestGlyph)
                 throw Exception("Glyph index " + util::shared_string(static_cast<uint32_t>(glyph)) + " too high");

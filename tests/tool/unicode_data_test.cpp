@@ -63,6 +63,33 @@ TEST(UnicodeDataList, CyclicDecompositionsStopAtTheCodePointBeingExpanded) {
     EXPECT_EQ(expansionOf(list, 0x102), (CodePoints{0x102, 0x303}));
 }
 
+std::string digits(uint32_t codePoint) {
+    util::shared_string text = codePointDigits(codePoint);
+    return std::string(text.begin(), text.end());
+}
+
+// Damaged files: a chain of 3000 characters, each decomposing into the next,
+// and 30 levels, each decomposing into two characters of the level below
+// (2^30 code points if expanded fully).
+TEST(UnicodeDataList, DamagedChainsExpandOnlySoDeepAndSoLong) {
+    std::string chain;
+    for (uint32_t i = 0; i < 3000; ++i)
+        chain += digits(0xF0000 + i) + ";CHAIN;Lu;0;L;" + digits(0xF0001 + i) + ";;;;N;;;;;\n";
+    std::string levels = "E000;LEVEL;Lu;0;L;0041 0042;;;;N;;;;;\n";
+    for (uint32_t i = 1; i < 30; ++i)
+        levels += digits(0xE000 + i) + ";LEVEL;Lu;0;L;" + digits(0xE000 + i - 1) + " " + digits(0xE000 + i - 1) +
+                  ";;;;N;;;;;\n";
+
+    CodePoints chained = expansionOf(UnicodeDataList::read(writeTextFile("UnicodeData.txt", chain).c_str()), 0xF0000);
+    ASSERT_EQ(chained.size(), 1u);
+    EXPECT_GT(chained[0], 0xF0001u);
+    EXPECT_LT(chained[0], 0xF0000u + 3000) << "a character of the chain, not its end";
+
+    CodePoints doubled = expansionOf(UnicodeDataList::read(writeTextFile("UnicodeData.txt", levels).c_str()), 0xE01D);
+    EXPECT_LE(doubled.size(), 512u);
+    EXPECT_EQ(CodePoints(doubled.begin(), doubled.begin() + 4), (CodePoints{0x41, 0x42, 0x41, 0x42}));
+}
+
 TEST(UnicodeCharacter, LabelHasFourOrEightDigitsAndTheName) {
     struct Case {
         uint32_t codePoint;

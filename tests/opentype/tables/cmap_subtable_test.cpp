@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "support/data_files.h"
@@ -287,17 +289,23 @@ TEST(SegmentCoverageSubtable, DecodesGroupsAndWritesMaximalGroups) {
     EXPECT_EQ(blockBytes(subtable.data()), format12Bytes({{0x20, 0x21, 3}, {0x40, 0x42, 7}}).data());
 }
 
-TEST(SegmentCoverageSubtable, FailsOnOverlapsAndGlyphsBeyond65535) {
+TEST(SegmentCoverageSubtable, FailsOnOverlapsGlyphsBeyond65535AndCodesBeyondUnicode) {
     Bytes overlapping = format12Bytes({{0x20, 0x30, 3}, {0x30, 0x31, 9}});
     EXPECT_EQ(thrownMessage([&] { SegmentCoverageSubtable(noFont, 3, 10, overlapping.pointer()); }),
               "Overlapping cmap subtable format 12 groups");
     Bytes tooHigh = format12Bytes({{0x10000, 0x10002, 65534}});
     EXPECT_EQ(thrownMessage([&] { SegmentCoverageSubtable(noFont, 3, 10, tooHigh.pointer()); }),
               "Glyph index 65536 too high");
-    // A group reaching the last code does not wrap around to code 0.
-    Bytes lastCode = format12Bytes({{0xFFFFFFFE, 0xFFFFFFFF, 1}});
+    // Codes end with the last Unicode code point: beyond it a few groups
+    // could claim billions of entries.
+    Bytes lastCode = format12Bytes({{0x10FFFE, 0x10FFFF, 1}});
     EXPECT_EQ(entriesOf(SegmentCoverageSubtable(noFont, 3, 10, lastCode.pointer())),
-              (std::vector<CodeMapping>{{0xFFFFFFFE, 1}, {0xFFFFFFFF, 2}}));
+              (std::vector<CodeMapping>{{0x10FFFE, 1}, {0x10FFFF, 2}}));
+    for (uint32_t start : {0x10FFFFu, 0xFFFFFFFEu}) {
+        Bytes beyond = format12Bytes({{start, start + 1, 1}});
+        EXPECT_EQ(thrownMessage([&] { SegmentCoverageSubtable(noFont, 3, 10, beyond.pointer()); }),
+                  "Code " + std::to_string(std::max(start, 0x110000u)) + " too high");
+    }
 }
 
 TEST(OpaqueCmapSubtable, KeepsItsBytesAndRefusesEveryChange) {
