@@ -36,20 +36,22 @@ BENCHMARK_CAPTURE(readExtractWrite, DejaVuSans, bench_support::dejaVuSansPath)->
 BENCHMARK_CAPTURE(readExtractWrite, DroidSansFallbackFull, bench_support::droidFallbackPath)
     ->Unit(benchmark::kMillisecond);
 
-// The curve-exact boxes of the first N glyphs of the large font, as writing
-// recomputes them.
+// The curve-exact boxes of N consecutive glyphs of the large font, as writing
+// recomputes them. They are taken from its ideographs, simple and composite
+// glyphs alike, so that every N has about the same mix.
 void calculateBounds(benchmark::State& state) {
     if (!installed(state, bench_support::droidFallbackPath)) return;
     QuietFont font;
     font.read(bench_support::droidFallbackPath);
     const OpenType::GlyphList& glyphs = font.glyphs();
+    const size_t first = 8000;
     size_t count = static_cast<size_t>(state.range(0));
-    if (count > glyphs.size()) {
+    if (first + count > glyphs.size()) {
         state.SkipWithError("the font has fewer glyphs");
         return;
     }
     for (auto _ : state)
-        for (size_t i = 0; i < count; ++i) glyphs[i]->calculateBounds();
+        for (size_t i = first; i < first + count; ++i) glyphs[i]->calculateBounds();
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
