@@ -1,8 +1,11 @@
 #include "tool/data_file.h"
 
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
+#include <system_error>
 
 #include "opentype/core/exception.h"
 
@@ -31,6 +34,11 @@ std::string readContents(const util::shared_string& fileName) {
     stream.exceptions(std::ios::badbit);
     constexpr size_t chunkSize = 1 << 16;
     std::string contents;
+    // Room for the whole file spares the copies of a growing buffer; what is
+    // not a regular file has no size and is read all the same.
+    std::error_code sizeUnknown;
+    std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
+    if (!sizeUnknown) contents.reserve(static_cast<size_t>(size) + chunkSize);
     try {
         while (stream) {
             size_t used = contents.size();

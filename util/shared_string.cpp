@@ -94,25 +94,20 @@ shared_string& shared_string::operator=(shared_string&& other) noexcept {
     return *this;
 }
 
-shared_string& shared_string::operator=(const char* text) {
-    release();
-    uint32_t count = textLength(text);
-    if (count != 0) {
-        rep_ = create(count);
-        std::memcpy(rep_->characters, text, count);
-    }
-    return *this;
-}
+// The new representation is made before the old one is released: the text
+// may be this string's own characters.
+shared_string& shared_string::operator=(const char* text) { return *this = shared_string(text); }
 
-void shared_string::reserveUnshared(uint32_t needed) {
-    if (rep_->capacity >= needed) return;
+std::unique_ptr<char[]> shared_string::reserveUnshared(uint32_t needed) {
+    if (rep_->capacity >= needed) return nullptr;
     uint32_t capacity = rep_->capacity;
     while (capacity < needed) capacity *= 2;
     char* characters = new char[capacity];
     std::memcpy(characters, rep_->characters, rep_->length);
-    delete[] rep_->characters;
+    std::unique_ptr<char[]> replaced(rep_->characters);
     rep_->characters = characters;
     rep_->capacity = capacity;
+    return replaced;
 }
 
 shared_string& shared_string::append(const char* characters, uint32_t count) {
@@ -121,7 +116,8 @@ shared_string& shared_string::append(const char* characters, uint32_t count) {
         rep_ = create(count);
         std::memcpy(rep_->characters, characters, count);
     } else if (rep_->count == 1) {
-        reserveUnshared(rep_->length + count);
+        // The characters may be this string's own, in the buffer replaced.
+        std::unique_ptr<char[]> replaced = reserveUnshared(rep_->length + count);
         std::memcpy(rep_->characters + rep_->length, characters, count);
         rep_->length += count;
     } else {
@@ -138,16 +134,6 @@ shared_string& shared_string::append(const char* text) { return append(text, tex
 
 shared_string& shared_string::append(const shared_string& other) {
     if (rep_ == nullptr) return *this = other;
-    if (&other == this && rep_->count == 1) {
-        // Growing moves the buffer that holds the characters being appended.
-        uint32_t count = rep_->length;
-        reserveUnshared(2 * count);
-        std::memcpy(rep_->characters + count, rep_->characters, count);
-        rep_->length += count;
-        return *this;
-    }
-    // A shared representation is copied before it is released, so the
-    // other's characters stay valid.
     return append(other.begin(), other.length());
 }
 

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 namespace util {
 
@@ -70,7 +71,9 @@ private:
     static representation* create(uint32_t length);
     static shared_string concatenate(const char* a, uint32_t aLength, const char* b, uint32_t bLength);
     void release() noexcept;
-    void reserveUnshared(uint32_t needed);
+    // Makes room for needed characters; returns the buffer it replaced (null
+    // when none), so that characters appended from it stay readable.
+    std::unique_ptr<char[]> reserveUnshared(uint32_t needed);
     void assignDigits(uint32_t magnitude, bool negative, uint32_t base, uint32_t minDigits);
 
     representation* rep_ = nullptr;

@@ -66,18 +66,6 @@ void forEachDelta(const std::vector<Contour>& contours, const Axis& axis, Visit 
     }
 }
 
-std::vector<uint8_t> pointFlags(const std::vector<Contour>& contours, uint32_t numPoints) {
-    std::vector<uint8_t> flags;
-    flags.reserve(numPoints);
-    for (const Contour& contour : contours)
-        for (const GlyphPoint& point : contour) flags.push_back(point.onCurve ? ON_CURVE : 0);
-    uint8_t* flag = flags.data();
-    forEachDelta(contours, xAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, xAxis); });
-    flag = flags.data();
-    forEachDelta(contours, yAxis, [&flag](int32_t delta) { *flag++ |= axisFlag(delta, yAxis); });
-    return flags;
-}
-
 // A run of equal flags is written once with REPEAT and a count of the
 // further copies, at most 255 of them.
 void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
@@ -98,13 +86,30 @@ void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
     }
 }
 
-void writeCoordinates(DataWriter& writer, const std::vector<Contour>& contours, const Axis& axis) {
-    forEachDelta(contours, axis, [&writer, &axis](int32_t delta) {
-        uint8_t flag = axisFlag(delta, axis);
-        if (flag & axis.shortBit)
-            writer.writeUInt8(static_cast<uint8_t>(delta < 0 ? -delta : delta));
-        else if (!(flag & axis.sameOrPositiveBit))
-            writer.writeInt16(static_cast<int16_t>(delta));
+// The point data of one glyph before it is written: the flags, not yet
+// compressed into repeat runs, and the coordinate bytes of each axis.
+struct PointEncoding {
+    std::vector<uint8_t> flags;
+    std::vector<uint8_t> x;
+    std::vector<uint8_t> y;
+};
+
+// Adds the axis's bits to the flags (one per point, already holding ON_CURVE)
+// and collects its coordinate bytes.
+void encodeAxis(const std::vector<Contour>& contours, const Axis& axis, std::vector<uint8_t>& flags,
+                std::vector<uint8_t>& bytes) {
+    bytes.clear();
+    uint8_t* flag = flags.data();
+    forEachDelta(contours, axis, [&](int32_t delta) {
+        uint8_t bits = axisFlag(delta, axis);
+        *flag++ |= bits;
+        if (bits & axis.shortBit) {
+            bytes.push_back(static_cast<uint8_t>(delta < 0 ? -delta : delta));
+        } else if (!(bits & axis.sameOrPositiveBit)) {
+            uint16_t word = static_cast<uint16_t>(delta);
+            bytes.push_back(static_cast<uint8_t>(word >> 8));
+            bytes.push_back(static_cast<uint8_t>(word));
+        }
     });
 }
 
@@ -232,20 +237,27 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
 
 void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     if (numberOfContours == 0) throw Exception("Simple glyph without contours");
-    std::vector<uint16_t> endPoints(numberOfContours);
+    // Each contour is sized as its end point is read; the points get their
+    // flags and coordinates below.
+    std::vector<Contour> contours(numberOfContours);
+    uint32_t numPoints = 0;
     for (uint16_t i = 0; i < numberOfContours; ++i) {
-        endPoints[i] = data.readUInt16();
-        if (i > 0 && endPoints[i] <= endPoints[i - 1])
-            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoints[i])) + " follows " +
-                            util::shared_string(uint32_t(endPoints[i - 1])));
+        uint16_t endPoint = data.readUInt16();
+        if (i > 0 && endPoint < numPoints)
+            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
+                            util::shared_string(numPoints - 1));
+        // The point count must fit the 16 bits that every count of points has.
+        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
+            throw Exception("Too many points in glyph: last contour end point is 65535");
+        contours[i].resize(endPoint + 1u - numPoints);
+        numPoints = endPoint + 1u;
     }
-    // The point count must fit the 16 bits that every count of points has.
-    if (endPoints.back() == 0xFFFF) throw Exception("Too many points in glyph: last contour end point is 65535");
-    uint32_t numPoints = endPoints.back() + 1u;
     readInstructions(data);
 
-    std::vector<uint8_t> flags;
-    flags.reserve(numPoints);
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.clear();
     while (flags.size() < numPoints) {
         uint8_t flag = data.readUInt8();
         flags.push_back(flag);
@@ -253,12 +265,9 @@ void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     }
     if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
 
-    std::vector<Contour> contours(numberOfContours);
-    uint32_t first = 0;
-    for (uint16_t i = 0; i < numberOfContours; ++i) {
-        contours[i].reserve(endPoints[i] + 1u - first);
-        for (; first <= endPoints[i]; ++first) contours[i].push_back({0, 0, (flags[first] & ON_CURVE) != 0});
-    }
+    const uint8_t* flag = flags.data();
+    for (Contour& contour : contours)
+        for (GlyphPoint& point : contour) point.onCurve = (*flag++ & ON_CURVE) != 0;
     readCoordinates(data, flags, contours, xAxis);
     readCoordinates(data, flags, contours, yAxis);
     contours_ = Outline(std::move(contours));
@@ -273,9 +282,17 @@ void SimpleGlyph::write(DataWriter& writer) const {
         writer.writeUInt16(endPoint);
     }
     writeInstructions(writer);
-    writeFlags(writer, pointFlags(contours, contours_.numPoints()));
-    writeCoordinates(writer, contours, xAxis);
-    writeCoordinates(writer, contours, yAxis);
+    // Kept from glyph to glyph, and filled apart from the writer, which checks
+    // its block at every byte: writing a font encodes every glyph.
+    static thread_local PointEncoding encoding;
+    encoding.flags.clear();
+    for (const Contour& contour : contours)
+        for (const GlyphPoint& point : contour) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
+    encodeAxis(contours, xAxis, encoding.flags, encoding.x);
+    encodeAxis(contours, yAxis, encoding.flags, encoding.y);
+    writeFlags(writer, encoding.flags);
+    writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
+    writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
 }
 
 void SimpleGlyph::updateMaxp(MaxpTable& maxp) {

@@ -1,6 +1,5 @@
 #include "opentype/tables/post_table.h"
 
-#include <map>
 #include <string_view>
 #include <unordered_map>
 
@@ -352,7 +351,9 @@ BlockPtr PostTable::serialise() {
 void PostTable::writeNames(DataWriter& writer) const {
     writer.writeUInt16(static_cast<uint16_t>(names_.size()));
     std::vector<util::shared_string> ownStrings;
-    std::map<util::shared_string, uint16_t> ownIndex;
+    // Keyed by views of the names, which outlive the call.
+    std::unordered_map<std::string_view, uint16_t> ownIndex;
+    ownIndex.reserve(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
         int32_t standard = standardIndex(name);
@@ -360,7 +361,8 @@ void PostTable::writeNames(DataWriter& writer) const {
             writer.writeUInt16(static_cast<uint16_t>(standard));
             continue;
         }
-        auto [found, added] = ownIndex.emplace(name, static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [found, added] = ownIndex.emplace(std::string_view(name.data(), name.length()),
+                                               static_cast<uint16_t>(ownStringBase + ownStrings.size()));
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +

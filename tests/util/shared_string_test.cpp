@@ -42,6 +42,9 @@ TEST(SharedString, AppendDoublesAnUnsharedBuffer) {
     twice += twice;  // 104 doubled, not the 256 of a new representation
     EXPECT_EQ(twice.capacity(), 208u);
     EXPECT_EQ(str(twice), std::string(200, 'z'));
+    util::shared_string own("12345");
+    own += own.c_str();  // its own characters, in the buffer that growing replaces
+    EXPECT_EQ(str(own), "1234512345");
 }
 
 TEST(SharedString, AppendCopiesASharedRepresentation) {
@@ -95,6 +98,8 @@ TEST(SharedString, TerminatedTextDoesNotChangeTheContent) {
     EXPECT_EQ(s.length(), 8u);
     EXPECT_EQ(str(shared), "12345678");
     EXPECT_STREQ(util::shared_string().c_str(), "");
+    s = s.c_str();  // its own text, read before the old characters are released
+    EXPECT_EQ(str(s), "12345678");
 }
 
 TEST(SharedString, FormatsNumbers) {
