@@ -7,7 +7,8 @@
 # are removed so that the conversion has work to do) and pieces of the Debian
 # data files.
 #   fuzz/make-seeds.sh --committed
-# remakes the font seeds committed in fuzz/seeds/fonts/.
+# remakes the font seeds committed in fuzz/seeds/fonts/: the subsets and a
+# tiny font whose layout tables use every lookup type (make-layout-font.py).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 seeds="$root/fuzz/seeds"
@@ -42,6 +43,7 @@ have_font_tools() {
 if [[ ${1:-} == --committed ]]; then
   have_font_tools || { echo "needs hb-subset, fontTools and $unicode_data" >&2; exit 1; }
   for font in "${fonts[@]}"; do subset "$font" "$tiny" "$seeds/fonts/$(basename "$font" .ttf)-tiny.ttf"; done
+  /usr/bin/python3 "$root/fuzz/make-layout-font.py" "$seeds/fonts/layout-features.ttf"
   exit 0
 fi
 if (($# != 1)); then
