@@ -94,8 +94,7 @@ uint16_t GlyphComponent::glyphDepth() const {
 Outline GlyphComponent::transformedPoints() const {
     Outline points = font_->glyph(glyphIndex_)->points();
     if (transform_.isIdentity() || points.empty()) return points;
-    for (Contour& contour : points.modifiableContours())
-        for (GlyphPoint& point : contour) point = transform_.apply(point);
+    for (GlyphPoint& point : points.modifiablePoints()) point = transform_.apply(point);
     return points;
 }
 
@@ -128,11 +127,7 @@ void OffsetComponent::write(DataWriter& writer, uint16_t extraFlags) const {
     });
 }
 
-PlacedComponent OffsetComponent::place(const Outline&) const {
-    Outline points = transformedPoints();
-    points.translate(offset_.dx, offset_.dy);
-    return {offset_, points};
-}
+void OffsetComponent::placeInto(Outline& built) const { built.append(transformedPoints(), offset_.dx, offset_.dy); }
 
 PointComponent::PointComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                                uint16_t parentPoint, uint16_t childPoint)
@@ -151,7 +146,7 @@ void PointComponent::write(DataWriter& writer, uint16_t extraFlags) const {
     });
 }
 
-PlacedComponent PointComponent::place(const Outline& built) const {
+void PointComponent::placeInto(Outline& built) const {
     ErrorContext context("calculating points positions");
     Outline points = transformedPoints();
     if (parentPoint_ >= built.numPoints())
@@ -162,9 +157,7 @@ PlacedComponent PointComponent::place(const Outline& built) const {
                         " too large in composite glyph");
     const GlyphPoint& target = built.point(parentPoint_);
     const GlyphPoint& source = points.point(childPoint_);
-    ComponentOffset offset{static_cast<int16_t>(target.x - source.x), static_cast<int16_t>(target.y - source.y)};
-    points.translate(offset.dx, offset.dy);
-    return {offset, points};
+    built.append(points, static_cast<int16_t>(target.x - source.x), static_cast<int16_t>(target.y - source.y));
 }
 
 }  // namespace OpenType

@@ -38,12 +38,6 @@ struct ComponentOffset {
     friend bool operator==(const ComponentOffset& a, const ComponentOffset& b) { return a.dx == b.dx && a.dy == b.dy; }
 };
 
-// A component glyph's points as placed in the composite.
-struct PlacedComponent {
-    ComponentOffset offset;
-    Outline points;
-};
-
 class GlyphComponent;
 using ComponentPtr = util::counted_ptr<GlyphComponent>;
 using ComponentList = std::vector<ComponentPtr>;
@@ -78,9 +72,9 @@ public:
     // come from the composite glyph.
     virtual void write(DataWriter& writer, uint16_t extraFlags) const = 0;
     virtual ~GlyphComponent();
-    // The transformed component glyph moved to its place; built holds the
-    // points of the components before this one.
-    virtual PlacedComponent place(const Outline& built) const = 0;
+    // Appends the transformed component glyph, moved to its place, to built,
+    // which holds the points of the components before this one.
+    virtual void placeInto(Outline& built) const = 0;
     // -1 for a component placed by offset.
     virtual int16_t parentPoint() const = 0;
     virtual int16_t childPoint() const = 0;
@@ -124,7 +118,7 @@ public:
     OffsetComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform, ComponentOffset offset);
 
     void write(DataWriter& writer, uint16_t extraFlags) const override;
-    PlacedComponent place(const Outline& built) const override;
+    void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return -1; }
     int16_t childPoint() const override { return -1; }
     ComponentOffset offset() const override { return offset_; }
@@ -141,7 +135,7 @@ public:
                    uint16_t childPoint);
 
     void write(DataWriter& writer, uint16_t extraFlags) const override;
-    PlacedComponent place(const Outline& built) const override;
+    void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return static_cast<int16_t>(parentPoint_); }
     int16_t childPoint() const override { return static_cast<int16_t>(childPoint_); }
     ComponentOffset offset() const override { return {}; }

@@ -28,21 +28,19 @@ struct Axis {
 constexpr Axis xAxis{&GlyphPoint::x, 0x02, 0x10};
 constexpr Axis yAxis{&GlyphPoint::y, 0x04, 0x20};
 
-void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<Contour>& contours,
+void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
                      const Axis& axis) {
     int16_t value = 0;
     const uint8_t* flag = flags.data();
-    for (Contour& contour : contours) {
-        for (GlyphPoint& point : contour) {
-            if (*flag & axis.shortBit) {
-                uint8_t magnitude = data.readUInt8();
-                value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
-            } else if (!(*flag & axis.sameOrPositiveBit)) {
-                value = static_cast<int16_t>(value + data.readInt16());
-            }
-            point.*axis.coordinate = value;
-            ++flag;
+    for (GlyphPoint& point : points) {
+        if (*flag & axis.shortBit) {
+            uint8_t magnitude = data.readUInt8();
+            value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
+        } else if (!(*flag & axis.sameOrPositiveBit)) {
+            value = static_cast<int16_t>(value + data.readInt16());
         }
+        point.*axis.coordinate = value;
+        ++flag;
     }
 }
 
@@ -55,14 +53,12 @@ uint8_t axisFlag(int32_t delta, const Axis& axis) {
 // Coordinates are deltas from the point before, running on across contours
 // from (0, 0).
 template <class Visit>
-void forEachDelta(const std::vector<Contour>& contours, const Axis& axis, Visit visit) {
+void forEachDelta(const std::vector<GlyphPoint>& points, const Axis& axis, Visit visit) {
     int32_t previous = 0;
-    for (const Contour& contour : contours) {
-        for (const GlyphPoint& point : contour) {
-            int32_t value = point.*axis.coordinate;
-            visit(value - previous);
-            previous = value;
-        }
+    for (const GlyphPoint& point : points) {
+        int32_t value = point.*axis.coordinate;
+        visit(value - previous);
+        previous = value;
     }
 }
 
@@ -96,11 +92,11 @@ struct PointEncoding {
 
 // Adds the axis's bits to the flags (one per point, already holding ON_CURVE)
 // and collects its coordinate bytes.
-void encodeAxis(const std::vector<Contour>& contours, const Axis& axis, std::vector<uint8_t>& flags,
+void encodeAxis(const std::vector<GlyphPoint>& points, const Axis& axis, std::vector<uint8_t>& flags,
                 std::vector<uint8_t>& bytes) {
     bytes.clear();
     uint8_t* flag = flags.data();
-    forEachDelta(contours, axis, [&](int32_t delta) {
+    forEachDelta(points, axis, [&](int32_t delta) {
         uint8_t bits = axisFlag(delta, axis);
         *flag++ |= bits;
         if (bits & axis.shortBit) {
@@ -237,9 +233,7 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
 
 void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     if (numberOfContours == 0) throw Exception("Simple glyph without contours");
-    // Each contour is sized as its end point is read; the points get their
-    // flags and coordinates below.
-    std::vector<Contour> contours(numberOfContours);
+    std::vector<uint32_t> contourEnds(numberOfContours);
     uint32_t numPoints = 0;
     for (uint16_t i = 0; i < numberOfContours; ++i) {
         uint16_t endPoint = data.readUInt16();
@@ -249,8 +243,8 @@ void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
         // The point count must fit the 16 bits that every count of points has.
         if (i + 1 == numberOfContours && endPoint == 0xFFFF)
             throw Exception("Too many points in glyph: last contour end point is 65535");
-        contours[i].resize(endPoint + 1u - numPoints);
         numPoints = endPoint + 1u;
+        contourEnds[i] = numPoints;
     }
     readInstructions(data);
 
@@ -265,31 +259,26 @@ void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
     }
     if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
 
+    std::vector<GlyphPoint> points(numPoints);
     const uint8_t* flag = flags.data();
-    for (Contour& contour : contours)
-        for (GlyphPoint& point : contour) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, contours, xAxis);
-    readCoordinates(data, flags, contours, yAxis);
-    contours_ = Outline(std::move(contours));
+    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
+    readCoordinates(data, flags, points, xAxis);
+    readCoordinates(data, flags, points, yAxis);
+    contours_ = Outline(std::move(points), std::move(contourEnds));
 }
 
 void SimpleGlyph::write(DataWriter& writer) const {
-    const std::vector<Contour>& contours = contours_.contours();
-    writeHeader(writer, static_cast<int16_t>(contours.size()));
-    uint16_t endPoint = 0xFFFF;
-    for (const Contour& contour : contours) {
-        endPoint = static_cast<uint16_t>(endPoint + contour.size());
-        writer.writeUInt16(endPoint);
-    }
+    const std::vector<GlyphPoint>& points = contours_.points();
+    writeHeader(writer, static_cast<int16_t>(contours_.numContours()));
+    for (uint32_t end : contours_.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
     writeInstructions(writer);
     // Kept from glyph to glyph, and filled apart from the writer, which checks
     // its block at every byte: writing a font encodes every glyph.
     static thread_local PointEncoding encoding;
     encoding.flags.clear();
-    for (const Contour& contour : contours)
-        for (const GlyphPoint& point : contour) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
-    encodeAxis(contours, xAxis, encoding.flags, encoding.x);
-    encodeAxis(contours, yAxis, encoding.flags, encoding.y);
+    for (const GlyphPoint& point : points) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
+    encodeAxis(points, xAxis, encoding.flags, encoding.x);
+    encodeAxis(points, yAxis, encoding.flags, encoding.y);
     writeFlags(writer, encoding.flags);
     writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
     writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
@@ -365,7 +354,7 @@ const ComponentList* CompositeGlyph::components() const { return &components_; }
 Outline CompositeGlyph::points() const {
     NestingGuard guard;
     Outline built;
-    for (const ComponentPtr& component : components_) built.append(component->place(built).points);
+    for (const ComponentPtr& component : components_) component->placeInto(built);
     return built;
 }
 

@@ -1,6 +1,5 @@
 #include "opentype/glyf/outline.h"
 
-#include <iterator>
 #include <utility>
 
 #include "opentype/core/exception.h"
@@ -9,72 +8,83 @@ namespace OpenType {
 
 namespace {
 
-const std::vector<Contour> noContours;
+const std::vector<GlyphPoint> noPoints;
+const std::vector<uint32_t> noContours;
 
 }  // namespace
 
-Outline::Outline(std::vector<Contour> contours)
-    : contours_(util::make_counted<std::vector<Contour>>(std::move(contours))) {}
-
-const std::vector<Contour>& Outline::contours() const { return contours_ ? *contours_ : noContours; }
-
-uint32_t Outline::numPoints() const {
-    uint32_t count = 0;
-    for (const Contour& contour : contours()) count += static_cast<uint32_t>(contour.size());
-    return count;
+Outline::Outline(const std::vector<Contour>& contours) : data_(util::make_counted<Data>()) {
+    for (const Contour& contour : contours) {
+        data_->points.insert(data_->points.end(), contour.begin(), contour.end());
+        data_->contourEnds.push_back(static_cast<uint32_t>(data_->points.size()));
+    }
 }
 
+Outline::Outline(std::vector<GlyphPoint> points, std::vector<uint32_t> contourEnds)
+    : data_(util::make_counted<Data>(Data{std::move(points), std::move(contourEnds)})) {}
+
+std::vector<Contour> Outline::contours() const {
+    std::vector<Contour> contours;
+    forEachContour([&contours](const GlyphPoint* first, size_t count) { contours.emplace_back(first, first + count); });
+    return contours;
+}
+
+const std::vector<GlyphPoint>& Outline::points() const { return data_ ? data_->points : noPoints; }
+
+const std::vector<uint32_t>& Outline::contourEnds() const { return data_ ? data_->contourEnds : noContours; }
+
 const GlyphPoint& Outline::point(uint32_t number) const {
-    for (const Contour& contour : contours()) {
-        if (number < contour.size()) return contour[number];
-        number -= static_cast<uint32_t>(contour.size());
-    }
-    throw Exception("Invalid contour point index");
+    if (number >= numPoints()) throw Exception("Invalid contour point index");
+    return points()[number];
 }
 
 GlyphPoint& Outline::modifiablePoint(uint32_t number) {
     point(number);  // fails before detaching
-    detach();
-    return const_cast<GlyphPoint&>(point(number));
+    return modifiablePoints()[number];
 }
 
-std::vector<Contour>& Outline::modifiableContours() {
+std::vector<GlyphPoint>& Outline::modifiablePoints() {
     detach();
-    return *contours_;
+    return data_->points;
 }
 
-void Outline::append(Outline other) {
+void Outline::append(const Outline& other, int16_t dx, int16_t dy) {
     if (other.empty()) return;
     if (empty()) {
-        contours_ = std::move(other.contours_);
+        data_ = other.data_;
+        translate(dx, dy);
         return;
     }
-    // Detaching first matters when both share one list: afterwards the other
-    // holds it alone and may give it up.
-    std::vector<Contour>& contours = modifiableContours();
-    std::vector<Contour>& source = *other.contours_;
-    if (other.shared())
-        contours.insert(contours.end(), source.begin(), source.end());
-    else
-        contours.insert(contours.end(), std::make_move_iterator(source.begin()), std::make_move_iterator(source.end()));
+    // Both may share one list: the other's is held on to while this one
+    // detaches and grows.
+    uint32_t offset = numPoints();
+    Outline source = other;
+    detach();
+    const Data& from = *source.data_;
+    data_->points.insert(data_->points.end(), from.points.begin(), from.points.end());
+    for (uint32_t end : from.contourEnds) data_->contourEnds.push_back(offset + end);
+    if (dx != 0 || dy != 0) moveFrom(offset, dx, dy);
 }
 
 void Outline::translate(int16_t dx, int16_t dy) {
     // Moving by nothing must not copy contours shared with a glyph.
     if (empty() || (dx == 0 && dy == 0)) return;
-    for (Contour& contour : modifiableContours()) {
-        for (GlyphPoint& point : contour) {
-            point.x = static_cast<int16_t>(point.x + dx);
-            point.y = static_cast<int16_t>(point.y + dy);
-        }
+    detach();
+    moveFrom(0, dx, dy);
+}
+
+void Outline::moveFrom(uint32_t first, int16_t dx, int16_t dy) {
+    for (auto point = data_->points.begin() + first; point != data_->points.end(); ++point) {
+        point->x = static_cast<int16_t>(point->x + dx);
+        point->y = static_cast<int16_t>(point->y + dy);
     }
 }
 
 void Outline::detach() {
-    if (!contours_)
-        contours_ = util::make_counted<std::vector<Contour>>();
-    else if (contours_.use_count() > 1)
-        contours_ = util::make_counted<std::vector<Contour>>(*contours_);
+    if (!data_)
+        data_ = util::make_counted<Data>();
+    else if (data_.use_count() > 1)
+        data_ = util::make_counted<Data>(*data_);
 }
 
 }  // namespace OpenType

@@ -1,6 +1,7 @@
 #ifndef OPENTYPE_GLYF_OUTLINE_H
 #define OPENTYPE_GLYF_OUTLINE_H
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -28,38 +29,67 @@ using Contour = std::vector<GlyphPoint>;
 // points stay untouched by whoever modifies the copy.
 //
 // Points are numbered across the contours, the first point of the first
-// contour being point 0.
+// contour being point 0. They are held in one array with the end of each
+// contour beside it, so that an outline costs the same few allocations
+// whatever its number of contours.
 class Outline {
 public:
     Outline() = default;
-    explicit Outline(std::vector<Contour> contours);
+    explicit Outline(const std::vector<Contour>& contours);
+    // Every point in order; contourEnds holds, per contour, the number of the
+    // point after its last one (rising, the last equal to the point count).
+    Outline(std::vector<GlyphPoint> points, std::vector<uint32_t> contourEnds);
 
-    const std::vector<Contour>& contours() const;
-    bool empty() const { return contours().empty(); }
-    uint32_t numContours() const { return static_cast<uint32_t>(contours().size()); }
-    uint32_t numPoints() const;
+    // A copy of the points, contour by contour.
+    std::vector<Contour> contours() const;
+    const std::vector<GlyphPoint>& points() const;
+    const std::vector<uint32_t>& contourEnds() const;
+    bool empty() const { return contourEnds().empty(); }
+    uint32_t numContours() const { return static_cast<uint32_t>(contourEnds().size()); }
+    uint32_t numPoints() const { return static_cast<uint32_t>(points().size()); }
+
+    // Calls visit(const GlyphPoint* first, size_t count) for every contour.
+    template <class Visit>
+    void forEachContour(Visit&& visit) const;
 
     // Point by number; "Invalid contour point index" when there is none.
     const GlyphPoint& point(uint32_t number) const;
     // The same for changing the point; detaches first.
     GlyphPoint& modifiablePoint(uint32_t number);
-    // Every contour for changing points; detaches first.
-    std::vector<Contour>& modifiableContours();
+    // Every point for changing it; detaches first.
+    std::vector<GlyphPoint>& modifiablePoints();
 
-    // Appends the other outline's contours: moved when nothing else shares
-    // them, as with a freshly placed component, else copied.
-    void append(Outline other);
+    // Appends the other outline's contours, moved by (dx, dy) with the
+    // wrap-around of translate.
+    void append(const Outline& other, int16_t dx = 0, int16_t dy = 0);
     // Moves every point, wrapping around at 16 bits.
     void translate(int16_t dx, int16_t dy);
 
     // Whether another outline shares this one's contours.
-    bool shared() const { return contours_.use_count() > 1; }
+    bool shared() const { return data_.use_count() > 1; }
 
 private:
-    void detach();
+    struct Data {
+        std::vector<GlyphPoint> points;
+        std::vector<uint32_t> contourEnds;
+    };
 
-    util::counted_ptr<std::vector<Contour>> contours_;
+    void detach();
+    // Moves the points from number first on; the data is this outline's own.
+    void moveFrom(uint32_t first, int16_t dx, int16_t dy);
+
+    util::counted_ptr<Data> data_;
 };
+
+template <class Visit>
+void Outline::forEachContour(Visit&& visit) const {
+    const std::vector<GlyphPoint>& all = points();
+    uint32_t start = 0;
+    for (uint32_t end : contourEnds()) {
+        visit(all.data() + start, static_cast<size_t>(end - start));
+        start = end;
+    }
+}
 
 }  // namespace OpenType
 

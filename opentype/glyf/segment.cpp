@@ -50,8 +50,8 @@ BoundingBox QuadraticSegment::bounds() const {
     return {x.min, y.min, x.max, y.max};
 }
 
-SegmentIterator::SegmentIterator(const Contour& contour)
-    : points_(contour.data()), size_(contour.size()), start_(0), finished_(contour.empty()) {
+SegmentIterator::SegmentIterator(const GlyphPoint* points, size_t count)
+    : points_(points), size_(count), start_(0), finished_(count == 0) {
     if (size_ > 1 && !at(0).onCurve && at(size_ - 1).onCurve) start_ = 1;
     current_ = start_;
 }
@@ -73,10 +73,10 @@ GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b) {
 BoundingBox outlineBounds(const Outline& outline) {
     if (outline.empty()) return {0, 0, 0, 0};
     BoundingBox box;
-    for (const Contour& contour : outline.contours()) {
-        for (SegmentIterator walk(contour); !walk.atEnd(); walk.next())
+    outline.forEachContour([&box](const GlyphPoint* points, size_t count) {
+        for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next())
             walk.withSegment([&box](const Segment& segment) { box.include(segment.bounds()); });
-    }
+    });
     return box;
 }
 

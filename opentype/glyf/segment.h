@@ -78,7 +78,8 @@ private:
 // on-curve point midway between them.
 class SegmentIterator {
 public:
-    explicit SegmentIterator(const Contour& contour);
+    explicit SegmentIterator(const Contour& contour) : SegmentIterator(contour.data(), contour.size()) {}
+    SegmentIterator(const GlyphPoint* points, size_t count);
 
     bool atEnd() const { return finished_; }
     void next();
