@@ -2,10 +2,8 @@
 
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <string>
-#include <system_error>
 
 #include "opentype/core/exception.h"
 
@@ -24,32 +22,19 @@ bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <=
 
 bool isSkippedWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
 
-// The whole file, read in large chunks: the files are small enough to hold,
-// and scanning memory is far faster than reading a stream character by
-// character.
-std::string readContents(const util::shared_string& fileName) {
-    std::string path(fileName.begin(), fileName.end());
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) throw OpenType::Exception("Error opening file");
-    stream.exceptions(std::ios::badbit);
+// Reads the next chunk of the stream onto the end of buffer; false once the
+// stream is exhausted.
+bool readChunk(std::ifstream& stream, std::string& buffer) {
     constexpr size_t chunkSize = 1 << 16;
-    std::string contents;
-    // Room for the whole file spares the copies of a growing buffer; what is
-    // not a regular file has no size and is read all the same.
-    std::error_code sizeUnknown;
-    std::uintmax_t size = std::filesystem::file_size(path, sizeUnknown);
-    if (!sizeUnknown) contents.reserve(static_cast<size_t>(size) + chunkSize);
+    size_t used = buffer.size();
     try {
-        while (stream) {
-            size_t used = contents.size();
-            contents.resize(used + chunkSize);
-            stream.read(&contents[used], chunkSize);
-            contents.resize(used + static_cast<size_t>(stream.gcount()));
-        }
+        buffer.resize(used + chunkSize);
+        stream.read(&buffer[used], chunkSize);
     } catch (const std::ios_base::failure&) {
         throw OpenType::Exception("Error reading file");
     }
-    return contents;
+    buffer.resize(used + static_cast<size_t>(stream.gcount()));
+    return static_cast<bool>(stream);
 }
 
 }  // namespace
@@ -86,20 +71,39 @@ OpenType::Tag DataLine::tag() {
     return OpenType::Tag(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
+// The file is read chunk by chunk and parsed as its lines complete: a buffer
+// of one chunk and a part line, used again and again, costs far less than
+// memory for the whole file.
 void readDataFile(const util::shared_string& fileName, const std::function<void(DataLine&)>& parseLine) {
     OpenType::ErrorContext context("Reading from file \"" + fileName + "\"");
-    std::string contents = readContents(fileName);
+    std::ifstream stream(std::string(fileName.begin(), fileName.end()), std::ios::binary);
+    if (!stream.is_open()) throw OpenType::Exception("Error opening file");
+    stream.exceptions(std::ios::badbit);
+    std::string buffer;
     size_t position = 0;
-    do {
-        // An empty first line, an empty file and a last line without a line
-        // feed all leave the read with nothing to return.
-        size_t lineFeed = contents.find('\n', position);
-        if (lineFeed == std::string::npos || lineFeed == position) throw OpenType::Exception("Error reading file");
-        if (contents[position] != '#') {
-            DataLine line(contents.data() + position, lineFeed - position);
-            parseLine(line);
+    bool lineRead = false;
+    for (bool more = true;;) {
+        for (;;) {
+            if (lineRead)
+                while (position < buffer.size() && isSkippedWhitespace(buffer[position])) ++position;
+            size_t lineFeed = buffer.find('\n', position);
+            if (lineFeed == std::string::npos) break;
+            // Only the first line can be empty: after a line, line feeds are
+            // skipped.
+            if (lineFeed == position) throw OpenType::Exception("Error reading file");
+            if (buffer[position] != '#') {
+                DataLine line(buffer.data() + position, lineFeed - position);
+                parseLine(line);
+            }
+            position = lineFeed + 1;
+            lineRead = true;
         }
-        position = lineFeed + 1;
-        while (position < contents.size() && isSkippedWhitespace(contents[position])) ++position;
-    } while (position < contents.size());
+        if (!more) break;
+        buffer.erase(0, position);
+        position = 0;
+        more = readChunk(stream, buffer);
+    }
+    // An empty file and a last line without a line feed both leave the read
+    // with nothing to return.
+    if (!lineRead || position < buffer.size()) throw OpenType::Exception("Error reading file");
 }
