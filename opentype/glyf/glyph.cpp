@@ -215,7 +215,10 @@ void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours) const {
 
 void Glyph::readInstructions(DataPointer& data) {
     uint16_t length = data.readUInt16();
-    instructions_ = data.readBlock(length);
+    // Most glyphs of most fonts have no instructions: they all hold one empty
+    // block, which nothing ever writes to, instead of a block each.
+    static thread_local const BlockPtr noInstructions = util::make_counted<MemoryBlock>();
+    instructions_ = length == 0 ? noInstructions : data.readBlock(length);
 }
 
 void Glyph::writeInstructions(DataWriter& writer) const {
