@@ -18,18 +18,28 @@ using Iterator = GlyphString::Iterator;
 struct ValueFormats {
     uint16_t first;
     uint16_t second;
+    // A record of format 0 reads no bytes and adjusts nothing: one serves
+    // every such record of the subtable, which spares an allocation per pair
+    // in the common kerning subtables that leave the second glyph alone.
+    ValueRecordPtr none;
 
     uint32_t size() const { return valueRecordSize(first) + valueRecordSize(second); }
+
+    ValueRecordPtr read(uint16_t format, DataPointer& data) {
+        if (format != 0) return util::make_counted<ValueRecord>(format, data);
+        if (!none) none = util::make_counted<ValueRecord>(format, data);
+        return none;
+    }
 };
 
-PairValue readPairValue(const ValueFormats& formats, DataPointer& data) {
+PairValue readPairValue(ValueFormats& formats, DataPointer& data) {
     PairValue value;
-    value.value1 = util::make_counted<ValueRecord>(formats.first, data);
-    value.value2 = util::make_counted<ValueRecord>(formats.second, data);
+    value.value1 = formats.read(formats.first, data);
+    value.value2 = formats.read(formats.second, data);
     return value;
 }
 
-util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, const ValueFormats& formats) {
+util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, ValueFormats& formats) {
     auto pairSet = util::make_counted<PairPositioningFormat1::PairSet>();
     uint16_t pairValueCount = data.readUInt16();
     reserveRecords(*pairSet, pairValueCount, data, 2 + formats.size());
