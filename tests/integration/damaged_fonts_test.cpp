@@ -26,7 +26,20 @@ namespace {
 using testing_support::BoundedRun;
 using testing_support::runBounded;
 
+// A run under AddressSanitizer costs about ten times a plain one, and a CI
+// machine may have only two cores: the sanitizer build tries fewer mutations
+// (the same first ones) so that the test stays within a few minutes there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr int mutationsPerFont = 150;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr int mutationsPerFont = 150;
+#else
 constexpr int mutationsPerFont = 500;
+#endif
+#else
+constexpr int mutationsPerFont = 500;
+#endif
 constexpr int secondsPerRun = 120;
 // A damaged copy may need at most this many times the memory of the intact
 // font's run.
@@ -238,7 +251,7 @@ TEST(DamagedFonts, EveryRunEndsByTheToolsRules) {
     std::vector<std::string> descriptions(cases.size());
     std::atomic<size_t> next{0};
     std::vector<std::thread> workers;
-    unsigned threads = std::clamp(std::thread::hardware_concurrency() / 2, 1u, 8u);
+    unsigned threads = std::clamp(std::thread::hardware_concurrency(), 1u, 8u);
     for (unsigned t = 0; t < threads; ++t)
         workers.emplace_back([&] {
             for (size_t i; (i = next++) < cases.size();) results[i] = runCase(cases[i], descriptions[i]);
