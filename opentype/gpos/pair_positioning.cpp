@@ -32,6 +32,17 @@ struct ValueFormats {
     }
 };
 
+// The fields both formats start with: the format, the coverage and the two
+// value formats.
+ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, Font* font, CoveragePtr& coverage) {
+    data.advance(2);  // format
+    coverage = readCoverageAt(subtable, data, font);
+    ValueFormats formats;
+    formats.first = data.readUInt16();
+    formats.second = data.readUInt16();
+    return formats;
+}
+
 PairValue readPairValue(ValueFormats& formats, DataPointer& data) {
     PairValue value;
     value.value1 = formats.read(formats.first, data);
@@ -65,11 +76,7 @@ void adjustPair(const PairValue& value, Iterator& current, const Iterator& secon
 PairPositioningFormat1::PairPositioningFormat1(DataPointer data, Font* font) {
     ErrorContext context("Reading pair positioning format 1 table");
     DataPointer subtable = data;
-    data.advance(2);  // format
-    coverage_ = readCoverageAt(subtable, data, font);
-    ValueFormats formats;
-    formats.first = data.readUInt16();
-    formats.second = data.readUInt16();
+    ValueFormats formats = readPairHeader(subtable, data, font, coverage_);
     secondUnchanged_ = formats.second == 0;
     uint16_t pairSetCount = data.readUInt16();
     if (pairSetCount != coverage_->glyphCount()) countMismatch();
@@ -99,11 +106,7 @@ void PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, I
 PairPositioningFormat2::PairPositioningFormat2(DataPointer data, Font* font) {
     ErrorContext context("Reading pair positioning format 2 table");
     DataPointer subtable = data;
-    data.advance(2);  // format
-    coverage_ = readCoverageAt(subtable, data, font);
-    ValueFormats formats;
-    formats.first = data.readUInt16();
-    formats.second = data.readUInt16();
+    ValueFormats formats = readPairHeader(subtable, data, font, coverage_);
     secondUnchanged_ = formats.second == 0;
     classDef1_ = readClassDef(subtable + data.readUInt16());
     classDef2_ = readClassDef(subtable + data.readUInt16());
