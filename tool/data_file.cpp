@@ -2,8 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <string>
 
 #include "opentype/core/exception.h"
 
@@ -21,21 +19,6 @@ uint32_t hexDigitValue(char c) {
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isSkippedWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-// Reads the next chunk of the stream onto the end of buffer; false once the
-// stream is exhausted.
-bool readChunk(std::ifstream& stream, std::string& buffer) {
-    constexpr size_t chunkSize = 1 << 16;
-    size_t used = buffer.size();
-    try {
-        buffer.resize(used + chunkSize);
-        stream.read(&buffer[used], chunkSize);
-    } catch (const std::ios_base::failure&) {
-        throw OpenType::Exception("Error reading file");
-    }
-    buffer.resize(used + static_cast<size_t>(stream.gcount()));
-    return static_cast<bool>(stream);
-}
 
 }  // namespace
 
@@ -71,39 +54,51 @@ OpenType::Tag DataLine::tag() {
     return OpenType::Tag(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// The file is read chunk by chunk and parsed as its lines complete: a buffer
-// of one chunk and a part line, used again and again, costs far less than
-// memory for the whole file.
-void readDataFile(const util::shared_string& fileName, const std::function<void(DataLine&)>& parseLine) {
-    OpenType::ErrorContext context("Reading from file \"" + fileName + "\"");
-    std::ifstream stream(std::string(fileName.begin(), fileName.end()), std::ios::binary);
-    if (!stream.is_open()) throw OpenType::Exception("Error opening file");
-    stream.exceptions(std::ios::badbit);
-    std::string buffer;
-    size_t position = 0;
-    bool lineRead = false;
-    for (bool more = true;;) {
+DataFile::DataFile(const util::shared_string& fileName)
+    : context_("Reading from file \"" + fileName + "\""),
+      stream_(std::string(fileName.begin(), fileName.end()), std::ios::binary) {
+    if (!stream_.is_open()) throw OpenType::Exception("Error opening file");
+    stream_.exceptions(std::ios::badbit);
+}
+
+bool DataFile::nextLine(DataLine& line) {
+    for (;;) {
         for (;;) {
-            if (lineRead)
-                while (position < buffer.size() && isSkippedWhitespace(buffer[position])) ++position;
-            size_t lineFeed = buffer.find('\n', position);
+            if (lineRead_)
+                while (position_ < buffer_.size() && isSkippedWhitespace(buffer_[position_])) ++position_;
+            size_t lineFeed = buffer_.find('\n', position_);
             if (lineFeed == std::string::npos) break;
             // Only the first line can be empty: after a line, line feeds are
             // skipped.
-            if (lineFeed == position) throw OpenType::Exception("Error reading file");
-            if (buffer[position] != '#') {
-                DataLine line(buffer.data() + position, lineFeed - position);
-                parseLine(line);
+            if (lineFeed == position_) throw OpenType::Exception("Error reading file");
+            size_t start = position_;
+            position_ = lineFeed + 1;
+            lineRead_ = true;
+            if (buffer_[start] != '#') {
+                line = DataLine(buffer_.data() + start, lineFeed - start);
+                return true;
             }
-            position = lineFeed + 1;
-            lineRead = true;
         }
-        if (!more) break;
-        buffer.erase(0, position);
-        position = 0;
-        more = readChunk(stream, buffer);
+        if (!more_) break;
+        buffer_.erase(0, position_);
+        position_ = 0;
+        more_ = readChunk();
     }
     // An empty file and a last line without a line feed both leave the read
     // with nothing to return.
-    if (!lineRead || position < buffer.size()) throw OpenType::Exception("Error reading file");
+    if (!lineRead_ || position_ < buffer_.size()) throw OpenType::Exception("Error reading file");
+    return false;
+}
+
+bool DataFile::readChunk() {
+    constexpr size_t chunkSize = 1 << 16;
+    size_t used = buffer_.size();
+    try {
+        buffer_.resize(used + chunkSize);
+        stream_.read(&buffer_[used], chunkSize);
+    } catch (const std::ios_base::failure&) {
+        throw OpenType::Exception("Error reading file");
+    }
+    buffer_.resize(used + static_cast<size_t>(stream_.gcount()));
+    return static_cast<bool>(stream_);
 }
