@@ -1,5 +1,7 @@
 #include "tool/conversion.h"
 
+#include <memory>
+
 #include "opentype/font/font.h"
 #include "opentype/layout/alternate_selector.h"
 #include "tool/console.h"
@@ -71,13 +73,35 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
     }
 }
 
-void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath) {
+namespace {
+
+// Everything a conversion holds for the whole run.
+struct ConversionRun {
     ConsoleFont font;
-    font.read(inputPath);
-    UnicodeDataList characters = UnicodeDataList::read("UnicodeData.txt");
-    GlyphNameList names = GlyphNameList::read("glyphlist.txt");
-    UnicodeRangeList ranges = UnicodeRangeList::read("UnicodeRanges.txt");
-    printLine("Making legacy composite characters...");
-    makeLegacyComposites(font, characters, names, ranges);
-    font.write(outputPath);
+    UnicodeDataList characters;
+    GlyphNameList names;
+    UnicodeRangeList ranges;
+
+    void run(const util::shared_string& inputPath, const util::shared_string& outputPath) {
+        font.read(inputPath);
+        characters = UnicodeDataList::read("UnicodeData.txt");
+        names = GlyphNameList::read("glyphlist.txt");
+        ranges = UnicodeRangeList::read("UnicodeRanges.txt");
+        printLine("Making legacy composite characters...");
+        makeLegacyComposites(font, characters, names, ranges);
+        font.write(outputPath);
+    }
+};
+
+}  // namespace
+
+void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath) {
+    ConversionRun().run(inputPath, outputPath);
+}
+
+void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath) {
+    auto conversion = std::make_unique<ConversionRun>();
+    conversion->run(inputPath, outputPath);
+    // Deliberately not released: the process ends right after.
+    conversion.release();
 }
