@@ -2,4 +2,6 @@
 
 #include <iostream>
 
-void printLine(const util::shared_string& line) { std::cout << line << std::endl; }
+void printLine(const util::shared_string& line) { std::cout << line << '\n'; }
+
+void flushLines() { std::cout.flush(); }

@@ -6,7 +6,9 @@
 #include "tool/console.h"
 #include "util/checked.h"
 
-int runTool(int argc, const char* const* argv, Conversion convert) {
+namespace {
+
+int runChecked(int argc, const char* const* argv, Conversion convert) {
     if (argc != 3) {
         printLine("Usage: quilvane <input file> <output file>");
         return -1;
@@ -23,4 +25,19 @@ int runTool(int argc, const char* const* argv, Conversion convert) {
         printLine("Error: Out of memory.");
     }
     return -1;
+}
+
+}  // namespace
+
+int runTool(int argc, const char* const* argv, Conversion convert) {
+    // Any other exception ends the process; the lines before it are still
+    // written.
+    try {
+        int status = runChecked(argc, argv, convert);
+        flushLines();
+        return status;
+    } catch (...) {
+        flushLines();
+        throw;
+    }
 }

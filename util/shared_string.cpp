@@ -201,8 +201,7 @@ shared_string operator+(const shared_string& a, char c) {
 }
 
 std::ostream& operator<<(std::ostream& stream, const shared_string& string) {
-    for (char c : string) stream.put(c);
-    return stream;
+    return stream.write(string.data(), string.length());
 }
 
 }  // namespace util
