@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/types.h"
@@ -69,6 +70,10 @@ public:
     // Layout support (implemented beside the layout tables, in font_layout.cpp).
     uint16_t glyphClass(GlyphId glyph);
     uint16_t markAttachClass(GlyphId glyph);
+    // Whether decoding 'GDEF' failed before. If so, its warnings and then its
+    // error are handed to the warning operation again: what asking for the
+    // classes again would print, without decoding and unwinding again.
+    bool repeatGDEFFailure();
     std::vector<Tag> languageTags(const Tag& script);
 
 private:
@@ -78,6 +83,15 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
+    void repeatGDEFWarnings();
+
+    // A failed decoding: the warnings it gave, then its error, and how many
+    // of their context lines came from outside the decoding.
+    struct DecodeFailure {
+        std::vector<util::counted_ptr<Exception>> warnings;
+        Exception error;
+        size_t outerLines;
+    };
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;
@@ -96,6 +110,7 @@ private:
     util::counted_ptr<CmapTable> cmap_;
     util::counted_ptr<OS2Table> os2_;
     util::counted_ptr<GDEFTable> gdef_;
+    std::optional<DecodeFailure> gdefFailure_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
 };
