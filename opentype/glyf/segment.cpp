@@ -1,6 +1,8 @@
 #include "opentype/glyf/segment.h"
 
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace OpenType {
 
@@ -26,6 +28,30 @@ Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
     else
         extent.max = value;
     return extent;
+}
+
+// Most outlines put an on-curve point at every extreme. When every off-curve
+// point lies within the box of the on-curve points, no piece of the outline
+// leaves that box: a quadratic piece, its extreme truncated toward zero
+// included, stays within the box of its three points, and the midpoint of two
+// points within the box lies within it as long as no sum wraps, which
+// coordinates within 16384 of zero rule out. Every on-curve point begins a
+// piece, so the box is the outline's box. Null when the shortcut does not
+// hold.
+std::optional<BoundingBox> onCurveBox(const std::vector<GlyphPoint>& points) {
+    BoundingBox box;
+    bool any = false;
+    for (const GlyphPoint& point : points) {
+        if (!point.onCurve) continue;
+        box.include({point.x, point.y, point.x, point.y});
+        any = true;
+    }
+    constexpr int16_t limit = 16384;
+    if (!any || box.xMin < -limit || box.yMin < -limit || box.xMax >= limit || box.yMax >= limit) return std::nullopt;
+    for (const GlyphPoint& point : points) {
+        if (point.x < box.xMin || point.x > box.xMax || point.y < box.yMin || point.y > box.yMax) return std::nullopt;
+    }
+    return box;
 }
 
 }  // namespace
@@ -72,6 +98,7 @@ GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b) {
 
 BoundingBox outlineBounds(const Outline& outline) {
     if (outline.empty()) return {0, 0, 0, 0};
+    if (std::optional<BoundingBox> box = onCurveBox(outline.points())) return *box;
     BoundingBox box;
     outline.forEachContour([&box](const GlyphPoint* points, size_t count) {
         for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next())
