@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -57,8 +58,9 @@ TEST(StandardGlyphNames, HoldsThePublishedList) {
         ASSERT_EQ(index, expected.size()) << line;
         expected.push_back(name);
     }
-    EXPECT_EQ(std::vector<std::string>(OpenType::StandardGlyphNames.begin(), OpenType::StandardGlyphNames.end()),
-              expected);
+    std::vector<std::string> names(OpenType::StandardGlyphNames.begin(), OpenType::StandardGlyphNames.end());
+    auto difference = std::mismatch(names.begin(), names.end(), expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << "first difference at index " << difference.first - names.begin();
 }
 
 TEST(PostTable, NamesComeFromTheStandardListAndTheOwnStrings) {
