@@ -116,6 +116,7 @@ TEST(LayoutTable, EachIsWrittenBackAsRead) {
     } cases[] = {{Tag("GDEF"), font.font.gdef(true).get(), gdef},
                  {Tag("GSUB"), font.font.gsub(true).get(), gsub},
                  {Tag("GPOS"), font.font.gpos(true).get(), gpos}};
+    EXPECT_EQ(font.font.warnings.size(), 2u);  // the two lookups dropped
     for (const Case& c : cases) {
         SCOPED_TRACE(c.tag.text());
         EXPECT_EQ(c.table->tag(), c.tag);
