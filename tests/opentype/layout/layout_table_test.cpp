@@ -4,8 +4,10 @@
 
 #include <algorithm>
 
+#include "opentype/layout/gdef_table.h"
 #include "opentype/layout/gsub_table.h"
-#include "support/gsub_fixtures.h"
+#include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -139,11 +141,27 @@ TEST(LayoutTable, ListsTheLanguageTagsOfAScriptSortedOnce) {
     EXPECT_TRUE(table->languageTags(Tag("grek")).empty());
 }
 
-TEST(LayoutTable, SerialisesTheBytesItWasDecodedFrom) {
-    Bytes gsub = layoutTableBytes({{"test", {0}}}, {substitution(1, 2)});
-    GsubFont font(gsub);
-    EXPECT_EQ(blockBytes(font.font.gsub(true)->serialise()), gsub.data());
-    EXPECT_EQ(font.font.gsub(true)->tag(), Tag("GSUB"));
+TEST(LayoutTable, EachIsWrittenBackAsRead) {
+    // Each holds what decoding drops or never reaches (a lookup of an unknown
+    // type, bytes after its end), which a table rebuilt from its decoded form
+    // would lose.
+    Bytes gdef = gdefTable(classDefFormat2({{1, 2, 1}, {3, 3, 3}}), classDefFormat2({{3, 3, 1}})).u16(0xABCD);
+    Bytes gsub = layoutTableBytes({{"test", {0, 1}}}, {substitution(1, 2), {9, 0, {Bytes().u16(1)}}}).u16(0xABCD);
+    Bytes gpos = gposBytes({{2, 0, {pairFormat1Bytes({{1, {{2, {40, 0}}}}})}}, {10, 0, {Bytes().u16(1)}}}).u16(0xABCD);
+    LayoutFont font(gpos, gdef, gsub);
+    struct Case {
+        Tag tag;
+        OpenType::Table* table;
+        const Bytes& bytes;
+    } cases[] = {{Tag("GDEF"), font.font.gdef(true).get(), gdef},
+                 {Tag("GSUB"), font.font.gsub(true).get(), gsub},
+                 {Tag("GPOS"), font.font.gpos(true).get(), gpos}};
+    EXPECT_EQ(font.font.warnings.size(), 2u);  // the two lookups dropped
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.text());
+        EXPECT_EQ(c.table->tag(), c.tag);
+        EXPECT_EQ(blockBytes(c.table->serialise()), c.bytes.data());
+    }
 }
 
 }  // namespace
