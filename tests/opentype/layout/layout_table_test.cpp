@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "opentype/layout/gdef_table.h"
 #include "opentype/layout/gsub_table.h"
 #include "support/gpos_fixtures.h"
@@ -87,6 +89,44 @@ TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
         GsubFont font(layoutTableBytes({{"latn", c.langSys, {}}}, c.features, {substitution(1, 2)}));
         EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
                   "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+    }
+}
+
+// Fonts without lookups of a table's kind may give 0 for its lists' offsets
+// in the header: the lists are then empty, shaping with them changes nothing
+// and features and lookups named from elsewhere are out of bounds.
+TEST(LayoutTable, AZeroListOffsetIsAnEmptyList) {
+    constexpr size_t scripts = 4, features = 6, lookups = 8;
+    struct Case {
+        std::vector<size_t> zeroed;
+        std::vector<FeatureBytes> features;
+        std::string message;
+    } cases[] = {
+        {{scripts, features, lookups}, {{"test", {0}}}, ""},
+        {{scripts}, {{"test", {0}}}, ""},
+        {{lookups}, {{"test", {}}}, ""},
+        {{features}, {{"test", {0}}}, "Feature index 0 out of bounds"},
+        {{lookups}, {{"test", {0}}}, "Lookup index 0 out of bounds."},
+    };
+    for (const Case& c : cases) {
+        Bytes gsub = layoutTableBytes(c.features, {substitution(1, 2)});
+        for (size_t position : c.zeroed) gsub.patch16(position, 0);
+        GsubFont font(gsub);
+        auto table = font.font.gsub(true);
+        auto zeroed = [&](size_t position) {
+            return std::find(c.zeroed.begin(), c.zeroed.end(), position) != c.zeroed.end();
+        };
+        EXPECT_EQ(table->scriptList().scripts().empty(), zeroed(scripts));
+        EXPECT_EQ(table->featureList().features().empty(), zeroed(features));
+        EXPECT_EQ(table->lookupList().lookups().empty(), zeroed(lookups));
+        if (c.message.empty()) {
+            EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{1});
+        } else {
+            EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+                      "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+        }
+        EXPECT_EQ(blockBytes(table->serialise()), gsub.data());
+        EXPECT_TRUE(font.font.warnings.empty());
     }
 }
 
