@@ -28,6 +28,9 @@ public:
     void reserve(uint32_t capacity) {
         if (capacity > capacity_) reallocate(capacity);
     }
+    // Room for exactly capacity bytes, without rounding up to the next
+    // doubling: for a block whose final size is about known.
+    void reserveExactly(uint32_t capacity);
     void resize(uint32_t length) {
         reserve(length);
         length_ = length;
@@ -49,6 +52,7 @@ public:
 private:
     // Doubles the capacity until it holds at least capacity bytes.
     void reallocate(uint32_t capacity);
+    void moveTo(uint32_t capacity);
 
     std::unique_ptr<uint8_t[]> data_;
     uint32_t capacity_ = 0;

@@ -1,5 +1,7 @@
 #include "opentype/font/font.h"
 
+#include <algorithm>
+
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/head_table.h"
@@ -105,6 +107,11 @@ void Font::prepareFileData(const util::shared_string& fileName) {
     ErrorContext context("preparing file data for \"" + fileName + "\"");
     loca_ = util::make_counted<LocaTable>(this);
     BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
+    // Re-encoded glyphs take about their old room; a new composite rarely
+    // more than 64 bytes. Sized so, the block does not double past the need
+    // of a large font.
+    uint64_t addedGlyphs = glyphs_.size() - maxp(true)->numGlyphs();
+    glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfLength_ + 64 * addedGlyphs, UINT32_MAX)));
     DataWriter writer(glyfBytes);
     for (const GlyphPtr& glyph : glyphs_) {
         glyph->calculateBounds();
@@ -189,6 +196,8 @@ void Font::extractGlyphData(ProgressTask* progress) {
 
     // Built aside, so that a failure leaves no half-filled glyph list behind.
     GlyphList glyphs;
+    glyphs.reserve(offsets.size());
+    glyfLength_ = glyfBytes->length();
     for (uint32_t i = 0; i + 1 < offsets.size(); ++i) {
         util::shared_string name = postTable->glyphName(i);
         HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
