@@ -1,6 +1,7 @@
 #include "tool/data_file.h"
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
 
 #include "opentype/core/exception.h"
@@ -36,6 +37,13 @@ uint32_t DataLine::hexNumber() {
     return value;
 }
 
+void DataLine::skipFields(int count) {
+    for (; count > 0; ++position_) {
+        if (atEnd()) throw invalidFormat();
+        if (characters_[position_] == ';') --count;
+    }
+}
+
 std::string_view DataLine::field() {
     if (atEnd()) throw invalidFormat();
     const char* start = characters_ + position_;
@@ -65,40 +73,50 @@ bool DataFile::nextLine(DataLine& line) {
     for (;;) {
         for (;;) {
             if (lineRead_)
-                while (position_ < buffer_.size() && isSkippedWhitespace(buffer_[position_])) ++position_;
-            size_t lineFeed = buffer_.find('\n', position_);
-            if (lineFeed == std::string::npos) break;
+                while (position_ < length_ && isSkippedWhitespace(buffer_[position_])) ++position_;
+            const char* start = buffer_.get() + position_;
+            const void* lineFeed = position_ < length_ ? std::memchr(start, '\n', length_ - position_) : nullptr;
+            if (lineFeed == nullptr) break;
+            size_t lineLength = static_cast<size_t>(static_cast<const char*>(lineFeed) - start);
             // Only the first line can be empty: after a line, line feeds are
             // skipped.
-            if (lineFeed == position_) throw OpenType::Exception("Error reading file");
-            size_t start = position_;
-            position_ = lineFeed + 1;
+            if (lineLength == 0) throw OpenType::Exception("Error reading file");
+            position_ += lineLength + 1;
             lineRead_ = true;
-            if (buffer_[start] != '#') {
-                line = DataLine(buffer_.data() + start, lineFeed - start);
+            if (*start != '#') {
+                line = DataLine(start, lineLength);
                 return true;
             }
         }
         if (!more_) break;
-        buffer_.erase(0, position_);
-        position_ = 0;
         more_ = readChunk();
     }
     // An empty file and a last line without a line feed both leave the read
     // with nothing to return.
-    if (!lineRead_ || position_ < buffer_.size()) throw OpenType::Exception("Error reading file");
+    if (!lineRead_ || position_ < length_) throw OpenType::Exception("Error reading file");
     return false;
 }
 
+// Keeps the part line at the end of the buffer and reads a chunk after it.
 bool DataFile::readChunk() {
     constexpr size_t chunkSize = 1 << 16;
-    size_t used = buffer_.size();
+    size_t kept = length_ - position_;
+    if (kept + chunkSize > capacity_) {
+        size_t capacity = std::max(2 * capacity_, kept + chunkSize);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (kept != 0) std::memcpy(grown.get(), buffer_.get() + position_, kept);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    } else if (kept != 0) {
+        std::memmove(buffer_.get(), buffer_.get() + position_, kept);
+    }
+    position_ = 0;
+    length_ = kept;
     try {
-        buffer_.resize(used + chunkSize);
-        stream_.read(&buffer_[used], chunkSize);
+        stream_.read(buffer_.get() + length_, chunkSize);
     } catch (const std::ios_base::failure&) {
         throw OpenType::Exception("Error reading file");
     }
-    buffer_.resize(used + static_cast<size_t>(stream_.gcount()));
+    length_ += static_cast<size_t>(stream_.gcount());
     return static_cast<bool>(stream_);
 }

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <fstream>
-#include <string>
+#include <memory>
 #include <string_view>
 
 #include "opentype/core/exception.h"
@@ -33,6 +33,8 @@ public:
     // view lasts as long as the line.
     std::string_view field();
     void skipField() { field(); }
+    // Moves past count fields, each up to and including its ';'.
+    void skipFields(int count);
     // Up to four letters or digits, padded with blanks.
     OpenType::Tag tag();
 
@@ -62,7 +64,11 @@ private:
 
     OpenType::ErrorContext context_;
     std::ifstream stream_;
-    std::string buffer_;
+    // buffer_ holds length_ bytes read, of which the line at position_ is
+    // next; it grows only for a line longer than a chunk.
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
     size_t position_ = 0;
     bool lineRead_ = false;
     bool more_ = true;

@@ -14,7 +14,7 @@ void parseCharacter(DataLine& line, std::vector<UnicodeCharacter>& characters) {
     uint32_t codePoint = line.hexNumber();
     line.skipField();
     std::string_view name = line.field();
-    for (int i = 0; i < 3; ++i) line.skipField();
+    line.skipFields(3);
     if (line.nextIs(';')) return;
     std::vector<uint32_t> decomposition;
     for (;;) {
