@@ -285,8 +285,8 @@ std::string followLinks(std::string path) {
         if (length < 0 || static_cast<size_t>(length) == sizeof link) break;
         std::string destination(link, static_cast<size_t>(length));
         size_t slash = path.rfind('/');
-        path = destination[0] == '/' || slash == std::string::npos ? destination
-                                                                         : path.substr(0, slash + 1) + destination;
+        path =
+            destination[0] == '/' || slash == std::string::npos ? destination : path.substr(0, slash + 1) + destination;
     }
     throw Exception("Could not open file");
 }

@@ -223,8 +223,8 @@ TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
 // The tool's binary in the fixture's directory, the redirections applied to
 // it alone, so that standard error still reaches the run's output.
 testing_support::ToolRun runRedirected(const std::string& directory, const std::string& redirections) {
-    return testing_support::runCommand("cd '" + directory + "' && ('" QUILVANE_BINARY
-                                       "' in.ttf out.ttf " + redirections + ")");
+    return testing_support::runCommand("cd '" + directory + "' && ('" QUILVANE_BINARY "' in.ttf out.ttf " +
+                                       redirections + ")");
 }
 
 TEST_F(ToolRunTest, LinesThatCannotBePrintedMakeTheStatus255) {
@@ -254,8 +254,8 @@ TEST_F(ToolRunTest, AFileSizeLimitEndsInAnErrorAndLeavesNoTemporaryFile) {
     for (const auto& entry : std::filesystem::directory_iterator(directory))
         names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"UnicodeData.txt", "UnicodeRanges.txt", "glyphlist.txt", "in.ttf",
-                                               "out.ttf"}));
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"UnicodeData.txt", "UnicodeRanges.txt", "glyphlist.txt", "in.ttf", "out.ttf"}));
 }
 
 }  // namespace
