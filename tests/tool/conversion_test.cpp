@@ -21,6 +21,7 @@
 
 namespace {
 
+using testing_support::Bytes;
 using testing_support::GlyphSpec;
 
 // Glyphs of the fixture font and the code points mapped to them.
@@ -218,6 +219,26 @@ TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
         EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
     }
+}
+
+TEST_F(ToolRunTest, AnErrorWhileShapingNamesTheFont) {
+    // U+00C5's base letter is a composite glyph that contains itself.
+    Bytes selfReference = Bytes().i16(-1).zeros(8).u16(OpenType::GlyphComponent::ARGS_ARE_XY_VALUES).u16(1).u8(0).u8(0);
+    testing_support::GlyphTables glyphs =
+        testing_support::glyphTables({Bytes(), selfReference, testing_support::triangleGlyph(2)});
+    Bytes cmap = testing_support::cmapTable({{3, 1, testing_support::format4Subtable({{0x41, 1}, {0x30A, 2}})}});
+    testing_support::writeFile(directory + "/in.ttf", testing_support::minimalFont(3)
+                                                          .table("glyf", glyphs.glyf)
+                                                          .table("loca", glyphs.loca)
+                                                          .table("cmap", cmap)
+                                                          .build()
+                                                          .data());
+    testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output,
+              "Making legacy composite characters...\n"
+              "Error: Font \"in.ttf\": Composite glyphs nested more than 64 levels deep; a component probably "
+              "refers back to its own glyph.\n");
 }
 
 // The tool's binary in the fixture's directory, the redirections applied to
