@@ -440,30 +440,41 @@ size_t entriesIn(const std::string& directory) {
         std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
 }
 
-void addSmallTables(RecordingFontFile& font) {
-    font.add(rawTable(font, "head", filler(1, 54)), true);
-    font.add(rawTable(font, "name", filler(2, 9)), true);
+// The path's own status, a link's rather than its file's; all zeros when
+// there is nothing at the path.
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
 }
 
-TEST(FontFileWrite, ACharacterDeviceIsWrittenIntoNotReplaced) {
-    std::string directory = testing_support::temporaryDirectory();
+// A small font, the bytes it writes to a regular file and a fresh directory
+// for the output under test.
+class SmallFontWrite : public testing::Test {
+protected:
+    void SetUp() override {
+        font.add(rawTable(font, "head", filler(1, 54)), true);
+        font.add(rawTable(font, "name", filler(2, 9)), true);
+        expected = written(font);
+        directory = testing_support::temporaryDirectory();
+    }
+
+    RecordingFontFile font;
+    std::vector<uint8_t> expected;
+    std::string directory;
+};
+
+TEST_F(SmallFontWrite, ACharacterDeviceIsWrittenIntoNotReplaced) {
     std::string path = directory + "/null";
     if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device needs root";
-    RecordingFontFile font;
-    addSmallTables(font);
     font.write(path.c_str());
-    struct stat status;
-    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
+    struct stat status = statusOf(path);
     EXPECT_TRUE(S_ISCHR(status.st_mode));
     EXPECT_EQ(status.st_rdev, makedev(1, 3));
     EXPECT_EQ(entriesIn(directory), 1u);
 }
 
-TEST(FontFileWrite, AFifoGetsTheWholeFontAndStays) {
-    RecordingFontFile font;
-    addSmallTables(font);
-    std::vector<uint8_t> expected = written(font);
-    std::string directory = testing_support::temporaryDirectory();
+TEST_F(SmallFontWrite, AFifoGetsTheWholeFontAndStays) {
     std::string path = directory + "/fifo";
     ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
     // With a reader already there the writer need not wait for one, and the
@@ -476,17 +487,11 @@ TEST(FontFileWrite, AFifoGetsTheWholeFontAndStays) {
     ::close(reader);
     received.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
     EXPECT_EQ(received, expected);
-    struct stat status;
-    ASSERT_EQ(::lstat(path.c_str(), &status), 0);
-    EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    EXPECT_TRUE(S_ISFIFO(statusOf(path).st_mode));
     EXPECT_EQ(entriesIn(directory), 1u);
 }
 
-TEST(FontFileWrite, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
-    RecordingFontFile font;
-    addSmallTables(font);
-    std::vector<uint8_t> expected = written(font);
-    std::string directory = testing_support::temporaryDirectory();
+TEST_F(SmallFontWrite, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     std::filesystem::create_directory(directory + "/fonts");
     struct Case {
         const char* link;
@@ -515,12 +520,9 @@ TEST(FontFileWrite, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
     EXPECT_EQ(entriesIn(directory) + entriesIn(directory + "/fonts"), 8u);
 }
 
-TEST(FontFileWrite, ANameOfTheLongestLengthIsWritten) {
+TEST_F(SmallFontWrite, ANameOfTheLongestLengthIsWritten) {
     std::string name(251, 'n');
-    std::string path = testing_support::temporaryDirectory() + "/" + name + ".ttf";
-    RecordingFontFile font;
-    addSmallTables(font);
-    std::vector<uint8_t> expected = written(font);
+    std::string path = directory + "/" + name + ".ttf";
     font.write(path.c_str());
     EXPECT_EQ(testing_support::readFile(path), expected);
 }
