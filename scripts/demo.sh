@@ -19,6 +19,7 @@ cd "$work"
 "$build/quilvane" input.ttf output.ttf
 ots-sanitize output.ttf "$work/output-sanitized.ttf" >/dev/null
 echo "ots-sanitize accepts output.ttf"
-/usr/bin/python3 "$root/scripts/proof-sheet.py" input.ttf output.ttf proof-sheet.png
+/usr/bin/python3 "$root/scripts/proof-sheet.py" input.ttf output.ttf proof-sheet.png >proof-sheet.txt
+head -n 1 proof-sheet.txt
 echo "Output font: $work/output.ttf"
-echo "Proof sheet: $work/proof-sheet.png (red: the new composite glyphs; blue: their decompositions shaped by HarfBuzz from the input; black where the two coincide)"
+echo "Proof sheet: $work/proof-sheet.png (red: the new composite glyphs; blue: their decompositions shaped by HarfBuzz from the input; black where the two coincide), the characters that differ listed in $work/proof-sheet.txt"
