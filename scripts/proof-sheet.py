@@ -44,19 +44,20 @@ PAGE_HEIGHT = 2 * MARGIN + HEADER + ROWS * (CELL + LABEL)
 
 class Drawing:
     """Glyphs of one font placed in font units from an origin on the baseline,
-    and the advance they take."""
+    and the width in pixels of the advance they take."""
 
     def __init__(self, font, placements, advance):
-        self.font, self.placements, self.advance = font, placements, advance
+        self.font, self.placements = font, placements
+        self.scale = EM / font["head"].unitsPerEm
+        self.width = advance * self.scale
 
     def trace(self, context, origin):
         """Adds the outlines to the context's path, in pixels, the origin
         given in pixels."""
-        scale = EM / self.font["head"].unitsPerEm
         for name, x, y in self.placements:
             context.save()
-            context.translate(origin[0] + x * scale, origin[1] - y * scale)
-            context.scale(scale, -scale)
+            context.translate(origin[0] + x * self.scale, origin[1] - y * self.scale)
+            context.scale(self.scale, -self.scale)
             flattened(self.font, name).draw(CairoPen(None, context), None, left_shift(self.font, name))
             context.restore()
 
@@ -94,8 +95,7 @@ def reference_drawing(font, records):
 class Cell:
     def __init__(self, code, name, composite, reference):
         self.code, self.name, self.composite, self.reference = code, name, composite, reference
-        self.origin = ((CELL - max(composite.advance, reference.advance) * EM / composite.font["head"].unitsPerEm) / 2,
-                       BASELINE)
+        self.origin = ((CELL - max(composite.width, reference.width)) / 2, BASELINE)
         self.differing_pixels = differing_pixels(coverage(composite, self.origin), coverage(reference, self.origin))
 
     @property
@@ -104,7 +104,8 @@ class Cell:
 
     @property
     def label(self):
-        return f"U+{self.code:04X} {self.name}"
+        digits = 4 if self.code <= 0xFFFF else 8
+        return f"U+{self.code:0{digits}X} {self.name}"
 
 
 def coverage(drawing, origin):

@@ -83,7 +83,11 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(field["Architecture"], output_of(["dpkg", "--print-architecture"]).strip())
         self.assertEqual(os.path.basename(self.package), f"quilvane_{field['Version']}_{field['Architecture']}.deb")
         depends = [each.split()[0] for each in field["Depends"].split(", ")]
-        self.assertEqual(sorted(depends), ["aglfn", "libc6", "unicode-data"])
+        # The rest are the shared libraries that dpkg-shlibdeps finds: the C
+        # library, and the C++ runtime where the build links it shared.
+        self.assertEqual(depends[:2], ["unicode-data", "aglfn"])
+        self.assertIn("libc6", depends)
+        self.assertTrue(all(name.startswith("lib") for name in depends[2:]), depends)
         self.assertEqual(field["Recommends"].split(", "), ["python3-fonttools", "python3-cairo", "libharfbuzz-bin"])
         self.assertRegex(field["Maintainer"], r"^[^<]+ <[^>]+@[^>]+>$")
 
