@@ -42,6 +42,12 @@ def output_of(command, **options):
     return result.stdout
 
 
+def added_characters(before, after):
+    counts = output_of(["/usr/bin/python3", "-c", "import sys; from fontTools.ttLib import TTFont; "
+                        "print(*(len(TTFont(path).getBestCmap()) for path in sys.argv[1:]))", before, after]).split()
+    return int(counts[1]) - int(counts[0])
+
+
 def take(path):
     """The bytes of a file, which is then removed; None without the file."""
     if not os.path.exists(path):
@@ -66,6 +72,8 @@ class PackageTest(unittest.TestCase):
         os.makedirs(os.path.dirname(cls.input))
         output_of(["/usr/bin/python3", os.path.join(cls.share, "strip-precomposed.py"), FONT, cls.input,
                    UNICODE_DATA])
+        with open(os.path.join(cls.work, "latin-1.txt"), "w") as ranges:
+            ranges.write("0000-007F //\n0080-00FF latn DFLT ccmp mark mkmk\n")
 
     @classmethod
     def tearDownClass(cls):
@@ -128,8 +136,6 @@ class PackageTest(unittest.TestCase):
         """From a directory without data files, relative paths; the same lines,
         status and font as quilvane run by hand."""
         latin1 = os.path.join(self.work, "latin-1.txt")
-        with open(latin1, "w") as ranges:
-            ranges.write("0000-007F //\n0080-00FF latn DFLT ccmp mark mkmk\n")
         cases = [
             ({}, os.path.join(self.share, "UnicodeRanges.txt"), []),
             ({"QUILVANE_LAYOUT": "bogus"}, os.path.join(self.share, "UnicodeRanges.txt"), []),
@@ -160,10 +166,7 @@ class PackageTest(unittest.TestCase):
         self.assertEqual(added, alike + different)
         self.assertEqual(lines[success + 2:], [line for line in lines[success + 2:] if line.startswith("different: ")])
         self.assertEqual(len(lines) - success - 2, different)
-        cmap = output_of(["/usr/bin/python3", "-c", "import sys; from fontTools.ttLib import TTFont; "
-                          "print(*(len(TTFont(path).getBestCmap()) for path in sys.argv[1:]))",
-                          self.input, os.path.join(elsewhere, "output.ttf")]).split()
-        self.assertEqual(added, int(cmap[1]) - int(cmap[0]))
+        self.assertEqual(added, added_characters(self.input, os.path.join(elsewhere, "output.ttf")))
         # Pages of 192 cells: the first under the given name, then -2, -3 ...
         expected_pages = [f"{elsewhere}/proof.png"] + [f"{elsewhere}/proof-{page}.png"
                                                       for page in range(2, (added + 191) // 192 + 1)]
@@ -173,6 +176,17 @@ class PackageTest(unittest.TestCase):
             with open(page, "rb") as picture:
                 self.assertEqual(picture.read(8), b"\x89PNG\r\n\x1a\n")
         self.assertFalse(os.path.exists(os.path.join(self.share, "__pycache__")))
+
+    def test_convert_in_place_proves_against_the_input(self):
+        elsewhere = self.directory("in-place")
+        font = os.path.join(elsewhere, "font.ttf")
+        shutil.copy(self.input, font)
+        result = run([os.path.join(self.bin, "quilvane-convert"), "font.ttf", "font.ttf", "--ranges", "../latin-1.txt",
+                      "--proof", "proof.png"], cwd=elsewhere)
+        self.assertEqual(result.returncode, 0, result.stdout + result.stderr)
+        added = added_characters(self.input, font)
+        self.assertGreater(added, 0)
+        self.assertIn(f"\n{added} characters added, ", result.stdout)
 
     def test_convert_errors(self):
         """One line and status 255 for each; a missing Debian data file names
