@@ -80,9 +80,8 @@ void extendOrLeaveOut(Font& font, std::initializer_list<Tag> tags, Extend extend
 }  // namespace
 
 util::counted_ptr<VheaTable> Font::vhea(bool required) {
-    return decoded(vhea_, Tag("vhea"), required, [this](const BlockPtr& bytes) {
-        return util::make_counted<VheaTable>(this, DataPointer(bytes));
-    });
+    return decoded(vhea_, Tag("vhea"), required,
+                   [this](const BlockPtr& bytes) { return util::make_counted<VheaTable>(this, DataPointer(bytes)); });
 }
 
 util::counted_ptr<VmtxTable> Font::vmtx(bool required) {

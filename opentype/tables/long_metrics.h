@@ -22,8 +22,7 @@ inline int16_t sideBearingOf(const VerticalMetric& metric) { return metric.topSi
 // Reads fullCount full entries and side bearings up to glyphCount; direction
 // ("horizontal", "vertical") names the metrics in the errors.
 template <class Metric>
-std::vector<Metric> readLongMetrics(DataPointer& data, uint16_t fullCount, uint16_t glyphCount,
-                                    const char* direction) {
+std::vector<Metric> readLongMetrics(DataPointer& data, uint16_t fullCount, uint16_t glyphCount, const char* direction) {
     if (fullCount == 0) throw Exception(util::shared_string("Invalid number of full ") + direction + " metrics: 0");
     if (glyphCount < fullCount) throw Exception(util::shared_string("More ") + direction + " metrics than glyphs");
     std::vector<Metric> metrics;

@@ -28,8 +28,8 @@ void VmtxTable::addGlyphs(const GlyphList& glyphs, const std::vector<GlyphId>& b
         VerticalMetric metric = metrics_[base];
         // The top of the base's box lies topSideBearing below the vertical
         // origin; the new glyph's top lies as far above or below it.
-        metric.topSideBearing = static_cast<int16_t>(metric.topSideBearing + glyphs[base]->bounds().yMax -
-                                                     glyphs[i]->bounds().yMax);
+        metric.topSideBearing =
+            static_cast<int16_t>(metric.topSideBearing + glyphs[base]->bounds().yMax - glyphs[i]->bounds().yMax);
         metrics_.push_back(metric);
     }
     fullCount_ = shortestFullCount(metrics_);

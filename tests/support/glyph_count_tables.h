@@ -68,7 +68,9 @@ inline Bytes gvarBytes(const std::vector<uint32_t>& offsets, const Bytes& data, 
     uint32_t sharedTuples = 20 + offsetsLength;
     Bytes bytes;
     bytes.u32(version).u16(1).u16(sharedTupleCount).u32(sharedTuples);
-    bytes.u16(static_cast<uint32_t>(offsets.size() - 1)).u16(longOffsets ? 1 : 0).u32(sharedTuples + 2 * sharedTupleCount);
+    bytes.u16(static_cast<uint32_t>(offsets.size() - 1))
+        .u16(longOffsets ? 1 : 0)
+        .u32(sharedTuples + 2 * sharedTupleCount);
     for (uint32_t offset : offsets) longOffsets ? bytes.u32(offset) : bytes.u16(offset / 2);
     for (uint16_t i = 0; i < sharedTupleCount; ++i) bytes.i16(0x4000 - i);
     return bytes.append(data);

@@ -1,3 +1,5 @@
+#include "support/glyph_count_tables.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,7 +14,6 @@
 #include "opentype/tables/vhea_table.h"
 #include "opentype/tables/vmtx_table.h"
 #include "support/font_builder.h"
-#include "support/glyph_count_tables.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
 
@@ -100,7 +101,7 @@ protected:
 };
 
 TEST_F(AddedGlyphs, VerticalMetricsKeepTheBaseGlyphsOrigin) {
-    std::vector<OpenType::VerticalMetric> expected = {{1000, 50}, {1100, 51}, {1100, 52},  {1100, 53},
+    std::vector<OpenType::VerticalMetric> expected = {{1000, 50},   {1100, 51}, {1100, 52}, {1100, 53},
                                                       {1100, -249}, {1100, 49}, {1000, 50}};
     auto metrics = written.vmtx(true);
     EXPECT_EQ(metrics->metrics(), expected);
@@ -133,7 +134,8 @@ TEST_F(AddedGlyphs, LinearThresholdsAreTheLargestOfTheComponents) {
 }
 
 TEST_F(AddedGlyphs, GlyphVariationsGrowByEmptyRecords) {
-    EXPECT_EQ(tableBytes(written, Tag("gvar")), testing_support::gvarBytes({0, 0, 4, 4, 6, 6, 6, 6}, gvarData, false).data());
+    EXPECT_EQ(tableBytes(written, Tag("gvar")),
+              testing_support::gvarBytes({0, 0, 4, 4, 6, 6, 6, 6}, gvarData, false).data());
 }
 
 TEST_F(AddedGlyphs, AdvanceVariationsMapNewGlyphsToTheirBases) {
@@ -143,8 +145,7 @@ TEST_F(AddedGlyphs, AdvanceVariationsMapNewGlyphsToTheirBases) {
     Bytes expected = Bytes(hvar).patch16(10, 28).u8(0).u8(0x01).u16(7).append({0, 1, 2, 3, 2, 1, 0});
     EXPECT_EQ(tableBytes(written, Tag("HVAR")), expected.data());
     // Glyph 3, past the mapping's end, took its last entry.
-    EXPECT_EQ(written.vvar(true)->advanceMapping(),
-              (std::vector<uint32_t>{0x5, 0x10002, 0x7, 0x7, 0x7, 0x10002, 0x5}));
+    EXPECT_EQ(written.vvar(true)->advanceMapping(), (std::vector<uint32_t>{0x5, 0x10002, 0x7, 0x7, 0x7, 0x10002, 0x5}));
 }
 
 TEST_F(AddedGlyphs, BitmapStrikesGetEmptyEntries) {
@@ -166,9 +167,9 @@ TEST(GlyphCountTables, WithoutNewGlyphsEveryByteStays) {
     font.addMapping(0x60, 1);
     RecordingFont written;
     written.read(writtenCopy(font).c_str());
-    const std::pair<Tag, Bytes> tables[] = {{Tag("vhea"), vhea}, {Tag("vmtx"), vmtx}, {Tag("hdmx"), hdmx},
+    const std::pair<Tag, Bytes> tables[] = {{Tag("vhea"), vhea},        {Tag("vmtx"), vmtx}, {Tag("hdmx"), hdmx},
                                             {Tag("LTSH"), damagedLtsh}, {Tag("gvar"), gvar}, {Tag("HVAR"), hvar},
-                                            {Tag("VVAR"), vvar}, {Tag("sbix"), sbix}, {Tag("DSIG"), dsig}};
+                                            {Tag("VVAR"), vvar},        {Tag("sbix"), sbix}, {Tag("DSIG"), dsig}};
     for (const auto& [tag, bytes] : tables) EXPECT_EQ(tableBytes(written, tag), bytes.data()) << str(tag.text());
     EXPECT_EQ(font.warnings, std::vector<std::string>{});
 }

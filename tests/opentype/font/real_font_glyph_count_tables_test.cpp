@@ -47,8 +47,8 @@ TEST(RealFontGlyphCountTables, GrowWithTheNewGlyphsAndStayValid) {
     auto path = [&](const std::string& name) { return shellQuoted(directory + "/" + name); };
     runCommand("cp " + shellQuoted(unicodeData) + " " + shellQuoted(glyphList) + " " +
                shellQuoted(QUILVANE_SOURCE_DIR "/data/UnicodeRanges.txt") + " " + shellQuoted(directory));
-    ToolRun stripping = runCommand(script("scripts/strip-precomposed.py") + shellQuoted(font) + " " + path("stripped.ttf") +
-                                   " " + path("UnicodeData.txt"));
+    ToolRun stripping = runCommand(script("scripts/strip-precomposed.py") + shellQuoted(font) + " " +
+                                   path("stripped.ttf") + " " + path("UnicodeData.txt"));
     ASSERT_EQ(stripping.status, 0) << stripping.output;
     ToolRun making = runCommand(script("tests/opentype/font/glyph_count_tables.py") + "make " + path("stripped.ttf") +
                                 " " + path("input.ttf"));
