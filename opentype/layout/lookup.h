@@ -74,6 +74,7 @@ public:
     static constexpr uint32_t maxNestingDepth = 64;
     static constexpr uint32_t maxNestedApplications = 1000000;
 
+    LookupList() = default;
     LookupList(DataPointer data, Font* font, SubtableFactory factory);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
