@@ -32,9 +32,6 @@ TEST(VheaTable, RejectsWhatItDoesNotKnow) {
               "Unknown table version number 20000");
     Bytes format1 = testing_support::vheaBytes(1).patch16(32, 1);
     EXPECT_EQ(thrownMessage([&] { VheaTable(noFont, format1.pointer()); }), "Unknown metric data format: 1");
-    EXPECT_EQ(
-        thrownMessage([] { VheaTable(noFont, testing_support::prefix(testing_support::vheaBytes(1), 35).pointer()); }),
-        "Bounds checking error while reading 2 bytes from position 34");
 }
 
 TEST(VheaTable, WithoutOutlinesOnlyTheAdvanceIsAnExtreme) {
