@@ -12,8 +12,6 @@ constexpr uint32_t headerLength = 20;
 // Flags bit 0: the offsets are 32-bit; else they are 16-bit halves.
 constexpr uint16_t longOffsets = 0x0001;
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 // count bytes at offset of the table, which must hold them.
 BlockPtr bytesAt(const DataPointer& table, uint64_t offset, uint32_t count, const char* what) {
     if (offset + count > table.block()->length()) throw Exception(util::shared_string(what) + " beyond the table");
@@ -31,7 +29,8 @@ GvarTable::GvarTable(Font* font, DataPointer data, const MaxpTable& maxp) : Tabl
     uint32_t sharedTuplesOffset = data.readUInt32();
     uint16_t glyphCount = data.readUInt16();
     if (glyphCount != maxp.numGlyphs())
-        throw Exception("Glyph count " + decimal(glyphCount) + " differs from the font's " + decimal(maxp.numGlyphs()));
+        throw Exception("Glyph count " + util::shared_string(uint32_t(glyphCount)) + " differs from the font's " +
+                        util::shared_string(uint32_t(maxp.numGlyphs())));
     flags_ = data.readUInt16();
     uint32_t dataOffset = data.readUInt32();
 
@@ -39,7 +38,7 @@ GvarTable::GvarTable(Font* font, DataPointer data, const MaxpTable& maxp) : Tabl
     for (uint32_t i = 0; i <= glyphCount; ++i) {
         offsets_.push_back((flags_ & longOffsets) != 0 ? data.readUInt32() : uint32_t(data.readUInt16()) * 2);
         if (i > 0 && offsets_[i] < offsets_[i - 1])
-            throw Exception("Variation data offsets decrease at glyph " + decimal(i));
+            throw Exception("Variation data offsets decrease at glyph " + util::shared_string(uint32_t(i)));
     }
     sharedTuples_ = bytesAt(table, sharedTuplesOffset, uint32_t(axisCount_) * sharedTupleCount_ * 2, "Shared tuples");
     uint32_t start = offsets_.front();

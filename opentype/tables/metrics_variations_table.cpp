@@ -18,18 +18,16 @@ constexpr uint8_t innerBitCountMask = 0x0F;
 constexpr uint8_t entrySizeShift = 4;
 constexpr uint8_t entrySizeMask = 0x03;
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 std::vector<uint32_t> readDeltaSetIndexMap(DataPointer data) {
     uint8_t format = data.readUInt8();
-    if (format > 1) throw Exception("Unknown delta-set index map format " + decimal(format));
+    if (format > 1) throw Exception("Unknown delta-set index map format " + util::shared_string(uint32_t(format)));
     uint8_t entryFormat = data.readUInt8();
     uint32_t count = format == 0 ? data.readUInt16() : data.readUInt32();
     if (count == 0) throw Exception("Empty advance mapping");
     uint32_t entrySize = ((entryFormat >> entrySizeShift) & entrySizeMask) + 1u;
     uint32_t innerBits = (entryFormat & innerBitCountMask) + 1u;
     if (uint64_t(count) * entrySize > data.block()->length() - data.offset())
-        throw Exception("Advance mapping of " + decimal(count) + " entries beyond the table");
+        throw Exception("Advance mapping of " + util::shared_string(uint32_t(count)) + " entries beyond the table");
     std::vector<uint32_t> mapping;
     mapping.reserve(count);
     for (uint32_t i = 0; i < count; ++i) {

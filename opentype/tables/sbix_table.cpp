@@ -12,8 +12,6 @@ constexpr uint32_t headerLength = 8;
 // ppem and ppi.
 constexpr uint32_t strikeHeaderLength = 4;
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 // The strike at data, with its offsets made relative to its glyph data.
 BitmapStrike readStrike(DataPointer data, uint32_t index, uint16_t glyphCount) {
     DataPointer strikeStart = data;
@@ -24,11 +22,12 @@ BitmapStrike readStrike(DataPointer data, uint32_t index, uint16_t glyphCount) {
     for (uint32_t i = 0; i <= glyphCount; ++i) {
         strike.offsets.push_back(data.readUInt32());
         if (i > 0 && strike.offsets[i] < strike.offsets[i - 1])
-            throw Exception("Glyph data offsets of strike " + decimal(index) + " decrease at glyph " + decimal(i));
+            throw Exception("Glyph data offsets of strike " + util::shared_string(uint32_t(index)) +
+                            " decrease at glyph " + util::shared_string(uint32_t(i)));
     }
     uint32_t start = strike.offsets.front();
     if (uint64_t(strikeStart.offset()) + start > data.block()->length())
-        throw Exception("Glyph data of strike " + decimal(index) + " beyond the table");
+        throw Exception("Glyph data of strike " + util::shared_string(uint32_t(index)) + " beyond the table");
     strike.data = (strikeStart + start).readBlock(strike.offsets.back() - start);
     for (uint32_t& offset : strike.offsets) offset -= start;
     return strike;
@@ -46,11 +45,12 @@ SbixTable::SbixTable(Font* font, DataPointer data, const MaxpTable& maxp) : Tabl
     // Each strike needs its offset and its header: a count beyond the table is
     // damage, not a reason to reserve memory.
     if (uint64_t(numStrikes) * (4 + strikeHeaderLength) > table.block()->length())
-        throw Exception("Too many strikes: " + decimal(numStrikes));
+        throw Exception("Too many strikes: " + util::shared_string(uint32_t(numStrikes)));
     strikes_.reserve(numStrikes);
     for (uint32_t i = 0; i < numStrikes; ++i) {
         uint32_t strikeOffset = data.readUInt32();
-        if (strikeOffset > table.block()->length()) throw Exception("Strike " + decimal(i) + " beyond the table");
+        if (strikeOffset > table.block()->length())
+            throw Exception("Strike " + util::shared_string(uint32_t(i)) + " beyond the table");
         strikes_.push_back(readStrike(table + strikeOffset, i, maxp.numGlyphs()));
     }
 }
