@@ -126,6 +126,9 @@ void Font::prepareFileData(const util::shared_string& fileName) {
     auto hheaTable = hhea(true);
     hmtx_ = util::make_counted<HmtxTable>(this, glyphs_, *hheaTable);
     add(hmtx_, true);
+    // Before 'maxp' takes the new glyph count: these tables are read with the
+    // count they were made for.
+    extendGlyphCountTables();
     post(true)->updateFromGlyphs(glyphs_);
     maxp(true)->updateFromGlyphs(glyphs_);
     head(true)->updateFromGlyphs(glyphs_, *loca_);
