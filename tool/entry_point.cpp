@@ -8,7 +8,7 @@
 
 namespace {
 
-int runChecked(int argc, const char* const* argv, Conversion convert) {
+int reportedRun(int argc, const char* const* argv, Conversion convert) {
     if (argc != 3) {
         printLine("Usage: quilvane <input file> <output file>");
         return -1;
@@ -30,14 +30,16 @@ int runChecked(int argc, const char* const* argv, Conversion convert) {
 }  // namespace
 
 int runTool(int argc, const char* const* argv, Conversion convert) {
+    holdConsole();
+    int status;
     // Any other exception ends the process; the lines before it are still
     // written.
     try {
-        int status = runChecked(argc, argv, convert);
-        flushLines();
-        return status;
+        status = reportedRun(argc, argv, convert);
     } catch (...) {
         flushLines();
         throw;
     }
+    // Lines that never got out leave nowhere to say so.
+    return consoleWritten() ? status : -1;
 }
