@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
+#include "opentype/font/font.h"
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/maxp_table.h"
@@ -188,9 +189,13 @@ BlockPtr Glyph::instructions() const { return instructions_; }
 uint16_t Glyph::componentDepth() const { return 1; }
 
 void Glyph::calculateBounds() {
-    bounds_ = outlineBounds(points());
+    OutlineBox measured = measureOutline();
+    bounds_ = measured.box;
+    boundsFromOnCurvePoints_ = measured.fromOnCurvePoints;
     boundsStale_ = false;
 }
+
+OutlineBox Glyph::measureOutline() const { return outlineBox(points()); }
 
 int16_t Glyph::bearingShift() {
     refreshBounds();
@@ -359,6 +364,38 @@ Outline CompositeGlyph::points() const {
     Outline built;
     for (const ComponentPtr& component : components_) component->placeInto(built);
     return built;
+}
+
+// Assembling the outline copies every point of every component. When each
+// component is only moved by an offset and its box is that of its on-curve
+// points, the assembled outline's box is their moved boxes together, and is
+// again that of its on-curve points; otherwise the outline is assembled.
+OutlineBox CompositeGlyph::measureOutline() const {
+    if (std::optional<BoundingBox> box = boxFromComponents()) return {*box, true};
+    return Glyph::measureOutline();
+}
+
+std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
+    NestingGuard guard;
+    BoundingBox box;
+    bool any = false;
+    for (const ComponentPtr& component : components_) {
+        if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
+        GlyphPtr glyph = font()->glyph(component->glyphIndex());
+        if (glyph->isEmpty()) continue;
+        if (glyph->boundsStale()) glyph->calculateBounds();
+        if (!glyph->boundsFromOnCurvePoints()) return std::nullopt;
+        ComponentOffset offset = component->offset();
+        const BoundingBox& own = glyph->bounds();
+        int32_t moved[] = {own.xMin + offset.dx, own.yMin + offset.dy, own.xMax + offset.dx, own.yMax + offset.dy};
+        for (int32_t value : moved)
+            if (value < -unwrappedLimit || value >= unwrappedLimit) return std::nullopt;
+        box.include({static_cast<int16_t>(moved[0]), static_cast<int16_t>(moved[1]), static_cast<int16_t>(moved[2]),
+                     static_cast<int16_t>(moved[3])});
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return box;
 }
 
 uint16_t CompositeGlyph::componentDepth() const {

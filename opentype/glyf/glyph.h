@@ -2,6 +2,7 @@
 #define OPENTYPE_GLYF_GLYPH_H
 
 #include <cstdint>
+#include <optional>
 
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
@@ -64,11 +65,16 @@ public:
     bool boundsStale() const { return boundsStale_; }
     // Recomputes the box from the outline, curve extremes included.
     void calculateBounds();
+    // Whether the box, as last computed, is the box of the on-curve points
+    // alone (see OutlineBox).
+    bool boundsFromOnCurvePoints() const { return boundsFromOnCurvePoints_; }
     // xMin - leftSideBearing, with the box refreshed first: how far the
     // outline minimum lies right of the left side bearing.
     int16_t bearingShift();
 
 protected:
+    // The box of the outline, as calculateBounds takes it.
+    virtual OutlineBox measureOutline() const;
     // Recomputes the box when it is stale.
     void refreshBounds();
     void markBoundsStale();
@@ -85,6 +91,7 @@ private:
     util::shared_string name_;
     BoundingBox bounds_;
     bool boundsStale_;
+    bool boundsFromOnCurvePoints_ = false;
     HorizontalMetric metric_;
     Font* font_;
 };
@@ -130,7 +137,12 @@ public:
     Outline points() const override;
     uint16_t componentDepth() const override;
 
+protected:
+    OutlineBox measureOutline() const override;
+
 private:
+    std::optional<BoundingBox> boxFromComponents() const;
+
     ComponentList components_;
 };
 

@@ -46,7 +46,7 @@ std::optional<BoundingBox> onCurveBox(const std::vector<GlyphPoint>& points) {
         box.include({point.x, point.y, point.x, point.y});
         any = true;
     }
-    constexpr int16_t limit = 16384;
+    constexpr int16_t limit = unwrappedLimit;
     if (!any || box.xMin < -limit || box.yMin < -limit || box.xMax >= limit || box.yMax >= limit) return std::nullopt;
     for (const GlyphPoint& point : points) {
         if (point.x < box.xMin || point.x > box.xMax || point.y < box.yMin || point.y > box.yMax) return std::nullopt;
@@ -96,15 +96,15 @@ GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b) {
     return {static_cast<int16_t>(x / 2), static_cast<int16_t>(y / 2), true};
 }
 
-BoundingBox outlineBounds(const Outline& outline) {
-    if (outline.empty()) return {0, 0, 0, 0};
-    if (std::optional<BoundingBox> box = onCurveBox(outline.points())) return *box;
+OutlineBox outlineBox(const Outline& outline) {
+    if (outline.empty()) return {{0, 0, 0, 0}, false};
+    if (std::optional<BoundingBox> box = onCurveBox(outline.points())) return {*box, true};
     BoundingBox box;
     outline.forEachContour([&box](const GlyphPoint* points, size_t count) {
         for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next())
             walk.withSegment([&box](const Segment& segment) { box.include(segment.bounds()); });
     });
-    return box;
+    return {box, false};
 }
 
 }  // namespace OpenType
