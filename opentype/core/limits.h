@@ -22,12 +22,12 @@ constexpr uint32_t maxOutlinePoints = 65535;
 constexpr unsigned maxCompositeNesting = 64;
 
 // Context lookups name the lookups they nest by index, so a damaged table can
-// make them nest without end or fan out without bound.
+// make them nest without end.
 constexpr uint32_t maxLookupNesting = 64;
-constexpr uint32_t maxNestedApplications = 1000000;
 
-// Multiple substitution can grow the glyph string, and every lookup walks the
-// whole string once per subtable. As HarfBuzz does (HB_BUFFER_MAX_LEN_FACTOR,
+// Multiple substitution can grow the glyph string, every lookup walks the
+// whole string once per subtable, and context lookups can fan out onto nested
+// lookups without bound. As HarfBuzz does (HB_BUFFER_MAX_LEN_FACTOR,
 // HB_BUFFER_MAX_OPS_FACTOR), the string may grow to a multiple of its initial
 // length, and the lookups applied to it may take a number of steps
 // proportional to that length, each with a floor that short strings never
@@ -35,7 +35,7 @@ constexpr uint32_t maxNestedApplications = 1000000;
 constexpr uint32_t stringGrowthFactor = 64;
 constexpr uint32_t minStringLengthLimit = 8192;
 constexpr uint32_t operationsPerGlyph = 1024;
-constexpr uint32_t minOperationsLimit = 1 << 20;
+constexpr uint32_t minOperationsLimit = 1 << 16;
 
 // The published decompositions expand to at most 7 code points, 3 levels
 // deep. A damaged data file can chain characters far deeper, double the

@@ -90,6 +90,7 @@ const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const 
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
     do {
         --current;
+        current.string()->spend();
     } while (current != first && !markToMark_ && current->glyphClass() == markGlyph);
     return current;
 }

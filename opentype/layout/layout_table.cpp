@@ -5,6 +5,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -109,6 +110,7 @@ LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory facto
     DataPointer start(data);
     scriptList_ = util::make_counted<ScriptList>(start + scriptOffset);
     featureList_ = util::make_counted<FeatureList>(start + featureOffset);
+    SharedStructures shared;
     lookupList_ = util::make_counted<LookupList>(start + lookupOffset, font, factory);
 }
 

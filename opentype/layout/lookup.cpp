@@ -2,8 +2,10 @@
 
 #include <iterator>
 
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -29,9 +31,14 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFac
     util::shared_string kind =
         util::shared_string(uint32_t(type_)) + " subtable format " + util::shared_string(uint32_t(format));
     try {
-        SubtablePtr decoded = factory(type_, format, subtable, lookups, font_);
-        if (!decoded) throw Exception("Unknown lookup type " + kind);
-        subtables_.push_back(decoded);
+        subtables_.push_back(SharedStructures::decodeOnce<LookupSubtable>(
+            subtable,
+            [&](DataPointer at) {
+                SubtablePtr decoded = factory(type_, format, at, lookups, font_);
+                if (!decoded) throw Exception("Unknown lookup type " + kind);
+                return decoded;
+            },
+            type_));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kind + " will be ignored");
         font_->warning(util::make_counted<Exception>(error));
@@ -40,6 +47,7 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFac
 
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
+        current.string()->spend();
         Iterator position = current;
         runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
         if (current == last || current == end) return;
@@ -53,7 +61,10 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     // must stay a position that backtracking can stop at.
     for (const SubtablePtr& subtable : subtables_) {
         Iterator current = string.begin(flag_);
-        while (current != end) subtable->apply(string.begin(flag_), current, end, end, selector);
+        while (current != end) {
+            string.spend();
+            subtable->apply(string.begin(flag_), current, end, end, selector);
+        }
     }
 }
 
@@ -68,9 +79,8 @@ LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                          AlternateSelector& selector) {
     if (index >= lookups_.size()) throw lookupIndexError(index);
-    if (nestingDepth_ == maxNestingDepth)
+    if (nestingDepth_ == limits::maxLookupNesting)
         throw Exception("Lookup index " + util::shared_string(uint32_t(index)) + " nested too deeply");
-    if (++nestedApplications_ > maxNestedApplications) throw Exception("Nested lookups applied too often");
     ++nestingDepth_;
     struct Unnest {
         uint32_t& depth;
@@ -80,7 +90,6 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
 }
 
 void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    nestedApplications_ = 0;
     for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
         if (flags[i]) lookups_[i]->apply(string, selector);
 }

@@ -68,12 +68,6 @@ class LookupList {
 public:
     using Iterator = GlyphString::Iterator;
 
-    // Context lookups name the lookups they nest by index, so a damaged table
-    // can make them nest without end or fan out without bound; application
-    // stops with an error beyond these limits.
-    static constexpr uint32_t maxNestingDepth = 64;
-    static constexpr uint32_t maxNestedApplications = 1000000;
-
     LookupList(DataPointer data, Font* font, SubtableFactory factory);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
@@ -86,7 +80,6 @@ public:
 private:
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
-    uint32_t nestedApplications_ = 0;
 };
 
 // "Lookup index <index> out of bounds."

@@ -112,7 +112,7 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
         {{{5, 0, {contextFormat3Bytes({{1}}, toNext)}},
           {5, 0, {contextFormat3Bytes({{1}}, toLast)}},
           substitution(5, 6)},
-         "Nested lookups applied too often"},
+         "Lookups applied to the glyph string took more than 65536 steps"},
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
