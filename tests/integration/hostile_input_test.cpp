@@ -11,6 +11,9 @@
 
 #include "opentype/glyf/component.h"
 #include "support/bounded_run.h"
+#include "support/gpos_fixtures.h"
+#include "support/gsub_fixtures.h"
+#include "support/sfnt_directory.h"
 #include "support/font_builder.h"
 #include "support/table_fixtures.h"
 
@@ -107,8 +110,9 @@ TEST(HostileInput, AFontNeverGrowsBeyondTheGlyphsItsIndicesCanName) {
 }
 
 TEST(HostileInput, CompositeGlyphsCostTheirComponentsNotTheirPaths) {
-    const std::string tooManyPoints = "Error: Font \"input.ttf\", preparing file data for \"output.ttf\": Composite "
-                                      "glyph \"\" has more than 65535 points.";
+    const std::string tooManyPoints =
+        "Error: Font \"input.ttf\", preparing file data for \"output.ttf\": Composite "
+        "glyph \"\" has more than 65535 points.";
     expectBoundedRuns({
         // Empty at the bottom: 8^62 paths and not a single point.
         {"62 levels of 8 uses of an empty glyph", compositeTower(62, 8, 0), ""},
@@ -117,6 +121,94 @@ TEST(HostileInput, CompositeGlyphsCostTheirComponentsNotTheirPaths) {
         // 3 * 2^14 = 49,152 points at the top.
         {"14 levels of 2 uses of a triangle", compositeTower(14, 2, 1), ""},
     });
+}
+
+// A 'GSUB' whose feature 'test' runs `lookups` lookups that are all one
+// lookup of `subtables` subtables that are all one single substitution: a few
+// kilobytes for a million subtable references.
+Bytes sharedLookupsGsub(uint16_t lookups, uint16_t subtables) {
+    std::vector<uint16_t> indices(lookups);
+    for (uint16_t i = 0; i < lookups; ++i) indices[i] = i;
+    Bytes table = layoutTableBytes({{"test", indices}}, {});
+    uint32_t lookupListOffset = bigEndian(table.data(), 8, 2);
+    Bytes shared = prefix(table, lookupListOffset);
+    shared.u16(lookups);
+    for (uint16_t i = 0; i < lookups; ++i) shared.u16(2 + 2u * lookups);
+    shared.u16(1).u16(0).u16(subtables);
+    for (uint16_t i = 0; i < subtables; ++i) shared.u16(6 + 2u * subtables);
+    return shared.append(singleFormat1Bytes({2}, 0));
+}
+
+// Glyph 1 ('A') into 1000 copies of itself, by each of `times` lookups, each
+// the multiple substitution itself or a context lookup that runs it.
+Bytes multiplyingGsub(int times, bool throughContext) {
+    Bytes multiple = glyphSetsBytes(1, {{1, std::vector<uint16_t>(1000, 1)}});
+    std::vector<LookupBytes> lookups;
+    std::vector<uint16_t> feature;
+    for (int i = 0; i < times; ++i) {
+        feature.push_back(static_cast<uint16_t>(i));
+        if (throughContext)
+            lookups.push_back({5, 0, {contextFormat3Bytes({{1}}, {{0, static_cast<uint16_t>(times)}})}});
+        else
+            lookups.push_back({2, 0, {multiple}});
+    }
+    if (throughContext) lookups.push_back({2, 0, {multiple}});
+    return layoutTableBytes({{"test", feature}}, lookups);
+}
+
+TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
+    const std::string tooLong = "Error: Font \"input.ttf\", applying OT lookups: Glyph string grown beyond 8192 glyphs.";
+    const std::string tooMuch =
+        "Error: Font \"input.ttf\", applying OT lookups: Lookups applied to the glyph string took more than 65536 "
+        "steps.";
+    auto font = [](const Bytes& gsub) { return minimalFont(3).table("GSUB", gsub).build(); };
+    expectBoundedRuns({
+        {"one glyph into 1000, twice", font(multiplyingGsub(2, false)), tooLong},
+        {"one glyph into 1000, three times", font(multiplyingGsub(3, false)), tooLong},
+        {"one glyph into 1000, twice through context lookups", font(multiplyingGsub(2, true)), tooLong},
+        {"one glyph into 1000, once", font(multiplyingGsub(1, false)), ""},
+        {"1000 lookups sharing one of 1000 subtables", font(sharedLookupsGsub(1000, 1000)), tooMuch},
+        {"30 lookups sharing one of 1000 subtables", font(sharedLookupsGsub(30, 1000)), ""},
+        {"16,000 lookups sharing one of 1 subtable", font(sharedLookupsGsub(16000, 1)), ""},
+    });
+}
+
+TEST(HostileInput, DataFilesAreBoundedInSizeAndExpansion) {
+    auto withUnicodeData = [](const std::string& text) {
+        TextFiles files = dataFiles();
+        files[0].second = text;
+        return files;
+    };
+    std::string vast = "0100;VAST;Lu;0;L;0041";
+    for (int i = 0; i < 100000; ++i) vast += " 0042";
+    vast += ";;;;N;;;;;\n";
+    // Characters 1000 to 1013 each decompose into two of the next one: 2^14
+    // code points for 1000 if expansion did not stop.
+    std::string doubling;
+    for (int i = 0; i < 14; ++i) {
+        std::string next = std::to_string(1001 + i);
+        doubling += std::to_string(1000 + i) + ";D;Lu;0;L;" + next + " " + next + ";;;;N;;;;;\n";
+    }
+    doubling += "1014;D;Lu;0;L;0041 0042;;;;N;;;;;\n";
+    const std::string invalid = "Error: Reading from file \"UnicodeData.txt\": Invalid file format.";
+    expectBoundedRuns({
+        {"one decomposition of 100,001 code points", grownFont(3), invalid, withUnicodeData(vast)},
+        {"decompositions doubling at each of 14 levels", grownFont(3), "", withUnicodeData(doubling)},
+    });
+}
+
+TEST(HostileInput, ADataFileThatCannotBeSizedIsNotReadForever) {
+    for (const char* name : {"UnicodeData.txt", "glyphlist.txt", "UnicodeRanges.txt"}) {
+        std::string directory = runDirectory(grownFont(3).data(), dataFiles());
+        std::filesystem::remove(directory + "/" + name);
+        std::filesystem::create_symlink("/dev/zero", directory + "/" + name);
+        BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+        std::filesystem::remove_all(directory);
+        EXPECT_EQ(toolEndingFault(run, "output.ttf"), "") << name;
+        EXPECT_EQ(run.output.substr(run.output.find("Error: ")),
+                  "Error: Reading from file \"" + std::string(name) + "\": Error reading file.\n")
+            << name;
+    }
 }
 
 }  // namespace

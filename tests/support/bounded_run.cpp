@@ -1,7 +1,5 @@
 #include "support/bounded_run.h"
 
-#include "support/font_builder.h"
-
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/resource.h>
@@ -16,6 +14,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+
+#include "support/font_builder.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILVANE_TESTS_UNDER_ASAN 1
