@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
-  fonts-dejavu-core fonts-freefont-ttf fonts-liberation2
+  fonts-dejavu-core fonts-freefont-ttf fonts-liberation2 fonts-noto-core
   opentype-sanitizer libharfbuzz-bin python3-fonttools
   unicode-data aglfn fonts-droid-fallback time
 )

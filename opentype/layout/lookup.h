@@ -68,6 +68,7 @@ class LookupList {
 public:
     using Iterator = GlyphString::Iterator;
 
+    LookupList() = default;
     LookupList(DataPointer data, Font* font, SubtableFactory factory);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }

@@ -24,7 +24,6 @@ Prints one line per problem and exits with status 1 when there is any.
 
 import collections
 import json
-import math
 import os
 import re
 import subprocess
@@ -226,9 +225,12 @@ def shape(font_path, font, script, language, features, texts):
 
 
 def bearing_shift(glyph_name, font):
-    glyph = font["glyf"][glyph_name]
-    bounds = rewritten.exact_bounds(glyph, font["glyf"])
-    return math.floor(bounds[0]) - font["hmtx"][glyph_name][1]
+    """How far the outline's minimum lies right of the side bearing, with the
+    box the converted font holds (checked against the outline elsewhere): a
+    renderer of that font draws the glyph standing alone with it, so a
+    component must be shifted by the same amount to land where the glyph
+    would. An exact minimum between two integers may round either way."""
+    return font["glyf"][glyph_name].xMin - font["hmtx"][glyph_name][1]
 
 
 def harfbuzz_placement(records, font):
@@ -331,7 +333,7 @@ class ShapingCheck:
             self.compare(f"U+{code:04X}", records, characters[code][1], lookups)
 
     def compare(self, label, records, glyph_name, lookups):
-        expected, advance = harfbuzz_placement(records, self.original)
+        expected, advance = harfbuzz_placement(records, self.converted)
         actual = composite_placement(glyph_name, self.converted)
         self.tally["composites"] += 1
         if actual is None:
@@ -366,7 +368,7 @@ class ShapingCheck:
                    if component.flags & USE_MY_METRICS]
         for component in lenders:
             name = component.glyphName
-            shifted = not hasattr(component, "x") or component.x != -bearing_shift(name, self.original)
+            shifted = not hasattr(component, "x") or component.x != -bearing_shift(name, self.converted)
             if hmtx[name][0] != hmtx[glyph_name][0] or shifted or component.y != 0:
                 problem(f"{label}: {name} lends its metrics but has another advance or is shifted")
         if len(lenders) > 1:
@@ -388,8 +390,8 @@ class ShapingCheck:
         if shift is None:
             return False
         _, px, py, _ = before[-1]
-        origin = px + bearing_shift(previous, self.original)
-        return position == (origin + shift[0] - bearing_shift(mark, self.original), py + shift[1])
+        origin = px + bearing_shift(previous, self.converted)
+        return position == (origin + shift[0] - bearing_shift(mark, self.converted), py + shift[1])
 
     def report(self):
         print(f"{self.tally['agreeing composites']} of {self.tally['composites']} composites agree with HarfBuzz "

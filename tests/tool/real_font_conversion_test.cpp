@@ -166,8 +166,13 @@ TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
 
 const InstalledFont fonts[] = {
     {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    // Its one mark-to-base subtable gives many bases no anchor (offset 0) for
+    // some mark classes.
+    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
     {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"},
     {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+    // Its 'GSUB' has no lookups and gives 0 for the LookupList offset.
+    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),
