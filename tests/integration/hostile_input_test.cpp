@@ -173,6 +173,42 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
     });
 }
 
+// A (3,1) format 4 subtable that maps 'A' and 'B' to glyphs 1 and 2 and then
+// has 32,764 segments over the same 65,000 codes above U+01FF.
+Bytes overlappingSegmentsCmap() {
+    const uint32_t segments = 32766;
+    Bytes format4 = Bytes().u16(4).u16(0xFFFF).u16(0).u16(2 * segments).zeros(6);
+    auto eachSegment = [&](uint32_t first, uint32_t middle, uint32_t last) {
+        format4.u16(first);
+        for (uint32_t i = 2; i < segments; ++i) format4.u16(middle);
+        format4.u16(last);
+    };
+    eachSegment(0x42, 0xFFFE, 0xFFFF);  // endCode
+    format4.u16(0);                     // reservedPad
+    eachSegment(0x41, 0x0200, 0xFFFF);  // startCode
+    eachSegment(0x10000 - 0x40, 0, 1);  // idDelta
+    format4.zeros(2 * segments);        // idRangeOffset
+    return cmapTable({{3, 1, format4}});
+}
+
+// minimalFont(3) with 65,535 tables in all, their data in reverse tag order.
+Bytes manyTablesFont() {
+    FontBuilder font = minimalFont(3);
+    for (uint32_t i = 0; i < 65535 - 8; ++i) {
+        std::string tag = {'z', char('a' + i / 676), char('a' + i / 26 % 26), char('a' + i % 26)};
+        font.table(tag, Bytes().u32(i));
+    }
+    return font.dataInReverseOrder().build();
+}
+
+TEST(HostileInput, TableDecodingStaysNearLinear) {
+    expectBoundedRuns({
+        {"32,766 overlapping format 4 segments", minimalFont(3).table("cmap", overlappingSegmentsCmap()).build(),
+         ""},
+        {"a directory of 65,535 tables", manyTablesFont(), ""},
+    });
+}
+
 TEST(HostileInput, DataFilesAreBoundedInSizeAndExpansion) {
     auto withUnicodeData = [](const std::string& text) {
         TextFiles files = dataFiles();
