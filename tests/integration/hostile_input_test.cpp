@@ -11,10 +11,11 @@
 
 #include "opentype/glyf/component.h"
 #include "support/bounded_run.h"
+#include "support/font_builder.h"
 #include "support/gpos_fixtures.h"
 #include "support/gsub_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/sfnt_directory.h"
-#include "support/font_builder.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -157,7 +158,8 @@ Bytes multiplyingGsub(int times, bool throughContext) {
 }
 
 TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
-    const std::string tooLong = "Error: Font \"input.ttf\", applying OT lookups: Glyph string grown beyond 8192 glyphs.";
+    const std::string tooLong =
+        "Error: Font \"input.ttf\", applying OT lookups: Glyph string grown beyond 8192 glyphs.";
     const std::string tooMuch =
         "Error: Font \"input.ttf\", applying OT lookups: Lookups applied to the glyph string took more than 65536 "
         "steps.";
@@ -201,11 +203,29 @@ Bytes manyTablesFont() {
     return font.dataInReverseOrder().build();
 }
 
+// 'B' (glyph 2, a mark) into `marks` copies of itself after 'A', each of
+// which mark-to-base positioning attaches to 'A' across all the marks before.
+Bytes manyMarksFont(uint16_t marks) {
+    Bytes gsub =
+        layoutTableBytes({{"test", {0}}}, {{2, 0, {glyphSetsBytes(1, {{2, std::vector<uint16_t>(marks, 2)}})}}});
+    Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{2, {0, {0, 500}}}}, {{1, {Point{250, 700}}}}, 1)}}});
+    Bytes gdef = gdefTable(classDefFormat2({{1, 1, 1}, {2, 2, 3}}));
+    return minimalFont(3).table("GSUB", gsub).table("GPOS", gpos).table("GDEF", gdef).build();
+}
+
 TEST(HostileInput, TableDecodingStaysNearLinear) {
     expectBoundedRuns({
-        {"32,766 overlapping format 4 segments", minimalFont(3).table("cmap", overlappingSegmentsCmap()).build(),
-         ""},
+        {"32,766 overlapping format 4 segments", minimalFont(3).table("cmap", overlappingSegmentsCmap()).build(), ""},
         {"a directory of 65,535 tables", manyTablesFont(), ""},
+    });
+}
+
+TEST(HostileInput, BackwardWalksOverMarksAreBudgeted) {
+    expectBoundedRuns({
+        {"8,000 marks after one base", manyMarksFont(8000),
+         "Error: Font \"input.ttf\", applying OT lookups: Lookups applied to the glyph string took more than 65536 "
+         "steps."},
+        {"100 marks after one base", manyMarksFont(100), ""},
     });
 }
 
