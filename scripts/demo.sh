@@ -2,7 +2,7 @@
 # Runs quilvane's main job on an embedded default: Liberation Sans with the
 # mappings of its precomposed characters removed, converted with the Debian
 # data files and the default ranges. Checks the result with ots-sanitize and
-# renders a proof picture.
+# draws a proof sheet of every character added.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -19,6 +19,7 @@ cd "$work"
 "$build/quilvane" input.ttf output.ttf
 ots-sanitize output.ttf "$work/output-sanitized.ttf" >/dev/null
 echo "ots-sanitize accepts output.ttf"
-/usr/bin/python3 "$root/scripts/proof-picture.py" input.ttf output.ttf proof.png
-echo "Output font:   $work/output.ttf"
-echo "Proof picture: $work/proof.png (top: the new composite glyphs; bottom: the same text shaped by HarfBuzz from the input)"
+/usr/bin/python3 "$root/scripts/proof-sheet.py" input.ttf output.ttf proof-sheet.png >proof-sheet.txt
+head -n 1 proof-sheet.txt
+echo "Output font: $work/output.ttf"
+echo "Proof sheet: $work/proof-sheet.png (red: the new composite glyphs; blue: their decompositions shaped by HarfBuzz from the input; black where the two coincide), the characters that differ listed in $work/proof-sheet.txt"

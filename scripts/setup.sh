@@ -8,7 +8,7 @@ PACKAGES=(
   build-essential cmake ninja-build clang libclang-rt-14-dev
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-liberation2 fonts-noto-core
-  opentype-sanitizer libharfbuzz-bin python3-fonttools
+  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-cairo groff-base
   unicode-data aglfn fonts-droid-fallback time
 )
 
