@@ -15,7 +15,6 @@
 #include "support/gpos_fixtures.h"
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
-#include "support/sfnt_directory.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -124,22 +123,6 @@ TEST(HostileInput, CompositeGlyphsCostTheirComponentsNotTheirPaths) {
     });
 }
 
-// A 'GSUB' whose feature 'test' runs `lookups` lookups that are all one
-// lookup of `subtables` subtables that are all one single substitution: a few
-// kilobytes for a million subtable references.
-Bytes sharedLookupsGsub(uint16_t lookups, uint16_t subtables) {
-    std::vector<uint16_t> indices(lookups);
-    for (uint16_t i = 0; i < lookups; ++i) indices[i] = i;
-    Bytes table = layoutTableBytes({{"test", indices}}, {});
-    uint32_t lookupListOffset = bigEndian(table.data(), 8, 2);
-    Bytes shared = prefix(table, lookupListOffset);
-    shared.u16(lookups);
-    for (uint16_t i = 0; i < lookups; ++i) shared.u16(2 + 2u * lookups);
-    shared.u16(1).u16(0).u16(subtables);
-    for (uint16_t i = 0; i < subtables; ++i) shared.u16(6 + 2u * subtables);
-    return shared.append(singleFormat1Bytes({2}, 0));
-}
-
 // Glyph 1 ('A') into 1000 copies of itself, by each of `times` lookups, each
 // the multiple substitution itself or a context lookup that runs it.
 Bytes multiplyingGsub(int times, bool throughContext) {
@@ -169,9 +152,12 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
         {"one glyph into 1000, three times", font(multiplyingGsub(3, false)), tooLong},
         {"one glyph into 1000, twice through context lookups", font(multiplyingGsub(2, true)), tooLong},
         {"one glyph into 1000, once", font(multiplyingGsub(1, false)), ""},
-        {"1000 lookups sharing one of 1000 subtables", font(sharedLookupsGsub(1000, 1000)), tooMuch},
-        {"30 lookups sharing one of 1000 subtables", font(sharedLookupsGsub(30, 1000)), ""},
-        {"16,000 lookups sharing one of 1 subtable", font(sharedLookupsGsub(16000, 1)), ""},
+        {"1000 lookups sharing one of 1000 subtables",
+         font(sharedOffsetsTable(1000, 1, 1000, singleFormat1Bytes({2}, 0))), tooMuch},
+        {"30 lookups sharing one of 1000 subtables", font(sharedOffsetsTable(30, 1, 1000, singleFormat1Bytes({2}, 0))),
+         ""},
+        {"16,000 lookups sharing one of 1 subtable", font(sharedOffsetsTable(16000, 1, 1, singleFormat1Bytes({2}, 0))),
+         ""},
     });
 }
 

@@ -121,6 +121,30 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
     }
 }
 
+TEST(Lookup, SharedOffsetsActAndWarnAsCopiesOfTheirStructureWould) {
+    // Three lookups that are one lookup of two subtables that are one, and
+    // the same as three lookups of two copies each.
+    auto copies = [](const Bytes& subtable) {
+        return layoutTableBytes({{"test", {0, 1, 2}}}, std::vector<LookupBytes>(3, {1, 0, {subtable, subtable}}));
+    };
+    const Bytes stepping = singleFormat1Bytes({1, 2, 3, 4, 5, 6, 7}, 1);
+    const Bytes outOfRange = singleFormat1Bytes({99}, 1);
+    GsubFont shared(sharedOffsetsTable(3, 1, 2, stepping)), copied(copies(stepping));
+    EXPECT_EQ(shared.substituted({1}), (std::vector<uint16_t>{7}));
+    EXPECT_EQ(shared.substituted({1}), copied.substituted({1}));
+
+    GsubFont sharedDamage(sharedOffsetsTable(3, 1, 2, outOfRange)), copiedDamage(copies(outOfRange));
+    sharedDamage.font.gsub(true);
+    copiedDamage.font.gsub(true);
+    ASSERT_EQ(copiedDamage.font.warnings.size(), 6u);
+    auto withoutFileName = [](std::vector<std::string> warnings, const util::shared_string& name) {
+        for (std::string& warning : warnings) warning.replace(warning.find(text(name)), name.length(), "FONT");
+        return warnings;
+    };
+    EXPECT_EQ(withoutFileName(sharedDamage.font.warnings, sharedDamage.font.fileName()),
+              withoutFileName(copiedDamage.font.warnings, copiedDamage.font.fileName()));
+}
+
 TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
     Bytes gsub = Bytes().u32(0x00010000).u16(10).u16(12).u16(14).u16(0).u16(0).u16(0xFFFF);
     GsubFont font(gsub);
