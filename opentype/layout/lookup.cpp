@@ -1,6 +1,7 @@
 #include "opentype/layout/lookup.h"
 
 #include <iterator>
+#include <map>
 
 #include "opentype/core/limits.h"
 #include "opentype/font/font.h"
@@ -22,6 +23,7 @@ Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactor
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, factory);
+    complete_ = subtables_.size() == count;
 }
 
 Lookup::~Lookup() = default;
@@ -72,8 +74,19 @@ LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i)
-        lookups_.push_back(util::make_counted<Lookup>(start + data.readUInt16(), font, this, factory));
+    // Offsets that repeat share one lookup. One that left subtables out is
+    // read again, so that each reference gives its warnings.
+    std::map<uint16_t, LookupPtr> complete;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t offset = data.readUInt16();
+        auto found = complete.find(offset);
+        if (found != complete.end()) {
+            lookups_.push_back(found->second);
+            continue;
+        }
+        lookups_.push_back(util::make_counted<Lookup>(start + offset, font, this, factory));
+        if (lookups_.back()->complete()) complete.emplace(offset, lookups_.back());
+    }
 }
 
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,

@@ -52,6 +52,8 @@ public:
     uint16_t type() const noexcept { return type_; }
     uint16_t flag() const noexcept { return flag_; }
     const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
+    // Whether every subtable was read, none left out with a warning.
+    bool complete() const noexcept { return complete_; }
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory);
@@ -60,6 +62,7 @@ private:
     uint16_t type_;
     uint16_t flag_;
     std::vector<SubtablePtr> subtables_;
+    bool complete_ = false;
 };
 
 using LookupPtr = util::counted_ptr<Lookup>;

@@ -156,6 +156,8 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
          font(sharedOffsetsTable(1000, 1, 1000, singleFormat1Bytes({2}, 0))), tooMuch},
         {"30 lookups sharing one of 1000 subtables", font(sharedOffsetsTable(30, 1, 1000, singleFormat1Bytes({2}, 0))),
          ""},
+        {"16,000 lookups sharing one of 1000 subtables",
+         font(sharedOffsetsTable(16000, 1, 1000, singleFormat1Bytes({2}, 0))), tooMuch},
         {"16,000 lookups sharing one of 1 subtable", font(sharedOffsetsTable(16000, 1, 1, singleFormat1Bytes({2}, 0))),
          ""},
     });
