@@ -1,10 +1,13 @@
 #include "tool/data_file.h"
 
-#include <cstdint>
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <filesystem>
+#include <string>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 
 namespace {
 
@@ -20,6 +23,15 @@ uint32_t hexDigitValue(char c) {
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isSkippedWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
+
+// A device or a pipe cannot be sized and may never end, and a regular file
+// far beyond any real data file is refused before its lines take memory.
+void checkSize(const std::string& path) {
+    std::error_code error;
+    bool regular = std::filesystem::is_regular_file(path, error);
+    std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    if (!regular || error || size > OpenType::limits::maxDataFileSize) throw OpenType::Exception("Error reading file");
+}
 
 }  // namespace
 
@@ -66,6 +78,7 @@ DataFile::DataFile(const util::shared_string& fileName)
     : context_("Reading from file \"" + fileName + "\""),
       stream_(std::string(fileName.begin(), fileName.end()), std::ios::binary) {
     if (!stream_.is_open()) throw OpenType::Exception("Error opening file");
+    checkSize(std::string(fileName.begin(), fileName.end()));
     stream_.exceptions(std::ios::badbit);
 }
 

@@ -1,9 +1,12 @@
 #include "opentype/layout/lookup.h"
 
 #include <iterator>
+#include <map>
 
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -20,6 +23,7 @@ Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactor
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, factory);
+    complete_ = subtables_.size() == count;
 }
 
 Lookup::~Lookup() = default;
@@ -29,9 +33,14 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFac
     util::shared_string kind =
         util::shared_string(uint32_t(type_)) + " subtable format " + util::shared_string(uint32_t(format));
     try {
-        SubtablePtr decoded = factory(type_, format, subtable, lookups, font_);
-        if (!decoded) throw Exception("Unknown lookup type " + kind);
-        subtables_.push_back(decoded);
+        subtables_.push_back(SharedStructures::decodeOnce<LookupSubtable>(
+            subtable,
+            [&](DataPointer at) {
+                SubtablePtr decoded = factory(type_, format, at, lookups, font_);
+                if (!decoded) throw Exception("Unknown lookup type " + kind);
+                return decoded;
+            },
+            type_));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kind + " will be ignored");
         font_->warning(util::make_counted<Exception>(error));
@@ -40,6 +49,7 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFac
 
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
+        current.string()->spend();
         Iterator position = current;
         runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
         if (current == last || current == end) return;
@@ -53,7 +63,10 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     // must stay a position that backtracking can stop at.
     for (const SubtablePtr& subtable : subtables_) {
         Iterator current = string.begin(flag_);
-        while (current != end) subtable->apply(string.begin(flag_), current, end, end, selector);
+        while (current != end) {
+            string.spend();
+            subtable->apply(string.begin(flag_), current, end, end, selector);
+        }
     }
 }
 
@@ -61,16 +74,26 @@ LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i)
-        lookups_.push_back(util::make_counted<Lookup>(start + data.readUInt16(), font, this, factory));
+    // Offsets that repeat share one lookup. One that left subtables out is
+    // read again, so that each reference gives its warnings.
+    std::map<uint16_t, LookupPtr> complete;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t offset = data.readUInt16();
+        auto found = complete.find(offset);
+        if (found != complete.end()) {
+            lookups_.push_back(found->second);
+            continue;
+        }
+        lookups_.push_back(util::make_counted<Lookup>(start + offset, font, this, factory));
+        if (lookups_.back()->complete()) complete.emplace(offset, lookups_.back());
+    }
 }
 
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                          AlternateSelector& selector) {
     if (index >= lookups_.size()) throw lookupIndexError(index);
-    if (nestingDepth_ == maxNestingDepth)
+    if (nestingDepth_ == limits::maxLookupNesting)
         throw Exception("Lookup index " + util::shared_string(uint32_t(index)) + " nested too deeply");
-    if (++nestedApplications_ > maxNestedApplications) throw Exception("Nested lookups applied too often");
     ++nestingDepth_;
     struct Unnest {
         uint32_t& depth;
@@ -80,7 +103,6 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
 }
 
 void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    nestedApplications_ = 0;
     for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
         if (flags[i]) lookups_[i]->apply(string, selector);
 }
