@@ -182,12 +182,13 @@ const GlyphList& Font::glyphs() {
 namespace {
 
 // Decodes the glyph whose data starts at the reader, leaving the reader after
-// it.
+// it. Simple glyphs are kept encoded at the end of encoded.
 GlyphPtr decodeGlyph(Font* font, uint32_t index, const util::shared_string& name, const HorizontalMetric& metric,
-                     DataPointer& reader) {
+                     DataPointer& reader, DataWriter& encoded) {
     int16_t numberOfContours = reader.readInt16();
     if (numberOfContours > 0) {
-        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader);
+        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader,
+                                               encoded);
     }
     if (numberOfContours == -1) return util::make_counted<CompositeGlyph>(font, name, metric, reader);
     throw Exception("Invalid number of contours in glyph " + decimal(index) + ": " +
@@ -211,6 +212,10 @@ void Font::extractGlyphData(ProgressTask* progress) {
     GlyphList glyphs;
     glyphs.reserve(offsets.size());
     glyfLength_ = glyfBytes->length();
+    // Re-encoded, the simple glyphs take about the room they had.
+    BlockPtr encodedGlyphs = util::make_counted<MemoryBlock>();
+    encodedGlyphs->reserveExactly(glyfLength_);
+    DataWriter encoded(encodedGlyphs);
     for (uint32_t i = 0; i + 1 < offsets.size(); ++i) {
         util::shared_string name = postTable->glyphName(i);
         HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
@@ -218,7 +223,7 @@ void Font::extractGlyphData(ProgressTask* progress) {
             glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
         } else {
             DataPointer reader(glyfBytes, offsets[i]);
-            glyphs.push_back(decodeGlyph(this, i, name, metric, reader));
+            glyphs.push_back(decodeGlyph(this, i, name, metric, reader, encoded));
             uint64_t end = reader.offset();
             if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + decimal(i));
             if (((end + 3) & ~uint64_t(3)) < offsets[i + 1])

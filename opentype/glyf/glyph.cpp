@@ -111,6 +111,49 @@ void encodeAxis(const std::vector<GlyphPoint>& points, const Axis& axis, std::ve
     });
 }
 
+// numberOfContours and the box.
+constexpr uint32_t headerSize = 10;
+
+// Reads the end point of every contour into contourEnds, as point counts;
+// returns the glyph's number of points.
+uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vector<uint32_t>& contourEnds) {
+    if (numberOfContours == 0) throw Exception("Simple glyph without contours");
+    contourEnds.resize(numberOfContours);
+    uint32_t numPoints = 0;
+    for (uint16_t i = 0; i < numberOfContours; ++i) {
+        uint16_t endPoint = data.readUInt16();
+        if (i > 0 && endPoint < numPoints)
+            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
+                            util::shared_string(numPoints - 1));
+        // The point count must fit the 16 bits that every count of points has.
+        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
+            throw Exception("Too many points in glyph: last contour end point is 65535");
+        numPoints = endPoint + 1u;
+        contourEnds[i] = numPoints;
+    }
+    return numPoints;
+}
+
+// Reads the flags and coordinates of numPoints points into points.
+void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.clear();
+    while (flags.size() < numPoints) {
+        uint8_t flag = data.readUInt8();
+        flags.push_back(flag);
+        if (flag & REPEAT) flags.insert(flags.end(), size_t(data.readUInt8()), flag);
+    }
+    if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
+
+    points.resize(numPoints);
+    const uint8_t* flag = flags.data();
+    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
+    readCoordinates(data, flags, points, xAxis);
+    readCoordinates(data, flags, points, yAxis);
+}
+
 class NestingGuard {
 public:
     NestingGuard() {
@@ -207,12 +250,12 @@ void Glyph::markBoundsStale() { boundsStale_ = true; }
 
 uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
 
-void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours) const {
+void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
     writer.writeInt16(numberOfContours);
-    writer.writeInt16(bounds_.xMin);
-    writer.writeInt16(bounds_.yMin);
-    writer.writeInt16(bounds_.xMax);
-    writer.writeInt16(bounds_.yMax);
+    writer.writeInt16(box.xMin);
+    writer.writeInt16(box.yMin);
+    writer.writeInt16(box.xMax);
+    writer.writeInt16(box.yMax);
 }
 
 void Glyph::readInstructions(DataPointer& data) {
@@ -233,49 +276,57 @@ void Glyph::writeInstructions(DataWriter& writer) const {
 SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
-    readPoints(numberOfContours, data);
+    readOutline(numberOfContours, data, contours_);
 }
 
-void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
-    if (numberOfContours == 0) throw Exception("Simple glyph without contours");
-    std::vector<uint32_t> contourEnds(numberOfContours);
-    uint32_t numPoints = 0;
-    for (uint16_t i = 0; i < numberOfContours; ++i) {
-        uint16_t endPoint = data.readUInt16();
-        if (i > 0 && endPoint < numPoints)
-            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
-                            util::shared_string(numPoints - 1));
-        // The point count must fit the 16 bits that every count of points has.
-        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
-            throw Exception("Too many points in glyph: last contour end point is 65535");
-        numPoints = endPoint + 1u;
-        contourEnds[i] = numPoints;
-    }
+SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+                         uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
+    : Glyph(font, name, metric, data) {
+    // Refilled from glyph to glyph: its lists keep their room.
+    static thread_local Outline decoded;
+    readOutline(numberOfContours, data, decoded);
+    encodedBox_ = outlineBox(decoded);
+    numPoints_ = static_cast<uint16_t>(decoded.numPoints());
+    numContours_ = static_cast<uint16_t>(decoded.numContours());
+    encoded_ = encoded.block();
+    encodedOffset_ = encoded.offset();
+    encode(encoded, decoded, encodedBox_.box);
+    encodedLength_ = encoded.offset() - encodedOffset_;
+}
+
+void SimpleGlyph::readOutline(uint16_t numberOfContours, DataPointer& data, Outline& outline) {
+    uint32_t numPoints = readContourEnds(numberOfContours, data, outline.modifiableContourEnds());
     readInstructions(data);
+    readPointData(data, numPoints, outline.modifiablePoints());
+}
 
-    // Kept from glyph to glyph: decoding a font would otherwise allocate it
-    // for every glyph.
-    static thread_local std::vector<uint8_t> flags;
-    flags.clear();
-    while (flags.size() < numPoints) {
-        uint8_t flag = data.readUInt8();
-        flags.push_back(flag);
-        if (flag & REPEAT) flags.insert(flags.end(), size_t(data.readUInt8()), flag);
+// A glyph kept encoded decodes its points from its own bytes, as written:
+// they hold the same points as the font's.
+const Outline& SimpleGlyph::outline() const {
+    if (contours_.empty() && encoded_) {
+        DataPointer data(encoded_, encodedOffset_ + headerSize);
+        Outline decoded;
+        uint32_t numPoints = readContourEnds(numContours_, data, decoded.modifiableContourEnds());
+        // The instructions are the glyph's already.
+        data.advance(data.readUInt16());
+        readPointData(data, numPoints, decoded.modifiablePoints());
+        contours_ = decoded;
     }
-    if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
-
-    std::vector<GlyphPoint> points(numPoints);
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, points, xAxis);
-    readCoordinates(data, flags, points, yAxis);
-    contours_ = Outline(std::move(points), std::move(contourEnds));
+    return contours_;
 }
 
 void SimpleGlyph::write(DataWriter& writer) const {
-    const std::vector<GlyphPoint>& points = contours_.points();
-    writeHeader(writer, static_cast<int16_t>(contours_.numContours()));
-    for (uint32_t end : contours_.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
+    // The kept bytes hold the box worked out when the glyph was decoded.
+    if (encoded_ && bounds() == encodedBox_.box)
+        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
+    else
+        encode(writer, outline(), bounds());
+}
+
+void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box) const {
+    const std::vector<GlyphPoint>& points = outline.points();
+    writeHeader(writer, static_cast<int16_t>(outline.numContours()), box);
+    for (uint32_t end : outline.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
     writeInstructions(writer);
     // Kept from glyph to glyph, and filled apart from the writer, which checks
     // its block at every byte: writing a font encodes every glyph.
@@ -289,17 +340,21 @@ void SimpleGlyph::write(DataWriter& writer) const {
     writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
 }
 
+OutlineBox SimpleGlyph::measureOutline() const { return encoded_ ? encodedBox_ : outlineBox(contours_); }
+
 void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionSize(), 0, 0);
 }
 
 bool SimpleGlyph::isEmpty() const { return false; }
 
-uint16_t SimpleGlyph::numPoints() const { return static_cast<uint16_t>(contours_.numPoints()); }
+uint16_t SimpleGlyph::numPoints() const { return encoded_ ? numPoints_ : static_cast<uint16_t>(contours_.numPoints()); }
 
-uint16_t SimpleGlyph::numContours() const { return static_cast<uint16_t>(contours_.numContours()); }
+uint16_t SimpleGlyph::numContours() const {
+    return encoded_ ? numContours_ : static_cast<uint16_t>(contours_.numContours());
+}
 
-Outline SimpleGlyph::points() const { return contours_; }
+Outline SimpleGlyph::points() const { return outline(); }
 
 // CompositeGlyph
 
@@ -320,7 +375,7 @@ CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, cons
 }
 
 void CompositeGlyph::write(DataWriter& writer) const {
-    writeHeader(writer, -1);
+    writeHeader(writer, -1, bounds());
     for (size_t i = 0; i < components_.size(); ++i) {
         uint16_t extraFlags = i + 1 < components_.size() ? GlyphComponent::MORE_COMPONENTS
                               : instructions_            ? GlyphComponent::WE_HAVE_INSTRUCTIONS

@@ -80,8 +80,8 @@ protected:
     void refreshBounds();
     void markBoundsStale();
     uint16_t instructionSize() const;
-    // numberOfContours and the box as they stand.
-    void writeHeader(DataWriter& writer, int16_t numberOfContours) const;
+    // numberOfContours and a box.
+    static void writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box);
     // The instruction block as stored: a 16-bit length, then the bytes.
     void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
@@ -98,11 +98,21 @@ private:
 };
 
 // A glyph of one or more contours.
+//
+// Decoded from a font, it can be kept encoded instead: its box is worked out
+// and its bytes as they will be written are appended to a block shared by the
+// font's glyphs, and the points are decoded again from there only when asked
+// for. Most glyphs of a font are never changed nor looked into; kept so, they
+// cost their bytes, not heap objects for their points.
 class SimpleGlyph : public Glyph {
 public:
     // numberOfContours (at least 1) has been read; data stands after it.
     SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
                 DataPointer& data);
+    // The same decoding, with the same failures, but the glyph is kept
+    // encoded at the writer's position.
+    SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                DataPointer& data, DataWriter& encoded);
 
     void write(DataWriter& writer) const override;
     void updateMaxp(MaxpTable& maxp) override;
@@ -112,10 +122,25 @@ public:
     // Shares the glyph's contours; changing the copy detaches it.
     Outline points() const override;
 
-private:
-    void readPoints(uint16_t numberOfContours, DataPointer& data);
+protected:
+    OutlineBox measureOutline() const override;
 
-    Outline contours_;
+private:
+    // The contour ends, the instructions (into the glyph) and the points.
+    void readOutline(uint16_t numberOfContours, DataPointer& data, Outline& outline);
+    // The glyph's bytes with the given outline and box.
+    void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box) const;
+    const Outline& outline() const;
+
+    // Empty until decoded when the glyph is kept encoded.
+    mutable Outline contours_;
+    // Where a glyph kept encoded has its bytes, and their box.
+    BlockPtr encoded_;
+    uint32_t encodedOffset_ = 0;
+    uint32_t encodedLength_ = 0;
+    OutlineBox encodedBox_{};
+    uint16_t numPoints_ = 0;
+    uint16_t numContours_ = 0;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
