@@ -111,6 +111,8 @@ public:
         const uint8_t* p = take(4);
         return Tag(p[0], p[1], p[2], p[3]);
     }
+    // The next count bytes, valid while the block is neither grown nor freed.
+    const uint8_t* readBytes(uint32_t count) { return take(count); }
     util::shared_string readString(uint32_t count);
     BlockPtr readBlock(uint32_t count);
 

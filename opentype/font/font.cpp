@@ -115,11 +115,10 @@ void Font::prepareFileData(const util::shared_string& fileName) {
     ErrorContext context("preparing file data for \"" + fileName + "\"");
     loca_ = util::make_counted<LocaTable>(this);
     BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
-    // Re-encoded glyphs take about their old room; a new composite rarely
-    // more than 64 bytes. Sized so, the block does not double past the need
-    // of a large font.
+    // A new composite rarely takes more than 64 bytes. Sized so, the block
+    // does not double past the need of a large font.
     uint64_t addedGlyphs = glyphs_.size() - maxp(true)->numGlyphs();
-    glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfLength_ + 64 * addedGlyphs, UINT32_MAX)));
+    glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfRoom_ + 64 * addedGlyphs, UINT32_MAX)));
     DataWriter writer(glyfBytes);
     for (const GlyphPtr& glyph : glyphs_) {
         glyph->calculateBounds();
@@ -211,11 +210,13 @@ void Font::extractGlyphData(ProgressTask* progress) {
     // Built aside, so that a failure leaves no half-filled glyph list behind.
     GlyphList glyphs;
     glyphs.reserve(offsets.size());
-    glyfLength_ = glyfBytes->length();
     // Re-encoded, the simple glyphs take about the room they had.
     BlockPtr encodedGlyphs = util::make_counted<MemoryBlock>();
-    encodedGlyphs->reserveExactly(glyfLength_);
+    encodedGlyphs->reserveExactly(glyfBytes->length());
     DataWriter encoded(encodedGlyphs);
+    // Room for the glyphs that are encoded only when written, and for
+    // aligning every glyph to 4 bytes.
+    uint64_t room = 3 * uint64_t(offsets.size());
     for (uint32_t i = 0; i + 1 < offsets.size(); ++i) {
         util::shared_string name = postTable->glyphName(i);
         HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
@@ -223,8 +224,10 @@ void Font::extractGlyphData(ProgressTask* progress) {
             glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
         } else {
             DataPointer reader(glyfBytes, offsets[i]);
+            uint32_t kept = encoded.offset();
             glyphs.push_back(decodeGlyph(this, i, name, metric, reader, encoded));
             uint64_t end = reader.offset();
+            if (encoded.offset() == kept) room += end - offsets[i];
             if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + decimal(i));
             if (((end + 3) & ~uint64_t(3)) < offsets[i + 1])
                 warn("Gap between glyph data positions in glyph " + decimal(i));
@@ -232,6 +235,7 @@ void Font::extractGlyphData(ProgressTask* progress) {
         if (progress != nullptr) progress->setDone(i);
     }
 
+    glyfRoom_ = std::min<uint64_t>(room + encodedGlyphs->length(), UINT32_MAX);
     glyphs_ = std::move(glyphs);
     remove(Tag("loca"), true);
     remove(Tag("hmtx"), true);

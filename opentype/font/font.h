@@ -115,8 +115,8 @@ private:
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;
-    // The length of 'glyf' as read.
-    uint32_t glyfLength_ = 0;
+    // About the length of 'glyf' as the glyphs as read will be written.
+    uint32_t glyfRoom_ = 0;
     bool glyphNamesExtracted_ = false;
     std::map<util::shared_string, GlyphId> nameIndex_;
     util::counted_ptr<CmapEncodingRecord> currentMapping_;

@@ -30,44 +30,79 @@ struct Axis {
 constexpr Axis xAxis{&GlyphPoint::x, 0x02, 0x10};
 constexpr Axis yAxis{&GlyphPoint::y, 0x04, 0x20};
 
-void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
-                     const Axis& axis) {
+// How many coordinate bytes a flag calls for on the axis.
+uint32_t coordinateSize(uint8_t flag, const Axis& axis) {
+    return flag & axis.shortBit ? 1 : flag & axis.sameOrPositiveBit ? 0 : 2;
+}
+
+// Coordinate bytes read with a check of every read, failing at the first
+// byte beyond the data.
+struct CheckedBytes {
+    DataPointer& data;
+    uint8_t byte() { return data.readUInt8(); }
+    int16_t word() { return data.readInt16(); }
+};
+
+// Coordinate bytes known to lie within the data.
+struct UncheckedBytes {
+    const uint8_t* next;
+    uint8_t byte() { return *next++; }
+    int16_t word() {
+        int16_t value = static_cast<int16_t>(next[0] << 8 | next[1]);
+        next += 2;
+        return value;
+    }
+};
+
+template <class Bytes>
+void readAxis(Bytes& bytes, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points, const Axis& axis) {
     int16_t value = 0;
     const uint8_t* flag = flags.data();
     for (GlyphPoint& point : points) {
         if (*flag & axis.shortBit) {
-            uint8_t magnitude = data.readUInt8();
+            uint8_t magnitude = bytes.byte();
             value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
         } else if (!(*flag & axis.sameOrPositiveBit)) {
-            value = static_cast<int16_t>(value + data.readInt16());
+            value = static_cast<int16_t>(value + bytes.word());
         }
         point.*axis.coordinate = value;
         ++flag;
     }
 }
 
-uint8_t axisFlag(int32_t delta, const Axis& axis) {
-    if (delta == 0) return axis.sameOrPositiveBit;
-    if (delta > -256 && delta < 256) return delta > 0 ? axis.shortBit | axis.sameOrPositiveBit : axis.shortBit;
-    return 0;
-}
-
-// Coordinates are deltas from the point before, running on across contours
-// from (0, 0).
-template <class Visit>
-void forEachDelta(const std::vector<GlyphPoint>& points, const Axis& axis, Visit visit) {
-    int32_t previous = 0;
-    for (const GlyphPoint& point : points) {
-        int32_t value = point.*axis.coordinate;
-        visit(value - previous);
-        previous = value;
+// The flags call for size bytes of the axis: when the data holds them all,
+// they are read without a check each.
+void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
+                     const Axis& axis, uint32_t size) {
+    if (data.block()->length() - data.offset() >= size) {
+        UncheckedBytes bytes{data.block()->data() + data.offset()};
+        readAxis(bytes, flags, points, axis);
+        data.advance(size);
+    } else {
+        CheckedBytes bytes{data};
+        readAxis(bytes, flags, points, axis);
     }
 }
 
+// The axis's flag bits for a delta from the point before; its coordinate
+// bytes go to bytes, which moves past them.
+uint8_t encodeDelta(int32_t delta, const Axis& axis, uint8_t*& bytes) {
+    if (delta == 0) return axis.sameOrPositiveBit;
+    if (delta > -256 && delta < 256) {
+        *bytes++ = static_cast<uint8_t>(delta < 0 ? -delta : delta);
+        return delta > 0 ? axis.shortBit | axis.sameOrPositiveBit : axis.shortBit;
+    }
+    uint16_t word = static_cast<uint16_t>(delta);
+    *bytes++ = static_cast<uint8_t>(word >> 8);
+    *bytes++ = static_cast<uint8_t>(word);
+    return 0;
+}
+
 // A run of equal flags is written once with REPEAT and a count of the
-// further copies, at most 255 of them.
-void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
-    size_t count = flags.size();
+// further copies, at most 255 of them. Compressed in place (a run never
+// takes more bytes than it had); returns the new length.
+size_t compressFlags(uint8_t* flags, size_t count) {
+    size_t length = 0;
     for (size_t i = 0; i < count;) {
         uint8_t flag = flags[i++];
         uint8_t repeats = 0;
@@ -76,39 +111,44 @@ void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
             ++i;
         }
         if (repeats == 0) {
-            writer.writeUInt8(flag);
+            flags[length++] = flag;
         } else {
-            writer.writeUInt8(flag | REPEAT);
-            writer.writeUInt8(repeats);
+            flags[length++] = flag | REPEAT;
+            flags[length++] = repeats;
         }
     }
+    return length;
 }
 
-// The point data of one glyph before it is written: the flags, not yet
-// compressed into repeat runs, and the coordinate bytes of each axis.
+// The point data of one glyph as written: the flags in repeat runs, then
+// the coordinate bytes of each axis.
 struct PointEncoding {
     std::vector<uint8_t> flags;
     std::vector<uint8_t> x;
     std::vector<uint8_t> y;
 };
 
-// Adds the axis's bits to the flags (one per point, already holding ON_CURVE)
-// and collects its coordinate bytes.
-void encodeAxis(const std::vector<GlyphPoint>& points, const Axis& axis, std::vector<uint8_t>& flags,
-                std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    uint8_t* flag = flags.data();
-    forEachDelta(points, axis, [&](int32_t delta) {
-        uint8_t bits = axisFlag(delta, axis);
-        *flag++ |= bits;
-        if (bits & axis.shortBit) {
-            bytes.push_back(static_cast<uint8_t>(delta < 0 ? -delta : delta));
-        } else if (!(bits & axis.sameOrPositiveBit)) {
-            uint16_t word = static_cast<uint16_t>(delta);
-            bytes.push_back(static_cast<uint8_t>(word >> 8));
-            bytes.push_back(static_cast<uint8_t>(word));
-        }
-    });
+// Coordinates are deltas from the point before, running on across contours
+// from (0, 0).
+void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding) {
+    // At most one flag and two bytes of each axis per point.
+    encoding.flags.resize(points.size());
+    encoding.x.resize(2 * points.size());
+    encoding.y.resize(2 * points.size());
+    uint8_t* flag = encoding.flags.data();
+    uint8_t* x = encoding.x.data();
+    uint8_t* y = encoding.y.data();
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    for (const GlyphPoint& point : points) {
+        *flag++ = static_cast<uint8_t>((point.onCurve ? ON_CURVE : 0) | encodeDelta(point.x - previousX, xAxis, x) |
+                                       encodeDelta(point.y - previousY, yAxis, y));
+        previousX = point.x;
+        previousY = point.y;
+    }
+    encoding.flags.resize(compressFlags(encoding.flags.data(), encoding.flags.size()));
+    encoding.x.resize(static_cast<size_t>(x - encoding.x.data()));
+    encoding.y.resize(static_cast<size_t>(y - encoding.y.data()));
 }
 
 // numberOfContours and the box.
@@ -140,18 +180,23 @@ void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint
     // for every glyph.
     static thread_local std::vector<uint8_t> flags;
     flags.clear();
+    uint32_t xSize = 0;
+    uint32_t ySize = 0;
     while (flags.size() < numPoints) {
         uint8_t flag = data.readUInt8();
-        flags.push_back(flag);
-        if (flag & REPEAT) flags.insert(flags.end(), size_t(data.readUInt8()), flag);
+        uint32_t count = 1;
+        if (flag & REPEAT) count += data.readUInt8();
+        flags.insert(flags.end(), count, flag);
+        xSize += count * coordinateSize(flag, xAxis);
+        ySize += count * coordinateSize(flag, yAxis);
     }
     if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
 
     points.resize(numPoints);
     const uint8_t* flag = flags.data();
     for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, points, xAxis);
-    readCoordinates(data, flags, points, yAxis);
+    readCoordinates(data, flags, points, xAxis, xSize);
+    readCoordinates(data, flags, points, yAxis, ySize);
 }
 
 class NestingGuard {
@@ -276,7 +321,9 @@ void Glyph::writeInstructions(DataWriter& writer) const {
 SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
-    readOutline(numberOfContours, data, contours_);
+    uint32_t numPoints = readContourEnds(numberOfContours, data, contours_.modifiableContourEnds());
+    readInstructions(data);
+    readPointData(data, numPoints, contours_.modifiablePoints());
 }
 
 SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
@@ -284,20 +331,18 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
     : Glyph(font, name, metric, data) {
     // Refilled from glyph to glyph: its lists keep their room.
     static thread_local Outline decoded;
-    readOutline(numberOfContours, data, decoded);
+    uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
+    instructionLength_ = data.readUInt16();
+    // The instructions stay in the font's bytes until they are encoded below.
+    const uint8_t* instructions = data.readBytes(instructionLength_);
+    readPointData(data, numPoints, decoded.modifiablePoints());
     encodedBox_ = outlineBox(decoded);
-    numPoints_ = static_cast<uint16_t>(decoded.numPoints());
-    numContours_ = static_cast<uint16_t>(decoded.numContours());
+    numPoints_ = static_cast<uint16_t>(numPoints);
+    numContours_ = numberOfContours;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    encode(encoded, decoded, encodedBox_.box);
+    encode(encoded, decoded, encodedBox_.box, instructions, instructionLength_);
     encodedLength_ = encoded.offset() - encodedOffset_;
-}
-
-void SimpleGlyph::readOutline(uint16_t numberOfContours, DataPointer& data, Outline& outline) {
-    uint32_t numPoints = readContourEnds(numberOfContours, data, outline.modifiableContourEnds());
-    readInstructions(data);
-    readPointData(data, numPoints, outline.modifiablePoints());
 }
 
 // A glyph kept encoded decodes its points from its own bytes, as written:
@@ -307,35 +352,45 @@ const Outline& SimpleGlyph::outline() const {
         DataPointer data(encoded_, encodedOffset_ + headerSize);
         Outline decoded;
         uint32_t numPoints = readContourEnds(numContours_, data, decoded.modifiableContourEnds());
-        // The instructions are the glyph's already.
-        data.advance(data.readUInt16());
+        data.advance(2 + instructionLength_);
         readPointData(data, numPoints, decoded.modifiablePoints());
         contours_ = decoded;
     }
     return contours_;
 }
 
-void SimpleGlyph::write(DataWriter& writer) const {
-    // The kept bytes hold the box worked out when the glyph was decoded.
-    if (encoded_ && bounds() == encodedBox_.box)
-        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
-    else
-        encode(writer, outline(), bounds());
+const uint8_t* SimpleGlyph::keptInstructions() const {
+    return encoded_->data() + encodedOffset_ + headerSize + 2 * numContours_ + 2;
 }
 
-void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box) const {
-    const std::vector<GlyphPoint>& points = outline.points();
+uint16_t SimpleGlyph::instructionLength() const { return encoded_ ? instructionLength_ : instructionSize(); }
+
+BlockPtr SimpleGlyph::instructions() const {
+    if (!encoded_) return instructions_;
+    return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength_);
+}
+
+void SimpleGlyph::write(DataWriter& writer) const {
+    // The kept bytes hold the box worked out when the glyph was decoded.
+    if (!encoded_)
+        encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
+    else if (bounds() == encodedBox_.box)
+        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
+    else
+        encode(writer, outline(), bounds(), keptInstructions(), instructionLength_);
+}
+
+void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box,
+                         const uint8_t* instructions, uint16_t instructionLength) {
     writeHeader(writer, static_cast<int16_t>(outline.numContours()), box);
     for (uint32_t end : outline.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
-    writeInstructions(writer);
+    writer.writeUInt16(instructionLength);
+    writer.writeBytes(instructions, instructionLength);
     // Kept from glyph to glyph, and filled apart from the writer, which checks
     // its block at every byte: writing a font encodes every glyph.
     static thread_local PointEncoding encoding;
-    encoding.flags.clear();
-    for (const GlyphPoint& point : points) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
-    encodeAxis(points, xAxis, encoding.flags, encoding.x);
-    encodeAxis(points, yAxis, encoding.flags, encoding.y);
-    writeFlags(writer, encoding.flags);
+    encodePoints(outline.points(), encoding);
+    writer.writeBytes(encoding.flags.data(), static_cast<uint32_t>(encoding.flags.size()));
     writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
     writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
 }
@@ -343,7 +398,7 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
 OutlineBox SimpleGlyph::measureOutline() const { return encoded_ ? encodedBox_ : outlineBox(contours_); }
 
 void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
-    maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionSize(), 0, 0);
+    maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
 }
 
 bool SimpleGlyph::isEmpty() const { return false; }

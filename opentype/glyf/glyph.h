@@ -121,16 +121,19 @@ public:
     uint16_t numContours() const override;
     // Shares the glyph's contours; changing the copy detaches it.
     Outline points() const override;
+    BlockPtr instructions() const override;
 
 protected:
     OutlineBox measureOutline() const override;
 
 private:
-    // The contour ends, the instructions (into the glyph) and the points.
-    void readOutline(uint16_t numberOfContours, DataPointer& data, Outline& outline);
-    // The glyph's bytes with the given outline and box.
-    void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box) const;
+    // The glyph's bytes with the given outline, box and instructions.
+    static void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box, const uint8_t* instructions,
+                       uint16_t instructionLength);
     const Outline& outline() const;
+    // Where a glyph kept encoded has its instructions.
+    const uint8_t* keptInstructions() const;
+    uint16_t instructionLength() const;
 
     // Empty until decoded when the glyph is kept encoded.
     mutable Outline contours_;
@@ -141,6 +144,7 @@ private:
     OutlineBox encodedBox_{};
     uint16_t numPoints_ = 0;
     uint16_t numContours_ = 0;
+    uint16_t instructionLength_ = 0;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
