@@ -210,10 +210,11 @@ void Font::extractGlyphData(ProgressTask* progress) {
     // Built aside, so that a failure leaves no half-filled glyph list behind.
     GlyphList glyphs;
     glyphs.reserve(offsets.size());
-    // Re-encoded, the simple glyphs take about the room they had.
-    BlockPtr encodedGlyphs = util::make_counted<MemoryBlock>();
-    encodedGlyphs->reserveExactly(glyfBytes->length());
-    DataWriter encoded(encodedGlyphs);
+    // The simple glyphs are kept encoded in blocks of about keptBlockSize
+    // bytes, each released when its glyphs have been written.
+    constexpr uint32_t keptBlockSize = 1 << 18;
+    DataWriter encoded(util::make_counted<MemoryBlock>());
+    uint64_t keptLength = 0;
     // Room for the glyphs that are encoded only when written, and for
     // aligning every glyph to 4 bytes.
     uint64_t room = 3 * uint64_t(offsets.size());
@@ -223,6 +224,12 @@ void Font::extractGlyphData(ProgressTask* progress) {
         if (offsets[i] == offsets[i + 1]) {
             glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
         } else {
+            if (encoded.offset() >= keptBlockSize) {
+                keptLength += encoded.offset();
+                encoded = DataWriter(util::make_counted<MemoryBlock>());
+            }
+            // Room for the glyph that crosses the size, unless it is vast.
+            if (encoded.offset() == 0) encoded.block()->reserveExactly(keptBlockSize + keptBlockSize / 4);
             DataPointer reader(glyfBytes, offsets[i]);
             uint32_t kept = encoded.offset();
             glyphs.push_back(decodeGlyph(this, i, name, metric, reader, encoded));
@@ -235,7 +242,7 @@ void Font::extractGlyphData(ProgressTask* progress) {
         if (progress != nullptr) progress->setDone(i);
     }
 
-    glyfRoom_ = std::min<uint64_t>(room + encodedGlyphs->length(), UINT32_MAX);
+    glyfRoom_ = std::min<uint64_t>(room + keptLength + encoded.offset(), UINT32_MAX);
     glyphs_ = std::move(glyphs);
     remove(Tag("loca"), true);
     remove(Tag("hmtx"), true);

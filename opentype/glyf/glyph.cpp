@@ -370,14 +370,21 @@ BlockPtr SimpleGlyph::instructions() const {
     return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength_);
 }
 
+// The kept bytes hold the box worked out when the glyph was decoded. Once
+// written, they are kept where they were written: the block that held them
+// is released when all its glyphs are written, so that writing a font does
+// not hold every glyph twice.
 void SimpleGlyph::write(DataWriter& writer) const {
-    // The kept bytes hold the box worked out when the glyph was decoded.
-    if (!encoded_)
+    if (!encoded_) {
         encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
-    else if (bounds() == encodedBox_.box)
+    } else if (bounds() == encodedBox_.box) {
+        uint32_t offset = writer.offset();
         writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
-    else
+        encoded_ = writer.block();
+        encodedOffset_ = offset;
+    } else {
         encode(writer, outline(), bounds(), keptInstructions(), instructionLength_);
+    }
 }
 
 void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box,

@@ -138,8 +138,8 @@ private:
     // Empty until decoded when the glyph is kept encoded.
     mutable Outline contours_;
     // Where a glyph kept encoded has its bytes, and their box.
-    BlockPtr encoded_;
-    uint32_t encodedOffset_ = 0;
+    mutable BlockPtr encoded_;
+    mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
     OutlineBox encodedBox_{};
     uint16_t numPoints_ = 0;
