@@ -1,6 +1,8 @@
 #include "opentype/glyf/glyph.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "opentype/core/exception.h"
@@ -121,23 +123,33 @@ size_t compressFlags(uint8_t* flags, size_t count) {
 }
 
 // The point data of one glyph as written: the flags in repeat runs, then
-// the coordinate bytes of each axis.
+// the coordinate bytes of each axis. The buffers only grow.
 struct PointEncoding {
-    std::vector<uint8_t> flags;
-    std::vector<uint8_t> x;
-    std::vector<uint8_t> y;
+    std::unique_ptr<uint8_t[]> flags;
+    std::unique_ptr<uint8_t[]> x;
+    std::unique_ptr<uint8_t[]> y;
+    size_t capacity = 0;
+    uint32_t flagLength = 0;
+    uint32_t xLength = 0;
+    uint32_t yLength = 0;
+
+    void reserve(size_t points) {
+        if (points <= capacity) return;
+        capacity = std::max(points, 2 * capacity);
+        flags.reset(new uint8_t[capacity]);
+        // At most two bytes of each axis per point.
+        x.reset(new uint8_t[2 * capacity]);
+        y.reset(new uint8_t[2 * capacity]);
+    }
 };
 
 // Coordinates are deltas from the point before, running on across contours
 // from (0, 0).
 void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding) {
-    // At most one flag and two bytes of each axis per point.
-    encoding.flags.resize(points.size());
-    encoding.x.resize(2 * points.size());
-    encoding.y.resize(2 * points.size());
-    uint8_t* flag = encoding.flags.data();
-    uint8_t* x = encoding.x.data();
-    uint8_t* y = encoding.y.data();
+    encoding.reserve(points.size());
+    uint8_t* flag = encoding.flags.get();
+    uint8_t* x = encoding.x.get();
+    uint8_t* y = encoding.y.get();
     int32_t previousX = 0;
     int32_t previousY = 0;
     for (const GlyphPoint& point : points) {
@@ -146,9 +158,9 @@ void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding
         previousX = point.x;
         previousY = point.y;
     }
-    encoding.flags.resize(compressFlags(encoding.flags.data(), encoding.flags.size()));
-    encoding.x.resize(static_cast<size_t>(x - encoding.x.data()));
-    encoding.y.resize(static_cast<size_t>(y - encoding.y.data()));
+    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoding.flags.get(), points.size()));
+    encoding.xLength = static_cast<uint32_t>(x - encoding.x.get());
+    encoding.yLength = static_cast<uint32_t>(y - encoding.y.get());
 }
 
 // numberOfContours and the box.
@@ -179,18 +191,19 @@ void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint
     // Kept from glyph to glyph: decoding a font would otherwise allocate it
     // for every glyph.
     static thread_local std::vector<uint8_t> flags;
-    flags.clear();
+    flags.resize(numPoints);
     uint32_t xSize = 0;
     uint32_t ySize = 0;
-    while (flags.size() < numPoints) {
+    for (uint32_t filled = 0; filled < numPoints;) {
         uint8_t flag = data.readUInt8();
         uint32_t count = 1;
         if (flag & REPEAT) count += data.readUInt8();
-        flags.insert(flags.end(), count, flag);
+        if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
+        std::memset(flags.data() + filled, flag, count);
+        filled += count;
         xSize += count * coordinateSize(flag, xAxis);
         ySize += count * coordinateSize(flag, yAxis);
     }
-    if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
 
     points.resize(numPoints);
     const uint8_t* flag = flags.data();
@@ -397,9 +410,9 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     // its block at every byte: writing a font encodes every glyph.
     static thread_local PointEncoding encoding;
     encodePoints(outline.points(), encoding);
-    writer.writeBytes(encoding.flags.data(), static_cast<uint32_t>(encoding.flags.size()));
-    writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
-    writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(encoding.x.get(), encoding.xLength);
+    writer.writeBytes(encoding.y.get(), encoding.yLength);
 }
 
 OutlineBox SimpleGlyph::measureOutline() const { return encoded_ ? encodedBox_ : outlineBox(contours_); }

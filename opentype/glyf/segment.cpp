@@ -39,18 +39,15 @@ Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
 // piece, so the box is the outline's box. Null when the shortcut does not
 // hold.
 std::optional<BoundingBox> onCurveBox(const std::vector<GlyphPoint>& points) {
-    BoundingBox box;
-    bool any = false;
-    for (const GlyphPoint& point : points) {
-        if (!point.onCurve) continue;
-        box.include({point.x, point.y, point.x, point.y});
-        any = true;
-    }
+    // One pass: the box of the off-curve points must lie within the other.
+    BoundingBox boxes[2];
+    for (const GlyphPoint& point : points) boxes[point.onCurve].include({point.x, point.y, point.x, point.y});
+    const BoundingBox& box = boxes[1];
+    const BoundingBox& off = boxes[0];
     constexpr int16_t limit = unwrappedLimit;
-    if (!any || box.xMin < -limit || box.yMin < -limit || box.xMax >= limit || box.yMax >= limit) return std::nullopt;
-    for (const GlyphPoint& point : points) {
-        if (point.x < box.xMin || point.x > box.xMax || point.y < box.yMin || point.y > box.yMax) return std::nullopt;
-    }
+    if (box.xMin > box.xMax || box.xMin < -limit || box.yMin < -limit || box.xMax >= limit || box.yMax >= limit)
+        return std::nullopt;
+    if (off.xMin < box.xMin || off.xMax > box.xMax || off.yMin < box.yMin || off.yMax > box.yMax) return std::nullopt;
     return box;
 }
 
