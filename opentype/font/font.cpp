@@ -113,7 +113,7 @@ void Font::write(const util::shared_string& fileName) {
 
 void Font::prepareFileData(const util::shared_string& fileName) {
     ErrorContext context("preparing file data for \"" + fileName + "\"");
-    loca_ = util::make_counted<LocaTable>(this);
+    loca_ = util::make_counted<LocaTable>(this, static_cast<uint32_t>(glyphs_.size() + 1));
     BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
     // A new composite rarely takes more than 64 bytes. Sized so, the block
     // does not double past the need of a large font.
