@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Times quilvane against hb-subset and fontTools on DejaVu Sans, Noto Sans,
-# Gentium Plus and Droid Sans Fallback, each with its precomposed mappings
-# removed, then quilvane against hb-subset on a size sweep (a small subset of
-# DejaVu Sans padded with copies of its own glyphs to 1,000 to 50,000
-# glyphs), and prints the table.
-#   bench/run.sh [runs]        (default 5 runs of every command)
+# Times quilvane, in classic and in full layout mode, against hb-subset in
+# paired rounds and against fontTools on DejaVu Sans, Noto Sans, Gentium Plus
+# and Droid Sans Fallback, each with its precomposed mappings removed; then
+# quilvane against hb-subset on a size sweep (a small subset of DejaVu Sans
+# padded with copies of its own glyphs to 1,000 to 50,000 glyphs); prints the
+# table and which targets are met.
+#   bench/run.sh [runs]        (default 5 paired rounds)
 # Builds quilvane in Release in build-release/ and works in
 # build-release/bench-work/, which holds the inputs, the data files and the
 # outputs of the last run.
