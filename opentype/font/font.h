@@ -8,6 +8,7 @@
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/layout/layout_mode.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -22,6 +23,7 @@ class PostTable;
 class CmapTable;
 struct CmapEncodingRecord;
 class OS2Table;
+class Coverage;
 class GDEFTable;
 class GSUBTable;
 class GPOSTable;
@@ -33,7 +35,7 @@ class GPOSTable;
 // what a warning does.
 class Font : public FontFile {
 public:
-    Font();
+    explicit Font(LayoutMode layoutMode = LayoutMode::classic);
     ~Font() override;
 
     void read(const util::shared_string& fileName, Progress* progress = nullptr) override;
@@ -67,8 +69,11 @@ public:
     void extractGlyphMappings();
 
     // Layout support (implemented beside the layout tables, in font_layout.cpp).
+    LayoutMode layoutMode() const noexcept { return layoutMode_; }
     uint16_t glyphClass(GlyphId glyph);
     uint16_t markAttachClass(GlyphId glyph);
+    // The GDEF mark glyph set of that index, or null when there is none.
+    const Coverage* markGlyphSet(uint16_t index);
     std::vector<Tag> languageTags(const Tag& script);
 
 private:
@@ -78,6 +83,12 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
+    util::counted_ptr<GDEFTable> glyphDefinitions();
+
+    LayoutMode layoutMode_;
+    // Full mode reports a GDEF that cannot be decoded once and then goes on
+    // without it.
+    bool gdefUnusable_ = false;
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;

@@ -98,7 +98,7 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory)
+LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading)
     : Table(font), font_(font), data_(data) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
@@ -109,7 +109,7 @@ LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory facto
     DataPointer start(data);
     scriptList_ = util::make_counted<ScriptList>(start + scriptOffset);
     featureList_ = util::make_counted<FeatureList>(start + featureOffset);
-    lookupList_ = util::make_counted<LookupList>(start + lookupOffset, font, factory);
+    lookupList_ = util::make_counted<LookupList>(start + lookupOffset, font, reading);
 }
 
 LayoutTable::~LayoutTable() = default;
