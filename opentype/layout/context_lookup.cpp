@@ -94,6 +94,10 @@ void LookupRecord::apply(Iterator first, Iterator current, Iterator matchEnd, It
     Iterator position = current;
     for (uint16_t i = 0; i < sequenceIndex_ && position != matchEnd; ++i) ++position;
     if (position == matchEnd) {
+        // Nested lookups before this record can shorten the input; full mode
+        // then passes the record over, as layout engines do, where classic
+        // mode fails the string.
+        if (lookups_->font()->layoutMode() == LayoutMode::full) return;
         throw Exception("Cannot apply lookup at position " + util::shared_string(uint32_t(sequenceIndex_)) +
                         " because the glyph string is not long enough");
     }

@@ -21,7 +21,8 @@ public:
         : sequenceIndex_(sequenceIndex), lookupListIndex_(lookupListIndex), lookups_(lookups) {}
 
     // Runs the lookup at input glyph sequenceIndex counted from current; the
-    // nested lookup may match no further than matchEnd.
+    // nested lookup may match no further than matchEnd. A glyph at or after
+    // matchEnd is an error in classic layout mode and no glyph in full mode.
     void apply(Iterator first, Iterator current, Iterator matchEnd, Iterator end, AlternateSelector& selector) const;
 
     uint16_t sequenceIndex() const noexcept { return sequenceIndex_; }

@@ -98,7 +98,7 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     }
 }
 
-LookupList::LookupList(DataPointer data, Font* font, const LookupReading& reading) {
+LookupList::LookupList(DataPointer data, Font* font, const LookupReading& reading) : font_(font) {
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);

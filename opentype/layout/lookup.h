@@ -91,6 +91,7 @@ public:
     LookupList(DataPointer data, Font* font, const LookupReading& reading);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
+    Font* font() const noexcept { return font_; }
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
@@ -98,6 +99,7 @@ public:
     void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
+    Font* font_;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
     uint32_t nestedApplications_ = 0;
