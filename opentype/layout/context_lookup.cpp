@@ -81,10 +81,28 @@ bool matchInput(const std::vector<CoveragePtr>& input, const Iterator& current, 
     return !input.empty() && matchForward(input.size(), current, last, matchEnd, coveredBy(input));
 }
 
+// The input glyphs as matched. Full mode finds a record's glyph among them,
+// as layout engines do, so that a nested lookup that makes an input glyph
+// ignored (substituting it out of a mark filtering set) or removes it does
+// not shift the records after it onto other glyphs or past the input.
+std::vector<GlyphElementPtr> matchedInput(Iterator position, const Iterator& matchEnd) {
+    std::vector<GlyphElementPtr> input;
+    for (; position != matchEnd; ++position) input.push_back(position.element());
+    return input;
+}
+
 void applyRecords(const std::vector<LookupRecordPtr>& records, Iterator first, Iterator current,
                   const Iterator& matchEnd, const Iterator& end, AlternateSelector& selector) {
-    for (const LookupRecordPtr& record : records)
-        runAtDeletable(first, current, [&] { record->apply(first, current, matchEnd, end, selector); });
+    if (records.empty()) return;
+    if (current->font()->layoutMode() == LayoutMode::classic) {
+        for (const LookupRecordPtr& record : records)
+            runAtDeletable(first, current, [&] { record->apply(first, current, matchEnd, end, selector); });
+        return;
+    }
+    std::vector<GlyphElementPtr> input = matchedInput(current, matchEnd);
+    for (const LookupRecordPtr& record : records) {
+        runAtDeletable(first, current, [&] { record->applyToMatched(first, current, input, matchEnd, end, selector); });
+    }
 }
 
 }  // namespace
@@ -94,14 +112,22 @@ void LookupRecord::apply(Iterator first, Iterator current, Iterator matchEnd, It
     Iterator position = current;
     for (uint16_t i = 0; i < sequenceIndex_ && position != matchEnd; ++i) ++position;
     if (position == matchEnd) {
-        // Nested lookups before this record can shorten the input; full mode
-        // then passes the record over, as layout engines do, where classic
-        // mode fails the string.
-        if (lookups_->font()->layoutMode() == LayoutMode::full) return;
         throw Exception("Cannot apply lookup at position " + util::shared_string(uint32_t(sequenceIndex_)) +
                         " because the glyph string is not long enough");
     }
     lookups_->applyAt(first, position, matchEnd, end, lookupListIndex_, selector);
+}
+
+void LookupRecord::applyToMatched(Iterator first, Iterator current, const std::vector<GlyphElementPtr>& input,
+                                  Iterator matchEnd, Iterator end, AlternateSelector& selector) const {
+    if (sequenceIndex_ >= input.size()) return;
+    const GlyphElementPtr& glyph = input[sequenceIndex_];
+    for (Iterator position = current; position != matchEnd; position.step()) {
+        if (position.element() == glyph) {
+            lookups_->applyAt(first, position, matchEnd, end, lookupListIndex_, selector);
+            return;
+        }
+    }
 }
 
 ContextFormat3::ContextFormat3(DataPointer data, LookupList* lookups, Font* font) {

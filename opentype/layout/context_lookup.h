@@ -21,9 +21,13 @@ public:
         : sequenceIndex_(sequenceIndex), lookupListIndex_(lookupListIndex), lookups_(lookups) {}
 
     // Runs the lookup at input glyph sequenceIndex counted from current; the
-    // nested lookup may match no further than matchEnd. A glyph at or after
-    // matchEnd is an error in classic layout mode and no glyph in full mode.
+    // nested lookup may match no further than matchEnd.
     void apply(Iterator first, Iterator current, Iterator matchEnd, Iterator end, AlternateSelector& selector) const;
+    // Full layout mode: runs the lookup at input glyph sequenceIndex of the
+    // glyphs as matched, if it is still between current and matchEnd; a
+    // record beyond the input or at a removed glyph does nothing.
+    void applyToMatched(Iterator first, Iterator current, const std::vector<GlyphElementPtr>& input, Iterator matchEnd,
+                        Iterator end, AlternateSelector& selector) const;
 
     uint16_t sequenceIndex() const noexcept { return sequenceIndex_; }
     uint16_t lookupListIndex() const noexcept { return lookupListIndex_; }
