@@ -1,5 +1,7 @@
 #include "opentype/layout/context_lookup.h"
 
+#include <algorithm>
+
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
@@ -81,28 +83,15 @@ bool matchInput(const std::vector<CoveragePtr>& input, const Iterator& current, 
     return !input.empty() && matchForward(input.size(), current, last, matchEnd, coveredBy(input));
 }
 
-// The input glyphs as matched. Full mode finds a record's glyph among them,
-// as layout engines do, so that a nested lookup that makes an input glyph
-// ignored (substituting it out of a mark filtering set) or removes it does
-// not shift the records after it onto other glyphs or past the input.
-std::vector<GlyphElementPtr> matchedInput(Iterator position, const Iterator& matchEnd) {
-    std::vector<GlyphElementPtr> input;
-    for (; position != matchEnd; ++position) input.push_back(position.element());
-    return input;
-}
-
 void applyRecords(const std::vector<LookupRecordPtr>& records, Iterator first, Iterator current,
                   const Iterator& matchEnd, const Iterator& end, AlternateSelector& selector) {
     if (records.empty()) return;
-    if (current->font()->layoutMode() == LayoutMode::classic) {
-        for (const LookupRecordPtr& record : records)
-            runAtDeletable(first, current, [&] { record->apply(first, current, matchEnd, end, selector); });
+    if (current->font()->layoutMode() == LayoutMode::full) {
+        MatchedInput(current, matchEnd).applyRecords(records, first, current, end, selector);
         return;
     }
-    std::vector<GlyphElementPtr> input = matchedInput(current, matchEnd);
-    for (const LookupRecordPtr& record : records) {
-        runAtDeletable(first, current, [&] { record->applyToMatched(first, current, input, matchEnd, end, selector); });
-    }
+    for (const LookupRecordPtr& record : records)
+        runAtDeletable(first, current, [&] { record->apply(first, current, matchEnd, end, selector); });
 }
 
 }  // namespace
@@ -118,16 +107,49 @@ void LookupRecord::apply(Iterator first, Iterator current, Iterator matchEnd, It
     lookups_->applyAt(first, position, matchEnd, end, lookupListIndex_, selector);
 }
 
-void LookupRecord::applyToMatched(Iterator first, Iterator current, const std::vector<GlyphElementPtr>& input,
-                                  Iterator matchEnd, Iterator end, AlternateSelector& selector) const {
-    if (sequenceIndex_ >= input.size()) return;
-    const GlyphElementPtr& glyph = input[sequenceIndex_];
-    for (Iterator position = current; position != matchEnd; position.step()) {
-        if (position.element() == glyph) {
-            lookups_->applyAt(first, position, matchEnd, end, lookupListIndex_, selector);
-            return;
-        }
+void LookupRecord::applyAt(Iterator first, Iterator position, Iterator matchEnd, Iterator end,
+                           AlternateSelector& selector) const {
+    lookups_->applyAt(first, position, matchEnd, end, lookupListIndex_, selector);
+}
+
+MatchedInput::MatchedInput(Iterator current, const Iterator& matchEnd) : matchEnd_(matchEnd) {
+    for (Iterator position = current; position != matchEnd; ++position) glyphs_.push_back(position.element());
+}
+
+void MatchedInput::applyRecords(const std::vector<LookupRecordPtr>& records, Iterator first, Iterator current,
+                                const Iterator& end, AlternateSelector& selector) {
+    const GlyphString::ElementList& elements = current.string()->elements();
+    for (const LookupRecordPtr& record : records) {
+        uint16_t index = record->sequenceIndex();
+        Iterator position;
+        if (index >= glyphs_.size() || !find(glyphs_[index], current, position)) continue;
+        long length = static_cast<long>(elements.size());
+        runAtDeletable(first, current, [&] { record->applyAt(first, position, matchEnd_, end, selector); });
+        long delta = static_cast<long>(elements.size()) - length;
+        if (delta != 0) adjust(index, current, delta);
     }
+}
+
+bool MatchedInput::find(const GlyphElementPtr& glyph, const Iterator& current, Iterator& position) const {
+    for (position = current; position != matchEnd_; position.step())
+        if (position.element() == glyph) return true;
+    return false;
+}
+
+// Taken to have inserted its glyphs right after the glyph it ran at, or to
+// have removed the input glyphs right after it.
+void MatchedInput::adjust(uint16_t index, const Iterator& current, long delta) {
+    auto after = glyphs_.begin() + index + 1;
+    if (delta < 0) {
+        glyphs_.erase(after, after + std::min<long>(-delta, glyphs_.end() - after));
+        return;
+    }
+    Iterator position;
+    if (!find(glyphs_[index], current, position)) return;
+    std::vector<GlyphElementPtr> inserted;
+    for (position.step(); delta > 0 && position != matchEnd_; --delta, position.step())
+        inserted.push_back(position.element());
+    glyphs_.insert(after, inserted.begin(), inserted.end());
 }
 
 ContextFormat3::ContextFormat3(DataPointer data, LookupList* lookups, Font* font) {

@@ -23,11 +23,8 @@ public:
     // Runs the lookup at input glyph sequenceIndex counted from current; the
     // nested lookup may match no further than matchEnd.
     void apply(Iterator first, Iterator current, Iterator matchEnd, Iterator end, AlternateSelector& selector) const;
-    // Full layout mode: runs the lookup at input glyph sequenceIndex of the
-    // glyphs as matched, if it is still between current and matchEnd; a
-    // record beyond the input or at a removed glyph does nothing.
-    void applyToMatched(Iterator first, Iterator current, const std::vector<GlyphElementPtr>& input, Iterator matchEnd,
-                        Iterator end, AlternateSelector& selector) const;
+    // Runs the lookup at position, which MatchedInput found.
+    void applyAt(Iterator first, Iterator position, Iterator matchEnd, Iterator end, AlternateSelector& selector) const;
 
     uint16_t sequenceIndex() const noexcept { return sequenceIndex_; }
     uint16_t lookupListIndex() const noexcept { return lookupListIndex_; }
@@ -39,6 +36,29 @@ private:
 };
 
 using LookupRecordPtr = util::counted_ptr<LookupRecord>;
+
+// Full layout mode: the input glyphs as matched, which the records index as
+// layout engines do. A nested lookup that makes an input glyph ignored (a
+// substitution out of a mark filtering set) then does not shift the later
+// records onto other glyphs; one that changes the string's length is taken
+// to have inserted glyphs after the glyph it ran at, which later records can
+// name, or to have removed the input glyphs after it, which they cannot. A
+// record beyond the input, or at a glyph no longer there, does nothing.
+class MatchedInput {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    MatchedInput(Iterator current, const Iterator& matchEnd);
+    void applyRecords(const std::vector<LookupRecordPtr>& records, Iterator first, Iterator current,
+                      const Iterator& end, AlternateSelector& selector);
+
+private:
+    bool find(const GlyphElementPtr& glyph, const Iterator& current, Iterator& position) const;
+    void adjust(uint16_t index, const Iterator& current, long delta);
+
+    std::vector<GlyphElementPtr> glyphs_;
+    Iterator matchEnd_;
+};
 
 // Context format 3: one coverage per input glyph.
 class ContextFormat3 : public LookupSubtable {
