@@ -147,7 +147,7 @@ TEST(Lookup, FullModeFollowsExtensionSubtables) {
         {"types that differ",
          {extensionBytes(2, multiple), extensionBytes(1, single)},
          {3, 4},
-         {"1 subtable format 1"}},
+         {"7 subtable format 1"}},
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, {{7, 0, c.subtables}}), 40, Bytes(),
