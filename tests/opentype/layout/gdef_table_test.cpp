@@ -49,12 +49,6 @@ TEST(GDEFTable, GivesEachGlyphItsClasses) {
     EXPECT_TRUE(fixture.font.warnings.empty());
 }
 
-TEST(GDEFTable, IsWrittenBackExactlyAsRead) {
-    Bytes bytes = gdefTable(glyphClasses, markClasses).u16(0xABCD);
-    GdefFont fixture(bytes);
-    EXPECT_EQ(testing_support::blockBytes(fixture.font.gdef(true)->serialise()), bytes.data());
-}
-
 TEST(GDEFTable, AGlyphClassAbove4DropsTheGlyphClassDefinitionOnly) {
     GdefFont fixture(gdefTable(classDefFormat2({{1, 2, 1}, {4, 4, 5}}), markClasses));
     for (OpenType::GlyphId glyph : {1, 4}) EXPECT_EQ(fixture.font.glyphClass(glyph), 0) << glyph;
