@@ -31,7 +31,8 @@ struct Coordinates {
 // What a lookup steps over: its 16-bit lookup flag and, for a lookup that
 // filters marks by a GDEF mark glyph set (full layout mode only), that set.
 struct LookupFlag {
-    LookupFlag(uint16_t bits = 0) : bits(bits) {}  // NOLINT: a plain flag converts implicitly
+    // Not explicit: a plain 16-bit flag is a LookupFlag that filters no marks.
+    LookupFlag(uint16_t bits = 0) : bits(bits) {}
     // markSet null: the set does not exist, so no mark passes.
     LookupFlag(uint16_t bits, const Coverage* markSet) : bits(bits), filtersMarks(true), markSet(markSet) {}
 
