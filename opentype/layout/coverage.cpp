@@ -4,6 +4,7 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -95,15 +96,17 @@ uint32_t CoverageFormat2::glyphCount() const {
 GlyphId CoverageFormat2::lastGlyph() const { return ranges_.empty() ? 0 : ranges_.back().end; }
 
 CoveragePtr readCoverage(DataPointer data, Font* font) {
-    uint16_t format = (data + 0).readUInt16();
-    switch (format) {
-        case 1:
-            return util::make_counted<CoverageFormat1>(data, font->numGlyphs());
-        case 2:
-            return util::make_counted<CoverageFormat2>(data, font->numGlyphs());
-        default:
-            throw Exception("Unknown coverage table version " + util::shared_string(uint32_t(format)));
-    }
+    return SharedStructures::decodeOnce<Coverage>(data, [font](DataPointer at) -> CoveragePtr {
+        uint16_t format = (at + 0).readUInt16();
+        switch (format) {
+            case 1:
+                return util::make_counted<CoverageFormat1>(at, font->numGlyphs());
+            case 2:
+                return util::make_counted<CoverageFormat2>(at, font->numGlyphs());
+            default:
+                throw Exception("Unknown coverage table version " + util::shared_string(uint32_t(format)));
+        }
+    });
 }
 
 }  // namespace OpenType

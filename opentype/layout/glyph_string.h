@@ -100,7 +100,7 @@ public:
         LookupFlag flag_;
     };
 
-    explicit GlyphString(Font* font) : font_(font) {}
+    explicit GlyphString(Font* font);
     GlyphString(const GlyphString&) = delete;
     GlyphString& operator=(const GlyphString&) = delete;
 
@@ -111,7 +111,12 @@ public:
     virtual ~GlyphString();
 
     // Appends one element per code point; unmapped code points get glyph 0.
+    // The string's budgets are then set from its length.
     void fill(const std::vector<uint32_t>& codePoints);
+
+    // Takes count steps of lookup work from the budget of the string; fails
+    // once the lookups applied to it have taken too many (see limits.h).
+    void spend(uint32_t count = 1);
 
     Iterator begin(LookupFlag lookupFlag);
     Iterator end(LookupFlag lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
@@ -137,6 +142,9 @@ public:
 private:
     Font* font_;
     ElementList elements_;
+    size_t maxLength_;
+    uint64_t operationLimit_;
+    uint64_t operations_ = 0;
 };
 
 // One glyph of a glyph string with its GDEF classes and its positioning.
