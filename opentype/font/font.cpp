@@ -35,7 +35,7 @@ util::shared_string decimal(uint32_t value) { return util::shared_string(value);
 
 }  // namespace
 
-Font::Font() = default;
+Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
 
 Font::~Font() = default;
 

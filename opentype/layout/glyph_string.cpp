@@ -8,6 +8,7 @@
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
+#include "opentype/layout/coverage.h"
 
 namespace OpenType {
 
@@ -62,7 +63,7 @@ void GlyphString::spend(uint32_t count) {
                         util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
 }
 
-GlyphString::Iterator GlyphString::begin(uint16_t lookupFlag) {
+GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
     Position first = elements_.begin();
     while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) {
         ++first;
@@ -129,6 +130,7 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     classify();
     componentsAfter_ = 0;
     offset_ = Coordinates();
+    attached_ = false;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
 }
 
@@ -146,7 +148,13 @@ void GlyphElement::classify() {
 }
 
 void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) {
-    offset_ = transform({xPlacement, yPlacement});
+    Coordinates placement = transform({xPlacement, yPlacement});
+    // Full mode moves an attached mark from where its anchor put it, as
+    // layout engines do: cedillas nudged after attachment stay attached.
+    if (attached_ && font_->layoutMode() == LayoutMode::full) {
+        placement = {static_cast<int16_t>(offset_.x + placement.x), static_cast<int16_t>(offset_.y + placement.y)};
+    }
+    offset_ = placement;
     int16_t adjustment = transform({xAdvance, yAdvance}).x;
     if (adjustment < 0 && advance_ < -int32_t(adjustment)) {
         advance_ = 0;
@@ -170,17 +178,21 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     }
     Coordinates onMark = anchorPoint(markAnchor);
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
+    attached_ = true;
 }
 
-bool GlyphElement::isIgnored(uint16_t lookupFlag) const {
+bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {
+    uint16_t bits = lookupFlag.bits;
     switch (glyphClass_) {
         case baseGlyph:
-            return (lookupFlag & ignoreBaseGlyphs) != 0;
+            return (bits & ignoreBaseGlyphs) != 0;
         case ligatureGlyph:
-            return (lookupFlag & ignoreLigatures) != 0;
+            return (bits & ignoreLigatures) != 0;
         case markGlyph: {
-            if ((lookupFlag & ignoreMarks) != 0) return true;
-            uint16_t markAttachmentType = lookupFlag >> 8;
+            if ((bits & ignoreMarks) != 0) return true;
+            // A mark filtering set takes the place of the attachment type.
+            if (lookupFlag.filtersMarks) return lookupFlag.markSet == nullptr || !lookupFlag.markSet->find(glyphId_);
+            uint16_t markAttachmentType = bits >> 8;
             return markAttachmentType != 0 && markAttachClass_ != markAttachmentType;
         }
         default:

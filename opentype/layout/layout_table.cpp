@@ -106,7 +106,7 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory)
+LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading)
     : Table(font), font_(font), data_(data) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
@@ -118,7 +118,7 @@ LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory facto
     scriptList_ = readList<ScriptList>(start, scriptOffset);
     featureList_ = readList<FeatureList>(start, featureOffset);
     SharedStructures shared;
-    lookupList_ = readList<LookupList>(start, lookupOffset, font, factory);
+    lookupList_ = readList<LookupList>(start, lookupOffset, font, reading);
 }
 
 LayoutTable::~LayoutTable() = default;

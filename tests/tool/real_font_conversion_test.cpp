@@ -5,14 +5,16 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/font_builder.h"
 #include "support/tool_run.h"
 
 // The tool's whole job on installed fonts with their precomposed mappings
-// removed: the run, the validity of the output, what it keeps of the input
-// and where its composites put their components compared with HarfBuzz.
+// removed, in either layout mode: the run, the validity of the output, what
+// it keeps of the input and where its composites put their components
+// compared with HarfBuzz.
 
 namespace {
 
@@ -63,25 +65,29 @@ struct Conversion {
     std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
 };
 
-Conversion convert(const std::string& font, const std::string& ranges) {
+// layout is the QUILVANE_LAYOUT value, "" for the default.
+Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges) {
     Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
     const std::string& directory = conversion.directory;
     runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
     writeText(directory + "/UnicodeRanges.txt", ranges);
     conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
                                       conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
-    conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf");
+    std::string environment = layout.empty() ? "" : "QUILVANE_LAYOUT=" + layout;
+    conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf", environment);
     writeText(directory + "/printed.txt", conversion.run.output);
     return conversion;
 }
 
-// One conversion over the default ranges per font, shared by its tests.
-const Conversion& defaultConversion(const std::string& font) {
-    static std::map<std::string, Conversion> conversions;
-    auto found = conversions.find(font);
+// One conversion over the default ranges per font and mode, shared by its
+// tests.
+const Conversion& defaultConversion(const std::string& font, const std::string& layout) {
+    static std::map<std::pair<std::string, std::string>, Conversion> conversions;
+    auto found = conversions.find({font, layout});
     if (found == conversions.end()) {
         std::vector<uint8_t> ranges = testing_support::readFile(defaultRanges);
-        found = conversions.emplace(font, convert(font, std::string(ranges.begin(), ranges.end()))).first;
+        Conversion conversion = convert(font, layout, std::string(ranges.begin(), ranges.end()));
+        found = conversions.emplace(std::make_pair(font, layout), conversion).first;
     }
     return found->second;
 }
@@ -89,6 +95,7 @@ const Conversion& defaultConversion(const std::string& font) {
 struct InstalledFont {
     const char* name;
     const char* path;
+    const char* layout;
 };
 
 class RealFontConversion : public testing::TestWithParam<InstalledFont> {
@@ -99,9 +106,10 @@ protected:
     }
 
     std::string font() const { return GetParam().path; }
+    std::string layout() const { return GetParam().layout; }
 
     const Conversion& conversion() const {
-        const Conversion& conversion = defaultConversion(font());
+        const Conversion& conversion = defaultConversion(font(), layout());
         EXPECT_EQ(conversion.stripping.status, 0) << conversion.stripping.output;
         return conversion;
     }
@@ -155,7 +163,7 @@ TEST_P(RealFontConversion, ComponentsSitWhereHarfBuzzPlacesTheGlyphs) {
 // Without a range nothing is built and no glyph is decoded: the output holds
 // the input's tables as read, laid out and checksummed anew.
 TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
-    Conversion empty = convert(font(), "# No ranges: every character is left alone.\n");
+    Conversion empty = convert(font(), layout(), "# No ranges: every character is left alone.\n");
     ASSERT_EQ(empty.stripping.status, 0) << empty.stripping.output;
     EXPECT_EQ(empty.run.status, 0);
     EXPECT_EQ(empty.run.output, "Making legacy composite characters...\n" + successLine + "\n");
@@ -164,15 +172,25 @@ TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
+// Layout "" is the default, classic mode. Full layout mode runs on fonts
+// whose lookups classic mode partly refuses: extension lookups (Noto),
+// class-based chaining context substitution (DejaVu), GDEF 1.2 with mark
+// filtering sets (Charis SIL, Gentium Plus).
 const InstalledFont fonts[] = {
-    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ""},
     // Its one mark-to-base subtable gives many bases no anchor (offset 0) for
     // some mark classes.
-    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
-    {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"},
-    {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", ""},
+    {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf", ""},
+    {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", ""},
     // Its 'GSUB' has no lookups and gives 0 for the LookupList offset.
-    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf"},
+    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf", ""},
+    {"DejaVuSansFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full"},
+    {"DejaVuSerifFull", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "full"},
+    {"NotoSansFull", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},
+    {"NotoSerifFull", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", "full"},
+    {"CharisSILFull", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", "full"},
+    {"GentiumPlusFull", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "full"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),
