@@ -146,8 +146,11 @@ TEST(Font, GlyphDataExtent) {
         {"gap of 3 bytes", Bytes(triangle).zeros(3), empty, "", {}},
         {"no contours", Bytes().i16(0).zeros(10), empty, context + "Invalid number of contours in glyph 5: 0.", {}},
         {"-2 contours", Bytes().i16(-2).zeros(10), empty, context + "Invalid number of contours in glyph 5: -2.", {}},
-        {"damaged outline", Bytes().i16(2).zeros(8).u16(3).u16(3), empty,
-         context + "Error in contour endpoints: 3 follows 3.", {}},
+        {"damaged outline",
+         Bytes().i16(2).zeros(8).u16(3).u16(3),
+         empty,
+         context + "Error in contour endpoints: 3 follows 3.",
+         {}},
         // 'loca' ends glyph 5 five bytes before its data does.
         {"overlap",
          slice(triangle, 0, 24),

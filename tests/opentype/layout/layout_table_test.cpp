@@ -80,8 +80,14 @@ Bytes featureVariationsBytes() {
     Bytes substitution = Bytes().u16(1).u16(0).u16(1).u16(0).u32(12).append(alternateFeature);
     uint32_t conditionSetOffset = 16;
     uint32_t substitutionOffset = conditionSetOffset + static_cast<uint32_t>(conditionSet.size());
-    return Bytes().u16(1).u16(0).u32(1).u32(conditionSetOffset).u32(substitutionOffset).append(conditionSet).append(
-        substitution);
+    return Bytes()
+        .u16(1)
+        .u16(0)
+        .u32(1)
+        .u32(conditionSetOffset)
+        .u32(substitutionOffset)
+        .append(conditionSet)
+        .append(substitution);
 }
 
 // Version 1.1 in full mode: the default instance's features apply and the
