@@ -13,6 +13,12 @@ constexpr uint16_t markGlyph = 3;
 
 util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
 
+// The anchor at origin + offset; an offset of 0 is no anchor: the mark, or the
+// glyph for that mark class, has none.
+AnchorPtr readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
+    return offset == 0 ? AnchorPtr() : readAnchor(origin + offset);
+}
+
 std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& markCoverage) {
     DataPointer data = markArray;
     uint16_t markCount = data.readUInt16();
@@ -24,21 +30,17 @@ std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& mar
     for (uint16_t i = 0; i < markCount; ++i) {
         MarkRecord mark;
         mark.markClass = data.readUInt16();
-        mark.anchor = readAnchor(markArray + data.readUInt16());
+        mark.anchor = readOptionalAnchor(markArray, data.readUInt16());
         marks.push_back(mark);
     }
     return marks;
 }
 
-// classCount anchor offsets at data, each counted from origin; with
-// zeroIsAbsent an offset of 0 gives a null anchor.
-ClassAnchors readClassAnchors(DataPointer& data, const DataPointer& origin, uint16_t classCount, bool zeroIsAbsent) {
+// classCount anchor offsets at data, each counted from origin.
+ClassAnchors readClassAnchors(DataPointer& data, const DataPointer& origin, uint16_t classCount) {
     ClassAnchors anchors;
     reserveRecords(anchors, classCount, data, 2);
-    for (uint16_t i = 0; i < classCount; ++i) {
-        uint16_t offset = data.readUInt16();
-        anchors.push_back(offset == 0 && zeroIsAbsent ? AnchorPtr() : readAnchor(origin + offset));
-    }
+    for (uint16_t i = 0; i < classCount; ++i) anchors.push_back(readOptionalAnchor(origin, data.readUInt16()));
     return anchors;
 }
 
@@ -49,7 +51,7 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
     uint16_t componentCount = data.readUInt16();
     reserveRecords(*components, componentCount, data, 2 * uint32_t(classCount));
     for (uint16_t i = 0; i < componentCount; ++i)
-        components->push_back(readClassAnchors(data, attach, classCount, true));
+        components->push_back(readClassAnchors(data, attach, classCount));
     return components;
 }
 
@@ -87,6 +89,11 @@ const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const 
     return anchors[mark.markClass];
 }
 
+void MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                              const AnchorPtr& targetAnchor) {
+    if (mark.anchor && targetAnchor) current->attachTo(*mark.anchor, target, *targetAnchor);
+}
+
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
     do {
         --current;
@@ -108,14 +115,12 @@ MarkToBasePositioning::MarkToBasePositioning(DataPointer data, Font* font, bool 
         throw Exception("Number of glyphs in base array does not equal number of glyphs in coverage table");
     }
     reserveRecords(bases_, baseCount, records, 2 * uint32_t(classCount));
-    // An offset of 0 is not special here: it reads an anchor at the start of
-    // the BaseArray.
-    for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount, false));
+    for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount));
 }
 
 void MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                    uint16_t targetIndex) {
-    current->attachTo(*mark.anchor, target, *classAnchor(bases_[targetIndex], mark));
+    attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
 }
 
 // ---------------------------------------------------------------- mark to ligature
@@ -145,8 +150,7 @@ void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord
         throw Exception("Ligature component count " + decimal(componentCount) + " too low to attach mark " +
                         decimal(componentsAfter) + " components back");
     }
-    const AnchorPtr& anchor = classAnchor(components[componentCount - 1 - componentsAfter], mark);
-    if (anchor) current->attachTo(*mark.anchor, target, *anchor);
+    attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
 }
 
 }  // namespace OpenType

@@ -15,13 +15,14 @@ namespace OpenType {
 class Font;
 
 // A covered mark: its mark class, which picks the anchor on the glyph it
-// attaches to, and its own anchor.
+// attaches to, and its own anchor (null when it has none).
 struct MarkRecord {
     uint16_t markClass = 0;
     AnchorPtr anchor;
 };
 
-// One anchor per mark class.
+// One anchor per mark class; a null anchor where the glyph has none for a
+// class.
 using ClassAnchors = std::vector<AnchorPtr>;
 
 // What mark-to-base and mark-to-ligature share: a covered mark finds the
@@ -41,6 +42,10 @@ protected:
     // The anchor of the mark's class among anchors; the class comes from the
     // file unchecked, so one beyond them ends the application with an error.
     static const AnchorPtr& classAnchor(const ClassAnchors& anchors, const MarkRecord& mark);
+    // Attaches the mark at current by its anchor to targetAnchor on the glyph
+    // at target; a null anchor on either side leaves the mark where it is.
+    static void attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                         const AnchorPtr& targetAnchor);
 
     virtual size_t targetCount() const = 0;
     // Attaches the mark at current to the glyph at target, whose coverage
@@ -79,8 +84,7 @@ private:
 // Puts marks on the component of the preceding ligature they belong to.
 class MarkToLigaturePositioning : public MarkAttachment {
 public:
-    // One entry per component, in file order; a null anchor where the
-    // component has none for a class.
+    // One entry per component, in file order.
     using LigatureAttach = std::vector<ClassAnchors>;
 
     MarkToLigaturePositioning(DataPointer data, Font* font);

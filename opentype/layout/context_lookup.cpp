@@ -131,7 +131,7 @@ void MatchedInput::applyRecords(const std::vector<LookupRecordPtr>& records, Ite
 }
 
 bool MatchedInput::find(const GlyphElementPtr& glyph, const Iterator& current, Iterator& position) const {
-    for (position = current; position != matchEnd_; position.step())
+    for (position = current; position != matchEnd_ && !position.atEnd(); position.step())
         if (position.element() == glyph) return true;
     return false;
 }
@@ -147,7 +147,7 @@ void MatchedInput::adjust(uint16_t index, const Iterator& current, long delta) {
     Iterator position;
     if (!find(glyphs_[index], current, position)) return;
     std::vector<GlyphElementPtr> inserted;
-    for (position.step(); delta > 0 && position != matchEnd_; --delta, position.step())
+    for (position.step(); delta > 0 && position != matchEnd_ && !position.atEnd(); --delta, position.step())
         inserted.push_back(position.element());
     glyphs_.insert(after, inserted.begin(), inserted.end());
 }

@@ -40,6 +40,13 @@ std::vector<util::counted_ptr<T>> readTaggedRecords(DataPointer& records, const 
     return items;
 }
 
+// The list at offset from start; an offset of 0 is an empty list, as in a
+// table that has no lookups of its kind.
+template <class List, class... Arguments>
+util::counted_ptr<List> readList(const DataPointer& start, uint16_t offset, Arguments... arguments) {
+    return offset == 0 ? util::make_counted<List>() : util::make_counted<List>(start + offset, arguments...);
+}
+
 }  // namespace
 
 const LangSys& LangSys::empty() {
@@ -123,9 +130,9 @@ LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& 
     uint16_t lookupOffset = header.readUInt16();
     DataPointer start(data);
     if (version == version11) readPastFeatureVariations(start, header.readUInt32());
-    scriptList_ = util::make_counted<ScriptList>(start + scriptOffset);
-    featureList_ = util::make_counted<FeatureList>(start + featureOffset);
-    lookupList_ = util::make_counted<LookupList>(start + lookupOffset, font, reading);
+    scriptList_ = readList<ScriptList>(start, scriptOffset);
+    featureList_ = readList<FeatureList>(start, featureOffset);
+    lookupList_ = readList<LookupList>(start, lookupOffset, font, reading);
 }
 
 LayoutTable::~LayoutTable() = default;

@@ -67,6 +67,7 @@ using ScriptPtr = util::counted_ptr<Script>;
 
 class ScriptList {
 public:
+    ScriptList() = default;
     explicit ScriptList(DataPointer data);
 
     const std::vector<ScriptPtr>& scripts() const noexcept { return scripts_; }
@@ -96,6 +97,7 @@ using FeaturePtr = util::counted_ptr<Feature>;
 
 class FeatureList {
 public:
+    FeatureList() = default;
     explicit FeatureList(DataPointer data);
 
     const std::vector<FeaturePtr>& features() const noexcept { return features_; }

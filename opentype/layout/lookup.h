@@ -88,6 +88,7 @@ public:
     static constexpr uint32_t maxNestingDepth = 64;
     static constexpr uint32_t maxNestedApplications = 1000000;
 
+    LookupList() = default;
     LookupList(DataPointer data, Font* font, const LookupReading& reading);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
@@ -99,7 +100,7 @@ public:
     void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
-    Font* font_;
+    Font* font_ = nullptr;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
     uint32_t nestedApplications_ = 0;

@@ -15,27 +15,42 @@ namespace {
 
 const std::filesystem::path regressions = QUILVANE_SOURCE_DIR "/fuzz/regressions";
 
-class RegressionCorpus : public testing::TestWithParam<fuzzing::Target> {};
+// The targets that have regression inputs; a new folder of inputs adds its
+// target here, or EveryFolderIsReplayed fails.
+const char* const replayed[] = {"conversion", "unicode_data"};
+
+const fuzzing::Target* target(const std::string& name) {
+    for (const fuzzing::Target& candidate : fuzzing::targets)
+        if (name == candidate.name) return &candidate;
+    return nullptr;
+}
+
+class RegressionCorpus : public testing::TestWithParam<const char*> {};
 
 TEST_P(RegressionCorpus, EveryInputRunsThroughItsTarget) {
-    std::filesystem::path folder = regressions / GetParam().name;
-    if (!std::filesystem::is_directory(folder)) GTEST_SKIP() << "no inputs for " << GetParam().name;
+    const fuzzing::Target* replaying = target(GetParam());
+    ASSERT_NE(replaying, nullptr) << "no fuzz target " << GetParam();
+    std::filesystem::path folder = regressions / GetParam();
+    ASSERT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    size_t inputs = 0;
     for (const auto& file : std::filesystem::directory_iterator(folder)) {
         SCOPED_TRACE(file.path().string());
         std::vector<uint8_t> input = testing_support::readFile(file.path().string());
-        GetParam().entry(input.data(), input.size());
+        replaying->entry(input.data(), input.size());
+        ++inputs;
     }
+    EXPECT_NE(inputs, 0u) << folder;
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, RegressionCorpus, testing::ValuesIn(fuzzing::targets),
-                         [](const testing::TestParamInfo<fuzzing::Target>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Targets, RegressionCorpus, testing::ValuesIn(replayed),
+                         [](const testing::TestParamInfo<const char*>& info) { return info.param; });
 
-TEST(RegressionCorpus, EveryFolderNamesATarget) {
+TEST(RegressionCorpus, EveryFolderIsReplayed) {
     for (const auto& folder : std::filesystem::directory_iterator(regressions)) {
         if (!folder.is_directory()) continue;
         std::string name = folder.path().filename().string();
-        EXPECT_TRUE(std::any_of(std::begin(fuzzing::targets), std::end(fuzzing::targets),
-                                [&](const fuzzing::Target& target) { return name == target.name; }))
+        EXPECT_TRUE(std::any_of(std::begin(replayed), std::end(replayed),
+                                [&](const char* replaying) { return name == replaying; }))
             << name;
     }
 }

@@ -84,6 +84,15 @@ inline Bytes hheaBytes(const HheaFields& fields = {}) {
     return bytes.i16(fields.metricDataFormat).u16(fields.numberOfHMetrics);
 }
 
+// An 'OS/2' table of the version with the 96 bytes of version 3, every byte
+// different from its neighbours so that a field read or written at the wrong
+// place shows. Versions 0 and 1 use the first 78 and 86 bytes.
+inline Bytes os2Bytes(uint16_t version) {
+    Bytes bytes = Bytes().u16(version);
+    for (uint32_t i = 2; i < 96; ++i) bytes.u8(i * 7 + 1);
+    return bytes;
+}
+
 }  // namespace testing_support
 
 #endif

@@ -24,7 +24,6 @@ Prints one line per problem and exits with status 1 when there is any.
 
 import collections
 import json
-import math
 import os
 import re
 import subprocess
@@ -226,9 +225,12 @@ def shape(font_path, font, script, language, features, texts):
 
 
 def bearing_shift(glyph_name, font):
-    glyph = font["glyf"][glyph_name]
-    bounds = rewritten.exact_bounds(glyph, font["glyf"])
-    return math.floor(bounds[0]) - font["hmtx"][glyph_name][1]
+    """How far the outline's minimum lies right of the side bearing, with the
+    box the converted font holds (checked against the outline elsewhere): a
+    renderer of that font draws the glyph standing alone with it, so a
+    component must be shifted by the same amount to land where the glyph
+    would. An exact minimum between two integers may round either way."""
+    return font["glyf"][glyph_name].xMin - font["hmtx"][glyph_name][1]
 
 
 def harfbuzz_placement(records, font):
@@ -334,7 +336,7 @@ class ShapingCheck:
             self.compare(f"U+{code:04X}", records, characters[code][1], lookups, lacked)
 
     def compare(self, label, records, glyph_name, lookups, lacked):
-        expected, advance = harfbuzz_placement(records, self.original)
+        expected, advance = harfbuzz_placement(records, self.converted)
         actual = composite_placement(glyph_name, self.converted)
         self.tally["composites"] += 1
         if actual is None:
@@ -355,9 +357,6 @@ class ShapingCheck:
             agree = False
             if self.attached_to_unclassified_mark(records, index, actual[:position], (x, y), lookups):
                 self.tally["allowed: attached to a preceding mark that GDEF does not class as a mark"] += 1
-            elif self.rounded_otherwise(name, x - hx, y - hy):
-                self.tally["allowed: one unit where the outline's minimum x is fractional and the tool rounds it "
-                           "toward zero"] += 1
             elif lacked:
                 # The engine applies no lookups for a script the font does not
                 # list; HarfBuzz falls back to the lookups of 'DFLT' or 'latn'.
@@ -366,12 +365,6 @@ class ShapingCheck:
                 kind = "point-matched " if point_matched else ""
                 problem(f"{label}: {kind}{name} at ({x}, {y}), HarfBuzz at ({hx}, {hy})")
         self.tally["agreeing composites"] += agree
-
-    def rounded_otherwise(self, name, dx, dy):
-        """The tool shifts a glyph by its own box, whose minimum x it rounds
-        toward zero; this check floors the exact minimum."""
-        exact = math.floor(rewritten.exact_bounds(self.original["glyf"][name], self.original["glyf"])[0])
-        return abs(dx) == 1 and dy == 0 and self.converted["glyf"][name].xMin - exact == -dx
 
     def check_metrics_source(self, label, glyph_name):
         """A component that lends the composite its metrics must have the
@@ -382,7 +375,7 @@ class ShapingCheck:
                    if component.flags & USE_MY_METRICS]
         for component in lenders:
             name = component.glyphName
-            shifted = not hasattr(component, "x") or component.x != -bearing_shift(name, self.original)
+            shifted = not hasattr(component, "x") or component.x != -bearing_shift(name, self.converted)
             if hmtx[name][0] != hmtx[glyph_name][0] or shifted or component.y != 0:
                 problem(f"{label}: {name} lends its metrics but has another advance or is shifted")
         if len(lenders) > 1:
@@ -404,8 +397,8 @@ class ShapingCheck:
         if shift is None:
             return False
         _, px, py, _ = before[-1]
-        origin = px + bearing_shift(previous, self.original)
-        return position == (origin + shift[0] - bearing_shift(mark, self.original), py + shift[1])
+        origin = px + bearing_shift(previous, self.converted)
+        return position == (origin + shift[0] - bearing_shift(mark, self.converted), py + shift[1])
 
     def report(self):
         print(f"{self.tally['agreeing composites']} of {self.tally['composites']} composites agree with HarfBuzz "

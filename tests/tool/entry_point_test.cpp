@@ -38,6 +38,27 @@ TEST(EntryPoint, CffFontIsRejected) {
     EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Unknown sfnt version: 4F54544F.\n");
 }
 
+TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
+    std::string directory = testing_support::temporaryDirectory();
+    const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
+    struct Case {
+        const char* environment;
+        std::string output;
+    } cases[] = {
+        {"", missingFont},
+        {"QUILVANE_LAYOUT=", missingFont},
+        {"QUILVANE_LAYOUT=classic", missingFont},
+        {"QUILVANE_LAYOUT=full", missingFont},
+        {"QUILVANE_LAYOUT=Full", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
+        {"QUILVANE_LAYOUT='full '", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"full \".\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
+        EXPECT_EQ(run.status, 255) << c.environment;
+        EXPECT_EQ(run.output, c.output) << c.environment;
+    }
+}
+
 struct InProcessRun {
     int status;
     std::string output;

@@ -172,13 +172,19 @@ TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
-// Full layout mode on fonts whose lookups classic mode partly refuses:
-// extension lookups (Noto), class-based chaining context substitution
-// (DejaVu), GDEF 1.2 with mark filtering sets (Charis SIL, Gentium Plus).
+// Layout "" is the default, classic mode. Full layout mode runs on fonts
+// whose lookups classic mode partly refuses: extension lookups (Noto),
+// class-based chaining context substitution (DejaVu), GDEF 1.2 with mark
+// filtering sets (Charis SIL, Gentium Plus).
 const InstalledFont fonts[] = {
     {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ""},
+    // Its one mark-to-base subtable gives many bases no anchor (offset 0) for
+    // some mark classes.
+    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", ""},
     {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf", ""},
     {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", ""},
+    // Its 'GSUB' has no lookups and gives 0 for the LookupList offset.
+    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf", ""},
     {"DejaVuSansFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full"},
     {"DejaVuSerifFull", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "full"},
     {"NotoSansFull", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},

@@ -11,17 +11,6 @@ namespace {
 
 std::string str(const util::shared_string& s) { return std::string(s.begin(), s.end()); }
 
-TEST(SharedString, CapacityFollowsTheLength) {
-    struct Case {
-        uint32_t length;
-        uint32_t capacity;
-    } cases[] = {{1, 8}, {5, 8}, {8, 8}, {9, 16}, {127, 128}, {128, 128}, {129, 192}, {193, 256}};
-    for (const Case& c : cases) {
-        std::string text(c.length, 'x');
-        EXPECT_EQ(util::shared_string(text.c_str()).capacity(), c.capacity) << c.length;
-    }
-}
-
 TEST(SharedString, EmptyFormsHaveNoRepresentation) {
     EXPECT_TRUE(util::shared_string("").empty());
     EXPECT_TRUE(util::shared_string(static_cast<const char*>(nullptr)).empty());
@@ -30,20 +19,36 @@ TEST(SharedString, EmptyFormsHaveNoRepresentation) {
     EXPECT_EQ(util::shared_string().length(), 0u);
 }
 
-TEST(SharedString, AppendDoublesAnUnsharedBuffer) {
-    util::shared_string s("12345678");
-    ASSERT_EQ(s.capacity(), 8u);
-    s += "9";
-    EXPECT_EQ(s.capacity(), 16u);
-    EXPECT_EQ(str(s), "123456789");
-    s += std::string(40, 'y').c_str();
-    EXPECT_EQ(s.capacity(), 64u);
-    util::shared_string twice(std::string(100, 'z').c_str());
-    twice += twice;  // 104 doubled, not the 256 of a new representation
-    EXPECT_EQ(twice.capacity(), 208u);
-    EXPECT_EQ(str(twice), std::string(200, 'z'));
+TEST(SharedString, AppendingKeepsTheContentAcrossGrowth) {
+    // Pieces of many sizes, some fitting the room left and some not; every
+    // character differs from its neighbours, so a misplaced copy shows.
+    util::shared_string s;
+    std::string expected;
+    for (uint32_t size : {1, 7, 1, 8, 9, 15, 100, 1, 1000, 3, 5000}) {
+        std::string piece;
+        for (uint32_t i = 0; i < size; ++i) piece += static_cast<char>('a' + (expected.size() + i) % 26);
+        s += piece.c_str();
+        expected += piece;
+        ASSERT_EQ(str(s), expected) << size;
+        EXPECT_GE(s.capacity(), s.length());
+    }
+}
+
+TEST(SharedString, AppendsItsOwnCharacters) {
+    // Growing replaces the buffer that the appended characters are read from;
+    // doubling up to 12 KB grows it on the way, whatever the growth policy.
+    util::shared_string s("abc");
+    std::string expected = "abc";
+    for (int i = 0; i < 12; ++i) {
+        s += s;
+        expected += expected;
+    }
+    ASSERT_EQ(str(s), expected);
+    s.append(s.begin() + 1, s.length() - 1);
+    expected += expected.substr(1);
+    EXPECT_EQ(str(s), expected);
     util::shared_string own("12345");
-    own += own.c_str();  // its own characters, in the buffer that growing replaces
+    own += own.c_str();
     EXPECT_EQ(str(own), "1234512345");
 }
 

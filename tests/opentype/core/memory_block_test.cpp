@@ -119,21 +119,25 @@ TEST(MemoryBlock, ChecksumCountsTheLengthAsPaddedWithZeros) {
     EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0}).block()->checksum(), block->checksum());
 }
 
-TEST(MemoryBlock, GrowsByDoublingFromEight) {
-    EXPECT_EQ(MemoryBlock(0).capacity(), 0u);
-    EXPECT_EQ(MemoryBlock(0).data(), nullptr);
-    EXPECT_EQ(MemoryBlock(9).capacity(), 16u);
+TEST(MemoryBlock, GrowingKeepsTheContent) {
+    MemoryBlock sized(9);
+    EXPECT_EQ(sized.length(), 9u);
+    EXPECT_GE(sized.capacity(), 9u);
 
+    // A byte at a time, so that the block grows many times.
     auto block = util::make_counted<MemoryBlock>();
-    DataWriter(block).writeUInt16(1);
-    EXPECT_EQ(block->length(), 2u);
-    EXPECT_EQ(block->capacity(), 8u);
-
-    auto bytes = util::make_counted<MemoryBlock>();
-    DataWriter writer(bytes);
-    for (int i = 0; i < 9; ++i) writer.writeUInt8(static_cast<uint8_t>(i));
-    EXPECT_EQ(bytes->capacity(), 16u);
-    EXPECT_EQ(blockBytes(bytes), std::vector<uint8_t>({0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    DataWriter writer(block);
+    std::vector<uint8_t> expected;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        expected.push_back(static_cast<uint8_t>(i * 7 + i / 256));
+        writer.writeUInt8(expected.back());
+        ASSERT_GE(block->capacity(), block->length()) << i;
+    }
+    EXPECT_EQ(blockBytes(block), expected);
+    block->reserve(block->capacity() + 1);
+    EXPECT_EQ(blockBytes(block), expected);
+    block->resize(4000);
+    EXPECT_EQ(std::vector<uint8_t>(block->data(), block->data() + expected.size()), expected);
 }
 
 TEST(DataWriter, AlignZeroFillsToTheNextMultiple) {

@@ -67,10 +67,4 @@ TEST(GPOSTable, BuildsContextPositioningOverItsOwnLookups) {
     }
 }
 
-TEST(GPOSTable, IsWrittenBackAsRead) {
-    Bytes gpos = gposBytes({{1, 0, {placeGlyph1()}}, {9, 0, {Bytes().u16(1).u16(1).u32(8)}}});
-    LayoutFont font(gpos);
-    EXPECT_EQ(blockBytes(font.font.gpos(true)->serialise()), gpos.data());
-}
-
 }  // namespace

@@ -86,25 +86,60 @@ TEST(MarkToBase, LeavesAMarkThatStartsTheString) {
     EXPECT_EQ(font.positioned({mark1, base}), (std::vector<Placed>{at(mark1, 0, 0), at(base, 0, 0)}));
 }
 
-// A base anchor offset of 0 points at the BaseArray itself, whose baseCount
-// is then read as the anchor format.
-TEST(MarkToBase, ReadsAZeroBaseAnchorOffsetAtTheBaseArrayStart) {
-    auto subtable = [](uint16_t baseCount) {
-        std::map<uint16_t, ClassAnchorBytes> bases;
-        for (uint16_t i = 0; i < baseCount; ++i) bases[base + i] = {std::nullopt, Point{1, 2}};
-        return markBaseBytes({{mark1, {0, {0, 600}}}}, bases, 2);
+// The glyph before the mark has an anchor for class 0 only; mark1 and mark2
+// pick classes 0 and 1, mark3 has no anchor of its own. Offsets of 0 are
+// absent anchors: only mark1 attaches, and nothing is reported.
+TEST(MarkAttachment, ANullAnchorOnEitherSideLeavesTheMarkWhereItIs) {
+    constexpr uint16_t mark3 = 12;
+    constexpr uint16_t markBelow = 13;
+    Bytes marks = OffsetBytes()
+                      .u16(3)
+                      .u16(0)
+                      .offset(anchorBytes({0, 600}))
+                      .u16(1)
+                      .offset(anchorBytes({50, 0}))
+                      .u16(0)
+                      .u16(0)
+                      .bytes();
+    ClassAnchorBytes target{Point{250, 700}, std::nullopt};
+    auto subtable = [&](uint16_t glyph, const Bytes& targetArray) {
+        return markAttachmentBytes({mark1, mark2, mark3}, {glyph}, 2, marks, targetArray);
     };
-    // Format 1 (the count), x 0 (the offset itself), y 6 (the next offset:
-    // the class 1 anchor follows the count and the two offsets).
-    LayoutFont one(gposBytes({{4, 0, {subtable(1)}}}));
-    EXPECT_EQ(one.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 0 - 501, 6 - 600)}));
-    EXPECT_TRUE(one.font.warnings.empty());
+    struct Case {
+        uint16_t lookupType;
+        uint16_t target;
+        Bytes subtable;
+    } cases[] = {
+        {4, base, subtable(base, baseArrayBytes({{base, target}}))},
+        {5, ligature, subtable(ligature, ligatureArrayBytes({{ligature, {target}}}))},
+        {6, markBelow, subtable(markBelow, baseArrayBytes({{markBelow, target}}))},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{c.lookupType, 0, {c.subtable}}}), classesGdef());
+        Placed unmoved = at(c.target, 0, 0);
+        EXPECT_EQ(font.positioned({c.target, mark1}),
+                  (std::vector<Placed>{unmoved, at(mark1, 250 - advanceOf(c.target), 100)}))
+            << c.lookupType;
+        EXPECT_EQ(font.positioned({c.target, mark2}), (std::vector<Placed>{unmoved, at(mark2, 0, 0)})) << c.lookupType;
+        EXPECT_EQ(font.positioned({c.target, mark3}), (std::vector<Placed>{unmoved, at(mark3, 0, 0)})) << c.lookupType;
+        EXPECT_TRUE(font.font.warnings.empty()) << c.lookupType;
+    }
+}
 
-    LayoutFont four(gposBytes({{4, 0, {subtable(4)}}}));
-    EXPECT_EQ(four.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 0, 0)}));
-    EXPECT_EQ(four.font.warnings, std::vector<std::string>{four.readingText(
-                                      ", Reading mark to base positioning format 1 table: Invalid anchor format 4; "
-                                      "This lookup 4 subtable format 1 will be ignored.")});
+// An anchor that is there but cannot be read still costs its subtable.
+TEST(MarkToBase, AnAnchorOfUnknownFormatDropsTheSubtable) {
+    Bytes badAnchor = Bytes().u16(4).i16(1).i16(2);
+    Bytes goodMarks = markArrayBytes({{mark1, {0, {0, 600}}}});
+    Bytes goodBases = baseArrayBytes({{base, {Point{250, 700}}}});
+    Bytes badMarks = OffsetBytes().u16(1).u16(0).offset(badAnchor).bytes();
+    Bytes badBases = OffsetBytes().u16(1).offset(badAnchor).bytes();
+    for (const auto& [markArray, baseArray] : {std::pair(badMarks, goodBases), std::pair(goodMarks, badBases)}) {
+        LayoutFont font(gposBytes({{4, 0, {markAttachmentBytes({mark1}, {base}, 1, markArray, baseArray)}}}));
+        EXPECT_EQ(font.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), at(mark1, 0, 0)}));
+        EXPECT_EQ(font.font.warnings, std::vector<std::string>{font.readingText(
+                                          ", Reading mark to base positioning format 1 table: Invalid anchor format 4; "
+                                          "This lookup 4 subtable format 1 will be ignored.")});
+    }
 }
 
 TEST(MarkToBase, ACountMismatchDropsOnlyThatSubtable) {

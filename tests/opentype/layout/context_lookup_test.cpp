@@ -259,4 +259,51 @@ TEST(ContextRules, ABadRuleSetOffsetDropsTheSubtableUnderItsReadingLine) {
     }
 }
 
+TEST(ContextRules, FullModeRecordsNameTheInputAsMatched) {
+    LookupBytes ligature{4, 0, {ligatureBytes({{1, {{ffi, {2}}}}})}};
+    LookupBytes multiple{2, 0, {glyphSetsBytes(1, {{1, {1, 5}}})}};
+    struct Case {
+        const char* what;
+        std::vector<LookupBytes> lookups;
+        std::vector<uint16_t> glyphs;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        // The first record makes 20 a mark outside the lookup's set 0: the
+        // second still names 21, not the glyph after it.
+        {"a glyph made ignored",
+         {{5, 0x0010, {contextFormat3Bytes({{1}, {20}, {21}}, {{1, 1}, {2, 1}})}, 0},
+          {1, 0, {singleFormat2Bytes({{20, 22}, {21, 23}})}}},
+         {1, 20, 21},
+         {1, 22, 23}},
+        // The ligature takes the second input glyph: the record at the third
+        // now lies beyond the input and does nothing.
+        {"an input shortened",
+         {{5, 0, {contextFormat3Bytes({{1}, {2}, {3}}, {{0, 1}, {2, 2}})}}, ligature, substitution(3, 4)},
+         {1, 2, 3},
+         {ffi, 3}},
+        // The glyph the multiple substitution inserts becomes input glyph 1.
+        {"an input lengthened",
+         {{5, 0, {contextFormat3Bytes({{1}, {2}}, {{0, 1}, {1, 2}})}}, multiple, substitution(5, 6)},
+         {1, 2},
+         {1, 6, 2}},
+    };
+    Bytes gdef = gdefTableWithMarkSets(classDefFormat2({{1, 19, 1}, {20, 29, 3}}), {{20, 21}});
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups), 40, gdef, full);
+        EXPECT_EQ(font.substituted(c.glyphs), c.result) << c.what;
+    }
+}
+
+TEST(ContextRules, ClassicModeFailsARecordBeyondAShortenedInput) {
+    LookupBytes ligature{4, 0, {ligatureBytes({{1, {{ffi, {2}}}}})}};
+    GsubFont font =
+        contextFont({5, 0, {contextFormat3Bytes({{1}, {2}, {3}}, {{0, 1}, {2, 2}})}}, {ligature, substitution(3, 4)});
+    EXPECT_EQ(thrownText([&] {
+                  font.substituted({1, 2, 3});
+              }),
+              "Font \"" + text(font.font.fileName()) +
+                  "\", applying OT lookups: Cannot apply lookup at position 2 because the glyph string is not long "
+                  "enough.");
+}
+
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "opentype/layout/gdef_table.h"
 #include "opentype/layout/gsub_table.h"
-#include "support/gsub_fixtures.h"
+#include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -140,6 +144,44 @@ TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
     }
 }
 
+// Fonts without lookups of a table's kind may give 0 for its lists' offsets
+// in the header: the lists are then empty, shaping with them changes nothing
+// and features and lookups named from elsewhere are out of bounds.
+TEST(LayoutTable, AZeroListOffsetIsAnEmptyList) {
+    constexpr size_t scripts = 4, features = 6, lookups = 8;
+    struct Case {
+        std::vector<size_t> zeroed;
+        std::vector<FeatureBytes> features;
+        std::string message;
+    } cases[] = {
+        {{scripts, features, lookups}, {{"test", {0}}}, ""},
+        {{scripts}, {{"test", {0}}}, ""},
+        {{lookups}, {{"test", {}}}, ""},
+        {{features}, {{"test", {0}}}, "Feature index 0 out of bounds"},
+        {{lookups}, {{"test", {0}}}, "Lookup index 0 out of bounds."},
+    };
+    for (const Case& c : cases) {
+        Bytes gsub = layoutTableBytes(c.features, {substitution(1, 2)});
+        for (size_t position : c.zeroed) gsub.patch16(position, 0);
+        GsubFont font(gsub);
+        auto table = font.font.gsub(true);
+        auto zeroed = [&](size_t position) {
+            return std::find(c.zeroed.begin(), c.zeroed.end(), position) != c.zeroed.end();
+        };
+        EXPECT_EQ(table->scriptList().scripts().empty(), zeroed(scripts));
+        EXPECT_EQ(table->featureList().features().empty(), zeroed(features));
+        EXPECT_EQ(table->lookupList().lookups().empty(), zeroed(lookups));
+        if (c.message.empty()) {
+            EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{1});
+        } else {
+            EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+                      "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+        }
+        EXPECT_EQ(blockBytes(table->serialise()), gsub.data());
+        EXPECT_TRUE(font.font.warnings.empty());
+    }
+}
+
 TEST(LayoutTable, ListsTheLanguageTagsOfAScriptSortedOnce) {
     LangSysBytes any{{}};
     Bytes gsub =
@@ -151,11 +193,27 @@ TEST(LayoutTable, ListsTheLanguageTagsOfAScriptSortedOnce) {
     EXPECT_TRUE(table->languageTags(Tag("grek")).empty());
 }
 
-TEST(LayoutTable, SerialisesTheBytesItWasDecodedFrom) {
-    Bytes gsub = layoutTableBytes({{"test", {0}}}, {substitution(1, 2)});
-    GsubFont font(gsub);
-    EXPECT_EQ(blockBytes(font.font.gsub(true)->serialise()), gsub.data());
-    EXPECT_EQ(font.font.gsub(true)->tag(), Tag("GSUB"));
+TEST(LayoutTable, EachIsWrittenBackAsRead) {
+    // Each holds what decoding drops or never reaches (a lookup of an unknown
+    // type, bytes after its end), which a table rebuilt from its decoded form
+    // would lose.
+    Bytes gdef = gdefTable(classDefFormat2({{1, 2, 1}, {3, 3, 3}}), classDefFormat2({{3, 3, 1}})).u16(0xABCD);
+    Bytes gsub = layoutTableBytes({{"test", {0, 1}}}, {substitution(1, 2), {9, 0, {Bytes().u16(1)}}}).u16(0xABCD);
+    Bytes gpos = gposBytes({{2, 0, {pairFormat1Bytes({{1, {{2, {40, 0}}}}})}}, {10, 0, {Bytes().u16(1)}}}).u16(0xABCD);
+    LayoutFont font(gpos, gdef, gsub);
+    struct Case {
+        Tag tag;
+        OpenType::Table* table;
+        const Bytes& bytes;
+    } cases[] = {{Tag("GDEF"), font.font.gdef(true).get(), gdef},
+                 {Tag("GSUB"), font.font.gsub(true).get(), gsub},
+                 {Tag("GPOS"), font.font.gpos(true).get(), gpos}};
+    EXPECT_EQ(font.font.warnings.size(), 2u);  // the two lookups dropped
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.tag.text());
+        EXPECT_EQ(c.table->tag(), c.tag);
+        EXPECT_EQ(blockBytes(c.table->serialise()), c.bytes.data());
+    }
 }
 
 }  // namespace

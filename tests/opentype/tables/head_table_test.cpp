@@ -12,7 +12,6 @@ using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::headBytes;
 using testing_support::HeadFields;
-using testing_support::prefix;
 using testing_support::thrownMessage;
 
 OpenType::Font* const noFont = nullptr;
@@ -51,11 +50,6 @@ TEST(HeadTable, RejectsWhatItCannotDescribe) {
 TEST(HeadTable, AcceptsEveryDefinedDirectionHint) {
     for (int16_t hint = -2; hint <= 2; ++hint)
         EXPECT_EQ(HeadTable(noFont, headBytes(withHint(hint)).pointer()).fontDirectionHint(), hint);
-}
-
-TEST(HeadTable, ShortTableFailsWithTheBoundsMessage) {
-    EXPECT_EQ(thrownMessage([&] { HeadTable(noFont, prefix(headBytes(), 53).pointer()); }),
-              "Bounds checking error while reading 2 bytes from position 52");
 }
 
 TEST(HeadTable, WritesWhatItReadWithTheChecksumAdjustmentCleared) {

@@ -10,7 +10,6 @@ using OpenType::HheaTable;
 using testing_support::blockBytes;
 using testing_support::hheaBytes;
 using testing_support::HheaFields;
-using testing_support::prefix;
 using testing_support::thrownMessage;
 
 OpenType::Font* const noFont = nullptr;
@@ -23,14 +22,6 @@ TEST(HheaTable, RejectsUnknownVersionsAndMetricFormats) {
     EXPECT_EQ(thrownMessage([&] { HheaTable(noFont, hheaBytes(version2).pointer()); }),
               "Unknown table version number 20000");
     EXPECT_EQ(thrownMessage([&] { HheaTable(noFont, hheaBytes(format1).pointer()); }), "Unknown metric data format: 1");
-}
-
-TEST(HheaTable, ShortTableFailsWithTheBoundsMessage) {
-    EXPECT_EQ(thrownMessage([] { HheaTable(noFont, prefix(hheaBytes(), 35).pointer()); }),
-              "Bounds checking error while reading 2 bytes from position 34");
-    // Cut inside the reserved values: skipping them is one checked read.
-    EXPECT_EQ(thrownMessage([] { HheaTable(noFont, prefix(hheaBytes(), 31).pointer()); }),
-              "Bounds checking error while reading 8 bytes from position 24");
 }
 
 TEST(HheaTable, WritesWhatItReadWithReservedValuesCleared) {

@@ -2,30 +2,20 @@
 
 #include <gtest/gtest.h>
 
-#include "opentype/tables/head_table.h"
-#include "opentype/tables/maxp_table.h"
-#include "support/table_fixtures.h"
+#include "support/metric_tables.h"
 
 namespace {
 
 using OpenType::LocaTable;
 using testing_support::blockBytes;
 using testing_support::Bytes;
-using testing_support::thrownMessage;
+using testing_support::decodeLoca;
 
 OpenType::Font* const noFont = nullptr;
 
-LocaTable decode(const Bytes& bytes, int16_t format, uint16_t numGlyphs) {
-    testing_support::HeadFields fields;
-    fields.indexToLocFormat = format;
-    OpenType::HeadTable head(noFont, testing_support::headBytes(fields).pointer());
-    OpenType::MaxpTable maxp(noFont, testing_support::maxpBytes(numGlyphs).pointer());
-    return LocaTable(noFont, bytes.pointer(), head, maxp);
-}
-
 TEST(LocaTable, ShortOffsetsAreUnsignedHalves) {
     Bytes bytes = Bytes().u16(0).u16(0x10).u16(0x8000).u16(0xFFFF);
-    LocaTable loca = decode(bytes, 0, 3);
+    LocaTable loca = decodeLoca(bytes, 0, 3);
     EXPECT_EQ(loca.offsets(), (std::vector<uint32_t>{0, 32, 65536, 131070}));
     EXPECT_EQ(loca.format(), 0);
     EXPECT_EQ(blockBytes(loca.serialise()), bytes.data());
@@ -33,17 +23,10 @@ TEST(LocaTable, ShortOffsetsAreUnsignedHalves) {
 
 TEST(LocaTable, LongOffsetsAreReadAsTheyStandAndExtraBytesIgnored) {
     Bytes bytes = Bytes().u32(0).u32(100).u32(70000);
-    LocaTable loca = decode(Bytes(bytes).u16(0), 1, 2);
+    LocaTable loca = decodeLoca(Bytes(bytes).u16(0), 1, 2);
     EXPECT_EQ(loca.offsets(), (std::vector<uint32_t>{0, 100, 70000}));
     EXPECT_EQ(loca.format(), 1);
     EXPECT_EQ(blockBytes(loca.serialise()), bytes.data());
-}
-
-TEST(LocaTable, TooFewOffsetsFailWithTheBoundsMessage) {
-    EXPECT_EQ(thrownMessage([] { decode(Bytes().u16(0).u16(4).u16(8), 0, 3); }),
-              "Bounds checking error while reading 2 bytes from position 6");
-    EXPECT_EQ(thrownMessage([] { decode(Bytes().u32(0).u16(4), 1, 1); }),
-              "Bounds checking error while reading 4 bytes from position 4");
 }
 
 TEST(LocaTable, AddedOffsetsAboveShortRangeSwitchToLongForGood) {

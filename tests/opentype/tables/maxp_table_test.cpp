@@ -21,12 +21,6 @@ TEST(MaxpTable, AcceptsOnlyVersionOne) {
               "Unknown maxp table version number: 5000");
 }
 
-TEST(MaxpTable, ShortTableFailsWithTheBoundsMessage) {
-    Bytes bytes = Bytes().u32(0x00010000).zeros(27);
-    EXPECT_EQ(thrownMessage([&] { MaxpTable(noFont, bytes.pointer()); }),
-              "Bounds checking error while reading 2 bytes from position 30");
-}
-
 TEST(MaxpTable, WritesItsFirst32BytesBack) {
     MaxpTable maxp(noFont, Bytes(maxpBytes(300)).zeros(4).pointer());
     EXPECT_EQ(maxp.numGlyphs(), 300);

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,10 +43,24 @@ std::vector<std::string> namesOf(const PostTable& post) {
 }
 
 TEST(StandardGlyphNames, HoldsThePublishedList) {
-    EXPECT_STREQ(OpenType::StandardGlyphNames[0], ".notdef");
-    EXPECT_STREQ(OpenType::StandardGlyphNames[3], "space");
-    EXPECT_STREQ(OpenType::StandardGlyphNames[36], "A");
-    EXPECT_STREQ(OpenType::StandardGlyphNames[257], "dcroat");
+    // The published list, one "index name" line per name; fontTools'
+    // standardGlyphOrder agrees with it.
+    std::ifstream published(QUILVANE_SOURCE_DIR "/tests/data/standard-glyph-names.txt");
+    ASSERT_TRUE(published);
+    std::vector<std::string> expected;
+    std::string line;
+    while (std::getline(published, line)) {
+        if (line.empty() || line[0] == '#') continue;
+        std::istringstream fields(line);
+        size_t index = 0;
+        std::string name;
+        ASSERT_TRUE(fields >> index >> name) << line;
+        ASSERT_EQ(index, expected.size()) << line;
+        expected.push_back(name);
+    }
+    std::vector<std::string> names(OpenType::StandardGlyphNames.begin(), OpenType::StandardGlyphNames.end());
+    auto difference = std::mismatch(names.begin(), names.end(), expected.begin(), expected.end());
+    EXPECT_EQ(names, expected) << "first difference at index " << difference.first - names.begin();
 }
 
 TEST(PostTable, NamesComeFromTheStandardListAndTheOwnStrings) {
