@@ -23,7 +23,7 @@ void decodeAndEncodeCmap(benchmark::State& state) {
     OpenType::BlockPtr bytes;
     if (!loadCmap(state, font, bytes)) return;
     for (auto _ : state) {
-        OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes));
+        OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
         benchmark::DoNotOptimize(cmap.serialise()->length());
     }
 }
@@ -35,7 +35,7 @@ void refillBmpFromFull(benchmark::State& state) {
     QuietFont font;
     OpenType::BlockPtr bytes;
     if (!loadCmap(state, font, bytes)) return;
-    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes));
+    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
     auto bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
     auto full = cmap.findSubtable(3, 10, 0, true)->subtable;
     for (auto _ : state) {

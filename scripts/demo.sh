@@ -2,8 +2,9 @@
 # Runs quilvane's main job on an embedded default: Liberation Sans with the
 # mappings of its precomposed characters removed, converted with the Debian
 # data files and the default ranges. Checks the result with ots-sanitize and
-# renders a proof picture. The layout mode comes from QUILVANE_LAYOUT, as for
-# quilvane itself (QUILVANE_LAYOUT=full bash scripts/demo.sh).
+# draws a proof sheet of every character added. The layout mode comes from
+# QUILVANE_LAYOUT, as for quilvane itself (QUILVANE_LAYOUT=full bash
+# scripts/demo.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -21,6 +22,7 @@ echo "Layout mode: ${QUILVANE_LAYOUT:-classic}"
 "$build/quilvane" input.ttf output.ttf
 ots-sanitize output.ttf "$work/output-sanitized.ttf" >/dev/null
 echo "ots-sanitize accepts output.ttf"
-/usr/bin/python3 "$root/scripts/proof-picture.py" input.ttf output.ttf proof.png
-echo "Output font:   $work/output.ttf"
-echo "Proof picture: $work/proof.png (top: the new composite glyphs; bottom: the same text shaped by HarfBuzz from the input)"
+/usr/bin/python3 "$root/scripts/proof-sheet.py" input.ttf output.ttf proof-sheet.png >proof-sheet.txt
+head -n 1 proof-sheet.txt
+echo "Output font: $work/output.ttf"
+echo "Proof sheet: $work/proof-sheet.png (red: the new composite glyphs; blue: their decompositions shaped by HarfBuzz from the input; black where the two coincide), the characters that differ listed in $work/proof-sheet.txt"

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-freefont-ttf fonts-liberation2
   fonts-noto-core fonts-sil-charis fonts-sil-gentiumplus
-  opentype-sanitizer libharfbuzz-bin python3-fonttools
+  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-cairo groff-base
   unicode-data aglfn fonts-droid-fallback time
 )
 

@@ -16,19 +16,9 @@ import unicodedata
 
 from fontTools.ttLib import TTFont
 
-
-def decomposable_from_file(path):
-    codes = set()
-    with open(path, encoding="utf-8") as data:
-        for line in data:
-            fields = line.split(";")
-            if len(fields) > 5 and fields[5].strip():
-                decomposition = fields[5].split()
-                # Formatting tags other than <compat> yield nothing for quilvane.
-                if decomposition[0].startswith("<") and decomposition[0] != "<compat>":
-                    continue
-                codes.add(int(fields[0], 16))
-    return codes
+# Installed, the scripts live in the package's directory: no byte-code cache there.
+sys.dont_write_bytecode = True
+from decompositions import read_decompositions  # noqa: E402
 
 
 def is_decomposable_by_python(code):
@@ -41,8 +31,7 @@ def main(arguments):
         sys.exit(__doc__)
     source, target = arguments[0], arguments[1]
     if len(arguments) == 3:
-        codes = decomposable_from_file(arguments[2])
-        decomposable = codes.__contains__
+        decomposable = read_decompositions(arguments[2]).__contains__
     else:
         decomposable = is_decomposable_by_python
     font = TTFont(source, recalcBBoxes=False, recalcTimestamp=False)

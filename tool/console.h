@@ -7,4 +7,12 @@
 // message, flushed at once so that lines keep their order with any crash.
 void printLine(const util::shared_string& line);
 
+// A closed standard output keeps its descriptor on /dev/null, so that no file
+// the run opens takes it and receives the lines. Called before anything is
+// opened.
+void holdConsole();
+
+// Flushes standard output; whether every line printed reached it.
+bool consoleWritten();
+
 #endif

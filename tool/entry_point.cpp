@@ -8,7 +8,9 @@
 #include "tool/console.h"
 #include "util/checked.h"
 
-int runTool(int argc, const char* const* argv, Conversion convert) {
+namespace {
+
+int reportedRun(int argc, const char* const* argv, Conversion convert) {
     if (argc != 3) {
         printLine("Usage: quilvane <input file> <output file>");
         return -1;
@@ -32,4 +34,13 @@ int runTool(int argc, const char* const* argv, Conversion convert) {
         printLine("Error: Out of memory.");
     }
     return -1;
+}
+
+}  // namespace
+
+int runTool(int argc, const char* const* argv, Conversion convert) {
+    holdConsole();
+    int status = reportedRun(argc, argv, convert);
+    // Lines that never got out leave nowhere to say so.
+    return consoleWritten() ? status : -1;
 }

@@ -17,6 +17,15 @@ struct HorizontalMetric {
     }
 };
 
+struct VerticalMetric {
+    uint16_t advanceHeight = 0;
+    int16_t topSideBearing = 0;
+
+    friend bool operator==(const VerticalMetric& a, const VerticalMetric& b) {
+        return a.advanceHeight == b.advanceHeight && a.topSideBearing == b.topSideBearing;
+    }
+};
+
 }  // namespace OpenType
 
 #endif

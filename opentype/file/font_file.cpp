@@ -4,6 +4,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <climits>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -272,14 +274,72 @@ mode_t newFileMode(const std::string& target) {
     return 0666 & ~mask;
 }
 
+// As many links as the system itself follows before it gives up (ELOOP).
+constexpr int maxLinksFollowed = 40;
+
+// The path a chain of symbolic links ends at, so that the file a link names is
+// replaced and the link stays. The end need not exist yet.
+std::string followLinks(std::string path) {
+    for (int links = 0; links < maxLinksFollowed; ++links) {
+        struct stat status;
+        if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+        char link[PATH_MAX];
+        ssize_t length = ::readlink(path.c_str(), link, sizeof link);
+        if (length < 0 || static_cast<size_t>(length) == sizeof link) break;
+        std::string destination(link, static_cast<size_t>(length));
+        size_t slash = path.rfind('/');
+        path =
+            destination[0] == '/' || slash == std::string::npos ? destination : path.substr(0, slash + 1) + destination;
+    }
+    throw Exception("Could not open file");
+}
+
+// Devices, FIFOs and sockets cannot be replaced by a file without taking them
+// from whoever else uses them: the font is written into them.
+bool isSpecialFile(const std::string& path) {
+    struct stat status;
+    return ::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode) && !S_ISDIR(status.st_mode);
+}
+
+// A fixed short name, so that any target name the system accepts leaves room
+// for it.
+std::string temporaryBeside(const std::string& target) {
+    size_t slash = target.rfind('/');
+    return target.substr(0, slash == std::string::npos ? 0 : slash + 1) + ".quilvane-XXXXXX";
+}
+
+// A file size limit raises SIGXFSZ, whose default action ends the process
+// with the temporary file left behind; ignored, the write fails instead.
+class FileSizeSignalIgnored {
+public:
+    FileSizeSignalIgnored() {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        ::sigaction(SIGXFSZ, &ignore, &previous_);
+    }
+    ~FileSizeSignalIgnored() { ::sigaction(SIGXFSZ, &previous_, nullptr); }
+    FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+    FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+private:
+    struct sigaction previous_;
+};
+
 // A file written next to its target and moved over it once complete and
 // closed, so a failure never leaves a partial file where the output (which
-// may be the input) was.
+// may be the input) was. A special file is written straight into instead.
 class AtomicOutput {
 public:
-    explicit AtomicOutput(const util::shared_string& target)
-        : target_(target.begin(), target.end()), temporary_(target_ + ".XXXXXX") {
+    explicit AtomicOutput(const util::shared_string& target) : target_(target.begin(), target.end()) {
         if (target_.empty()) throw Exception("Could not open file");
+        target_ = followLinks(target_);
+        if (isSpecialFile(target_)) {
+            stream_.open(target_, std::ios::binary);
+            if (!stream_) throw Exception("Could not open file");
+            return;
+        }
+        temporary_ = temporaryBeside(target_);
         int descriptor = ::mkstemp(temporary_.data());
         if (descriptor < 0) throw Exception("Could not open file");
         ::fchmod(descriptor, newFileMode(target_));
@@ -291,7 +351,7 @@ public:
         }
     }
     ~AtomicOutput() {
-        if (committed_) return;
+        if (committed_ || temporary_.empty()) return;
         if (stream_.is_open()) stream_.close();
         std::remove(temporary_.c_str());
     }
@@ -303,13 +363,15 @@ public:
     // A close that fails (a full disk) means bytes were lost.
     void commit() {
         stream_.close();
-        if (stream_.fail() || std::rename(temporary_.c_str(), target_.c_str()) != 0)
+        if (stream_.fail() || (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
             throw Exception("Could not write file");
         committed_ = true;
     }
 
 private:
+    FileSizeSignalIgnored fileSizeSignalIgnored_;
     std::string target_;
+    // Empty when the target is written straight into.
     std::string temporary_;
     std::ofstream stream_;
     bool committed_ = false;

@@ -21,6 +21,8 @@ const uint16_t microsoftPlatform = 3;
 const uint16_t bmpEncoding = 1;
 const uint16_t fullEncoding = 10;
 const uint32_t highestBmpCode = 0xFFFF;
+// Every index a 16-bit glyph id can take.
+const uint32_t glyphIdCount = 0x10000;
 
 // Tables decoded straight from their bytes, without other tables.
 template <class T>
@@ -78,7 +80,12 @@ util::counted_ptr<PostTable> Font::post(bool required) {
 }
 
 util::counted_ptr<CmapTable> Font::cmap(bool required) {
-    return decoded(cmap_, Tag("cmap"), required, decodeWith<CmapTable>(this));
+    return decoded(cmap_, Tag("cmap"), required, [this](const BlockPtr& bytes) {
+        // Without 'maxp' there is no glyph count to check the mappings against.
+        auto maxpTable = maxp(false);
+        uint32_t glyphCount = maxpTable ? maxpTable->numGlyphs() : glyphIdCount;
+        return util::make_counted<CmapTable>(this, DataPointer(bytes), glyphCount);
+    });
 }
 
 util::counted_ptr<OS2Table> Font::os2(bool required) {
@@ -124,6 +131,9 @@ void Font::prepareFileData(const util::shared_string& fileName) {
     auto hheaTable = hhea(true);
     hmtx_ = util::make_counted<HmtxTable>(this, glyphs_, *hheaTable);
     add(hmtx_, true);
+    // Before 'maxp' takes the new glyph count: these tables are read with the
+    // count they were made for.
+    extendGlyphCountTables();
     post(true)->updateFromGlyphs(glyphs_);
     maxp(true)->updateFromGlyphs(glyphs_);
     head(true)->updateFromGlyphs(glyphs_, *loca_);

@@ -27,6 +27,13 @@ class Coverage;
 class GDEFTable;
 class GSUBTable;
 class GPOSTable;
+class VheaTable;
+class VmtxTable;
+class HdmxTable;
+class LTSHTable;
+class GvarTable;
+class MetricsVariationsTable;
+class SbixTable;
 
 // A font whose tables are decoded on first use. It owns the glyph list once
 // the glyphs are cut out of 'glyf', maps characters through the Microsoft
@@ -54,6 +61,16 @@ public:
     util::counted_ptr<GDEFTable> gdef(bool required);
     util::counted_ptr<GSUBTable> gsub(bool required);
     util::counted_ptr<GPOSTable> gpos(bool required);
+    // The tables sized by the glyph count that only added glyphs make the
+    // writer decode (implemented in font_glyph_tables.cpp).
+    util::counted_ptr<VheaTable> vhea(bool required);
+    util::counted_ptr<VmtxTable> vmtx(bool required);
+    util::counted_ptr<HdmxTable> hdmx(bool required);
+    util::counted_ptr<LTSHTable> ltsh(bool required);
+    util::counted_ptr<GvarTable> gvar(bool required);
+    util::counted_ptr<MetricsVariationsTable> hvar(bool required);
+    util::counted_ptr<MetricsVariationsTable> vvar(bool required);
+    util::counted_ptr<SbixTable> sbix(bool required);
 
     // Glyphs.
     uint16_t numGlyphs();
@@ -87,6 +104,9 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
+    // Gives the tables sized by the glyph count an entry for each added glyph
+    // and empties 'DSIG'; reads the count the font had from 'maxp'.
+    void extendGlyphCountTables();
     util::counted_ptr<GDEFTable> glyphDefinitions();
 
     LayoutMode layoutMode_;
@@ -113,6 +133,14 @@ private:
     util::counted_ptr<GDEFTable> gdef_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
+    util::counted_ptr<VheaTable> vhea_;
+    util::counted_ptr<VmtxTable> vmtx_;
+    util::counted_ptr<HdmxTable> hdmx_;
+    util::counted_ptr<LTSHTable> ltsh_;
+    util::counted_ptr<GvarTable> gvar_;
+    util::counted_ptr<MetricsVariationsTable> hvar_;
+    util::counted_ptr<MetricsVariationsTable> vvar_;
+    util::counted_ptr<SbixTable> sbix_;
 };
 
 template <class T, class Make>

@@ -9,8 +9,9 @@ namespace OpenType {
 // Which layout engine a font's lookups run through. classic reads GDEF 1.0
 // and the lookup formats of the original engine and warns about the rest;
 // full also reads extension lookups, glyph and class based context rules,
-// GDEF 1.2 and 1.3 with mark filtering sets, and adds adjustments of attached
-// marks to their attachment.
+// GDEF 1.2 and 1.3 with mark filtering sets, applies lookup records to the
+// input as matched and adds adjustments of attached marks to their
+// attachment, as current layout engines do.
 enum class LayoutMode { classic, full };
 
 // The mode a QUILVANE_LAYOUT value names: unset, empty or "classic" is

@@ -10,6 +10,9 @@ namespace OpenType {
 
 void GlyphString::applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                                AlternateSelector& selector) {
+    // Between the two tables substitutionsDone works on the glyphs, whose
+    // errors would otherwise name no font.
+    FontErrorContext fontContext(*font());
     if (util::counted_ptr<GSUBTable> gsub = font()->gsub(false))
         gsub->applyLookups(*this, script, language, featureTags, selector);
     substitutionsDone();

@@ -173,6 +173,8 @@ void MappedCmapSubtable::copyFrom(const CmapSubtable& source, bool warnOnConflic
 namespace {
 
 constexpr uint32_t highestBmpCode = 0xFFFF;
+// 0xFFFF belongs to the final segment, which maps it to glyph 0.
+constexpr uint32_t highestFormat4Code = 0xFFFE;
 constexpr uint32_t highestFormat4Length = 0xFFFF;
 constexpr uint32_t highestGlyph = 0xFFFF;
 constexpr uint32_t format4HeaderSize = 16;
@@ -317,12 +319,10 @@ uint16_t exponentOf(uint32_t power) {
     return exponent;
 }
 
-// The final segment maps 0xFFFF to glyph 0, so no entry may claim 0xFFFF or
-// beyond.
 void checkFormat4Codes(const CodeMappingList& entries) {
     if (entries.empty()) return;
     uint32_t highest = entries[entries.size() - 1].code;
-    if (highest >= highestBmpCode)
+    if (highest > highestFormat4Code)
         throw Exception("Code " + util::shared_string(highest) + " cannot be written to a 'cmap' subtable of format 4");
 }
 
@@ -378,10 +378,10 @@ void writeSegments(DataWriter& writer, const CodeMappingList& entries, const std
 }  // namespace
 
 SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
-    : MappedCmapSubtable(font, platformID, encodingID, language, highestBmpCode) {}
+    : MappedCmapSubtable(font, platformID, encodingID, language, highestFormat4Code) {}
 
 SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
-    : MappedCmapSubtable(font, platformID, encodingID, 0, highestBmpCode) {
+    : MappedCmapSubtable(font, platformID, encodingID, 0, highestFormat4Code) {
     ErrorContext context("Extracting segment to delta mapping table");
     readHeader(data);
     Format4Decoder decoder(font);

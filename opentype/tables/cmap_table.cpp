@@ -32,7 +32,11 @@ struct SubtableKey {
     friend bool operator==(const SubtableKey& a, const SubtableKey& b) { return !(a < b) && !(b < a); }
 };
 
-util::shared_string decimal(uint16_t value) { return util::shared_string(uint32_t(value)); }
+util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
+
+util::shared_string keyText(uint16_t platformID, uint16_t encodingID, uint16_t language) {
+    return "platform " + decimal(platformID) + " encoding " + decimal(encodingID) + " language " + decimal(language);
+}
 
 void checkOrder(const SubtableKey& previous, const SubtableKey& current) {
     util::shared_string prefix = "Mapping tables are not ordered: platform " + decimal(current.platformID);
@@ -57,6 +61,22 @@ CmapSubtablePtr decodeSubtable(Font* font, uint16_t platformID, uint16_t encodin
     }
 }
 
+// A mapping to a glyph the font lacks would be written back as it is, in a
+// form validators may reject even where they tolerated the original.
+void dropMissingGlyphs(Font* font, CmapSubtable& subtable, uint32_t glyphCount) {
+    if (!subtable.isMapped()) return;
+    CodeMappingList mappings = subtable.mappings();
+    auto missing = [glyphCount](const CodeMapping& mapping) { return mapping.glyph >= glyphCount; };
+    auto dropped = static_cast<uint32_t>(std::count_if(mappings.begin(), mappings.end(), missing));
+    if (dropped == 0) return;
+    subtable.clear();
+    for (const CodeMapping& mapping : mappings)
+        if (!missing(mapping)) subtable.addMapping(mapping.code, mapping.glyph);
+    font->warn("Dropped " + decimal(dropped) + " mappings to glyph indices at or above the glyph count " +
+               decimal(glyphCount) + " from mapping table for " +
+               keyText(subtable.platformID(), subtable.encodingID(), static_cast<uint16_t>(subtable.language())));
+}
+
 }  // namespace
 
 CmapEncodingRecord::CmapEncodingRecord(Font* owner, const CmapSubtablePtr& mapped)
@@ -66,7 +86,7 @@ CmapEncodingRecord::CmapEncodingRecord(Font* owner, const CmapSubtablePtr& mappe
       font(owner),
       subtable(mapped) {}
 
-CmapTable::CmapTable(Font* font, DataPointer data) : Table(font), font_(font) {
+CmapTable::CmapTable(Font* font, DataPointer data, uint32_t glyphCount) : Table(font), font_(font) {
     DataPointer start = data;
     uint16_t version = data.readUInt16();
     if (version != 0) throw Exception("Unknown table version: " + util::shared_string(uint32_t(version), 16));
@@ -78,6 +98,7 @@ CmapTable::CmapTable(Font* font, DataPointer data) : Table(font), font_(font) {
         uint32_t offset = data.readUInt32();
         CmapSubtablePtr subtable = decodeSubtable(font, platformID, encodingID, start + offset);
         if (i > 0) checkOrder(SubtableKey(*subtables_.back()), SubtableKey(*subtable));
+        dropMissingGlyphs(font, *subtable, glyphCount);
         subtables_.push_back(subtable);
     }
 }
@@ -94,9 +115,7 @@ util::counted_ptr<CmapEncodingRecord> CmapTable::findSubtable(uint16_t platformI
         [](const CmapSubtablePtr& subtable, const SubtableKey& key) { return SubtableKey(*subtable) < key; });
     if (found != subtables_.end() && SubtableKey(**found) == wanted)
         return util::make_counted<CmapEncodingRecord>(font_, *found);
-    if (required)
-        throw Exception("Mapping table for platform " + decimal(platformID) + " encoding " + decimal(encodingID) +
-                        " language " + decimal(language) + " not found");
+    if (required) throw Exception("Mapping table for " + keyText(platformID, encodingID, language) + " not found");
     return nullptr;
 }
 

@@ -30,7 +30,8 @@ struct CmapEncodingRecord {
 // encoding and language, each key at most once.
 class CmapTable : public Table {
 public:
-    CmapTable(Font* font, DataPointer data);
+    // Mappings to glyph indices from glyphCount on are dropped with a warning.
+    CmapTable(Font* font, DataPointer data, uint32_t glyphCount);
     ~CmapTable() override;
 
     BlockPtr serialise() override;

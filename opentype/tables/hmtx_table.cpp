@@ -3,39 +3,15 @@
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/hhea_table.h"
+#include "opentype/tables/long_metrics.h"
 #include "opentype/tables/maxp_table.h"
 
 namespace OpenType {
 
-namespace {
-
-// The first entry of the final run of equal advance widths, plus one: the
-// entries after it can share its advance.
-uint16_t shortestFullCount(const std::vector<HorizontalMetric>& metrics) {
-    size_t start = metrics.size() - 1;
-    while (start > 0 && metrics[start - 1].advanceWidth == metrics[start].advanceWidth) --start;
-    return static_cast<uint16_t>(start + 1);
-}
-
-}  // namespace
-
 HmtxTable::HmtxTable(Font* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp)
-    : Table(font), fullCount_(hhea.numberOfHMetrics()) {
-    if (fullCount_ == 0) throw Exception("Invalid number of full horizontal metrics: 0");
-    uint16_t glyphCount = maxp.numGlyphs();
-    if (glyphCount < fullCount_) throw Exception("More horizontal metrics than glyphs");
-    metrics_.reserve(glyphCount);
-    for (uint16_t i = 0; i < fullCount_; ++i) {
-        HorizontalMetric metric;
-        metric.advanceWidth = data.readUInt16();
-        metric.leftSideBearing = data.readInt16();
-        metrics_.push_back(metric);
-    }
-    HorizontalMetric shared = metrics_.back();
-    for (uint16_t i = fullCount_; i < glyphCount; ++i) {
-        shared.leftSideBearing = data.readInt16();
-        metrics_.push_back(shared);
-    }
+    : Table(font),
+      metrics_(readLongMetrics<HorizontalMetric>(data, hhea.numberOfHMetrics(), maxp.numGlyphs(), "horizontal")),
+      fullCount_(hhea.numberOfHMetrics()) {
     if (!data.atEnd()) owner_->warn("Table extends beyond data");
 }
 
@@ -50,16 +26,7 @@ HmtxTable::HmtxTable(Font* font, const GlyphList& glyphs, HheaTable& hhea) : Tab
 
 HmtxTable::~HmtxTable() = default;
 
-BlockPtr HmtxTable::serialise() {
-    auto block = util::make_counted<MemoryBlock>();
-    block->reserve(uint32_t(fullCount_) * 2 + uint32_t(metrics_.size()) * 2);
-    DataWriter out(block);
-    for (size_t i = 0; i < metrics_.size(); ++i) {
-        if (i < fullCount_) out.writeUInt16(metrics_[i].advanceWidth);
-        out.writeInt16(metrics_[i].leftSideBearing);
-    }
-    return block;
-}
+BlockPtr HmtxTable::serialise() { return writeLongMetrics(metrics_, fullCount_); }
 
 Tag HmtxTable::tag() const { return Tag("hmtx"); }
 

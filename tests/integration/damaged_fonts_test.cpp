@@ -1,8 +1,8 @@
 // Damaged copies of real fonts, run through the built tool with the real data
 // files. Every run must end by the tool's rules, in bounded time and memory;
 // a failed run leaves an existing output file as it was, and a written font
-// passes OTS whenever the damaged input does (damage in a table the tool only
-// copies stays in the output).
+// passes OTS unless OTS rejects the damaged input for the same table (damage
+// in a table the tool only copies stays in the output).
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -12,7 +12,10 @@
 #include <filesystem>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <random>
+#include <set>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -136,8 +139,65 @@ private:
 
 bool exists(const char* path) { return ::access(path, R_OK) == 0; }
 
-bool otsAccepts(const std::string& font) {
-    return runBounded({"/usr/bin/ots-sanitize", font}, "/", secondsPerRun).status == 0;
+enum class Ending { written, writtenFromFontOtsRejects, rejected, faulty };
+
+// What OTS rejects a font for: the tables its error lines ("ERROR: glyf:
+// ...") name, or, when they name none, its whole report; empty when it
+// accepts the font. Lines naming a part shared by several tables ("ERROR:
+// Layout: ...") are followed by one naming the table.
+std::set<std::string> otsRejections(const std::string& font) {
+    BoundedRun run = runBounded({"/usr/bin/ots-sanitize", font}, "/", secondsPerRun);
+    if (run.status == 0) return {};
+    std::set<std::string> tables;
+    std::istringstream lines(run.errors);
+    const std::string prefix = "ERROR: ";
+    for (std::string line; std::getline(lines, line);)
+        if (line.size() >= prefix.size() + 6 && line.compare(0, prefix.size(), prefix) == 0 &&
+            line.compare(prefix.size() + 4, 2, ": ") == 0)
+            tables.insert(line.substr(prefix.size(), 4));
+    if (tables.empty()) tables.insert("status " + std::to_string(run.status) + ": " + run.output + run.errors);
+    return tables;
+}
+
+bool otsAccepts(const std::string& font) { return otsRejections(font).empty(); }
+
+std::string listed(const std::set<std::string>& names) {
+    std::string list;
+    for (const std::string& name : names) list += (list.empty() ? "'" : ", '") + name + "'";
+    return list;
+}
+
+// The bytes of the table with the tag, or none when the file has no such
+// table within its length.
+std::optional<std::vector<uint8_t>> tableIn(const std::vector<uint8_t>& file, const std::string& tag) {
+    if (file.size() < 12 + 16 * testing_support::bigEndian(file, 4, 2)) return std::nullopt;
+    for (const testing_support::TableRecord& record : testing_support::tableRecords(file))
+        if (record.tag == tag && uint64_t(record.offset) + record.length <= file.size())
+            return testing_support::tableBytes(file, record);
+    return std::nullopt;
+}
+
+// A written font OTS rejects is no fault of the tool only when OTS rejects
+// the damaged input too, for the same table. OTS stops at the first table it
+// rejects, so a table the tool copied byte for byte from a rejected input
+// counts as rejected there too: the input's damage in an earlier table may
+// have kept OTS from reaching it, and rewriting that table may have mended
+// it. Returns what is wrong, or "".
+std::string otsFault(const std::string& directory, Ending& ending) {
+    std::set<std::string> output = otsRejections(directory + "/output.ttf");
+    if (output.empty()) return "";
+    std::set<std::string> input = otsRejections(directory + "/input.ttf");
+    if (input.empty()) return "OTS rejects the output of an input it accepts, for " + listed(output);
+    std::vector<uint8_t> inputBytes = testing_support::readFile(directory + "/input.ttf"),
+                         outputBytes = testing_support::readFile(directory + "/output.ttf");
+    for (const std::string& table : output) {
+        std::optional<std::vector<uint8_t>> written = tableIn(outputBytes, table);
+        if (input.count(table) != 0 || (written && written == tableIn(inputBytes, table))) {
+            ending = Ending::writtenFromFontOtsRejects;
+            return "";
+        }
+    }
+    return "OTS rejects the output for " + listed(output) + ", the input for " + listed(input);
 }
 
 // One input of the test: the font it was made from, its damage and the
@@ -149,8 +209,6 @@ struct Case {
     long intactPeakKilobytes;
     uint32_t seed;
 };
-
-enum class Ending { written, writtenFromFontOtsRejects, rejected, faulty };
 
 struct Result {
     Ending ending;
@@ -174,12 +232,8 @@ Result runCase(const Case& c, std::string& description) {
                        std::to_string(c.intactPeakKilobytes) + " kB";
     if (result.fault.empty() && run.status == 0) {
         result.ending = Ending::written;
-        if (!otsAccepts(directory + "/output.ttf")) {
-            if (otsAccepts(directory + "/input.ttf"))
-                result = {Ending::faulty, "OTS rejects the output of an input it accepts"};
-            else
-                result.ending = Ending::writtenFromFontOtsRejects;
-        }
+        result.fault = otsFault(directory, result.ending);
+        if (!result.fault.empty()) result.ending = Ending::faulty;
     } else if (result.fault.empty()) {
         result.ending = Ending::rejected;
         if (testing_support::readFile(directory + "/output.ttf") != previousOutput)

@@ -23,17 +23,17 @@ Prints one line per problem and exits with status 1 when there is any.
 """
 
 import collections
-import json
 import os
 import re
-import subprocess
 import sys
 import tempfile
 
 from fontTools.ttLib import TTFont
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "opentype", "font"))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [os.path.join(here, "..", "opentype", "font"), os.path.join(here, "..", "..", "scripts")]
 import check_rewritten_font as rewritten  # noqa: E402
+from decompositions import expand, read_decompositions, read_ranges, shape  # noqa: E402
 
 problem = rewritten.problem
 USE_MY_METRICS = 0x0200
@@ -115,26 +115,6 @@ def check_unchanged(original, converted):
 
 # The data files, read as quilvane reads them.
 
-def read_decompositions(path):
-    """Code point to decomposition (canonical or <compat>) and name."""
-    characters = {}
-    with open(path, encoding="utf-8") as data:
-        for line in data:
-            fields = line.split(";")
-            parts = fields[5].split()
-            if parts and parts[0] == "<compat>":
-                parts = parts[1:]
-            if parts and not parts[0].startswith("<"):
-                characters[int(fields[0], 16)] = ([int(part, 16) for part in parts], fields[1])
-    return characters
-
-
-def expand(code, characters):
-    if code not in characters:
-        return [code]
-    return [each for part in characters[code][0] for each in expand(part, characters)]
-
-
 def read_glyph_names(path):
     names = {}
     with open(path, encoding="utf-8") as data:
@@ -144,23 +124,6 @@ def read_glyph_names(path):
             name, codes = line.rstrip("\n").split(";")
             names.setdefault(int(codes.split()[0], 16), name)
     return names
-
-
-def read_ranges(path):
-    """(first, last, script, language, features) of the ranges with a script."""
-    ranges = []
-    with open(path, encoding="utf-8") as data:
-        for line in data:
-            line = line.strip()
-            if not line or line.startswith("#"):
-                continue
-            codes, rest = line.split(maxsplit=1)
-            if rest.startswith("/"):
-                continue
-            first, _, last = codes.partition("-")
-            script, language, *features = rest.split()
-            ranges.append((int(first, 16), int(last or first, 16), script, language, tuple(features)))
-    return ranges
 
 
 # HarfBuzz as the oracle.
@@ -191,37 +154,6 @@ def without_subtables(font_path, kinds, target):
                                if subtable_kind(tag, lookup, subtable) != (lookup_type, subtable_format)]
             lookup.SubTableCount = len(lookup.SubTable)
     font.save(target)
-
-
-def font_features(font):
-    tags = set()
-    for tag in ("GSUB", "GPOS"):
-        if tag in font:
-            tags.update(record.FeatureTag for record in font[tag].table.FeatureList.FeatureRecord)
-    return {tag for tag in tags if tag.isalnum()}
-
-
-def feature_setting(font, wanted):
-    """Only the wanted features; the legacy 'kern' table is off as well."""
-    off = sorted((font_features(font) | {"kern"}) - set(wanted))
-    return ",".join([f"-{tag}" for tag in off] + [f"+{tag}" for tag in wanted])
-
-
-def shape(font_path, font, script, language, features, texts):
-    """HarfBuzz's glyph records for each text, one hb-shape run for all."""
-    with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as text_file:
-        text_file.write("".join(text + "\n" for text in texts))
-        text_file.flush()
-        command = ["hb-shape", "--output-format=json", "--no-glyph-names", "--direction=ltr",
-                   f"--script={script}", f"--features={feature_setting(font, features)}",
-                   f"--text-file={text_file.name}", font_path]
-        if language != "DFLT":
-            command.insert(1, f"--language=x-hbot{language}")
-        lines = subprocess.run(command, check=True, capture_output=True, text=True,
-                               env=dict(os.environ, LC_ALL="C")).stdout.splitlines()
-    if len(lines) != len(texts):
-        raise SystemExit(f"hb-shape gave {len(lines)} lines for {len(texts)} texts")
-    return [json.loads(line) for line in lines]
 
 
 def bearing_shift(glyph_name, font):

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 
 namespace {
 
+using testing_support::Bytes;
 using testing_support::GlyphSpec;
 
 // Glyphs of the fixture font and the code points mapped to them.
@@ -220,6 +223,64 @@ TEST_F(ToolRunTest, AFailingRunLeavesTheOutputUntouched) {
         EXPECT_EQ(run.output, c.output);
         EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
     }
+}
+
+TEST_F(ToolRunTest, AnErrorWhileShapingNamesTheFont) {
+    // U+00C5's base letter is a composite glyph that contains itself.
+    Bytes selfReference = Bytes().i16(-1).zeros(8).u16(OpenType::GlyphComponent::ARGS_ARE_XY_VALUES).u16(1).u8(0).u8(0);
+    testing_support::GlyphTables glyphs =
+        testing_support::glyphTables({Bytes(), selfReference, testing_support::triangleGlyph(2)});
+    Bytes cmap = testing_support::cmapTable({{3, 1, testing_support::format4Subtable({{0x41, 1}, {0x30A, 2}})}});
+    testing_support::writeFile(directory + "/in.ttf", testing_support::minimalFont(3)
+                                                          .table("glyf", glyphs.glyf)
+                                                          .table("loca", glyphs.loca)
+                                                          .table("cmap", cmap)
+                                                          .build()
+                                                          .data());
+    testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output,
+              "Making legacy composite characters...\n"
+              "Error: Font \"in.ttf\": Composite glyphs nested more than 64 levels deep; a component probably "
+              "refers back to its own glyph.\n");
+}
+
+// The tool's binary in the fixture's directory, the redirections applied to
+// it alone, so that standard error still reaches the run's output.
+testing_support::ToolRun runRedirected(const std::string& directory, const std::string& redirections) {
+    return testing_support::runCommand("cd '" + directory + "' && ('" QUILVANE_BINARY "' in.ttf out.ttf " +
+                                       redirections + ")");
+}
+
+TEST_F(ToolRunTest, LinesThatCannotBePrintedMakeTheStatus255) {
+    for (const char* redirection : {">&-", ">/dev/full"}) {
+        std::remove((directory + "/out.ttf").c_str());
+        testing_support::ToolRun run = runRedirected(directory, redirection);
+        EXPECT_EQ(run.status, 255) << redirection;
+        EXPECT_EQ(run.output, "") << redirection;
+        // The font itself was written.
+        testing_support::RecordingFont font;
+        font.read((directory + "/out.ttf").c_str());
+        EXPECT_EQ(font.charToGlyph(0xC5), 3) << redirection;
+    }
+}
+
+TEST_F(ToolRunTest, AFileSizeLimitEndsInAnErrorAndLeavesNoTemporaryFile) {
+    std::vector<uint8_t> previous{'k', 'e', 'e', 'p'};
+    testing_support::writeFile(directory + "/out.ttf", previous);
+    testing_support::ToolRun run =
+        testing_support::runCommand("cd '" + directory + "' && ulimit -f 0 && '" QUILVANE_BINARY "' in.ttf out.ttf");
+    EXPECT_EQ(run.status, 255);
+    EXPECT_EQ(run.output,
+              "Making legacy composite characters...\n"
+              "Error: Font \"in.ttf\", writing tables to file \"out.ttf\": Could not write file.\n");
+    EXPECT_EQ(testing_support::readFile(directory + "/out.ttf"), previous);
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"UnicodeData.txt", "UnicodeRanges.txt", "glyphlist.txt", "in.ttf", "out.ttf"}));
 }
 
 // A font whose layout uses every format that only full layout mode reads.

@@ -1,9 +1,11 @@
 #include "opentype/file/font_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -385,13 +387,13 @@ TEST(FontFileWrite, ATargetThatCannotBeCreatedIsReported) {
 }
 
 // Limits the size of files this process writes, as a full disk would; the
-// limit holds for root too. The signal it raises is ignored, so the write
-// itself fails.
+// limit holds for root too. The signal it raises keeps its default action,
+// ending the process, unless the writer ignores it.
 class FileSizeLimit {
 public:
     explicit FileSizeLimit(rlim_t bytes) {
         getrlimit(RLIMIT_FSIZE, &saved_);
-        previousHandler_ = signal(SIGXFSZ, SIG_IGN);
+        previousHandler_ = signal(SIGXFSZ, SIG_DFL);
         rlimit limit = saved_;
         limit.rlim_cur = bytes;
         setrlimit(RLIMIT_FSIZE, &limit);
@@ -429,7 +431,100 @@ TEST(FontFileWrite, AFailedWriteLeavesTheExistingFileUntouched) {
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()),
                   1)
             << "the temporary file was left behind";
+        EXPECT_EQ(signal(SIGXFSZ, SIG_DFL), SIG_DFL) << "the writer did not restore the signal's action";
     }
+}
+
+size_t entriesIn(const std::string& directory) {
+    return static_cast<size_t>(
+        std::distance(std::filesystem::directory_iterator(directory), std::filesystem::directory_iterator()));
+}
+
+// The path's own status, a link's rather than its file's; all zeros when
+// there is nothing at the path.
+struct stat statusOf(const std::string& path) {
+    struct stat status {};
+    ::lstat(path.c_str(), &status);
+    return status;
+}
+
+// A small font, the bytes it writes to a regular file and a fresh directory
+// for the output under test.
+class SmallFontWrite : public testing::Test {
+protected:
+    void SetUp() override {
+        font.add(rawTable(font, "head", filler(1, 54)), true);
+        font.add(rawTable(font, "name", filler(2, 9)), true);
+        expected = written(font);
+        directory = testing_support::temporaryDirectory();
+    }
+
+    RecordingFontFile font;
+    std::vector<uint8_t> expected;
+    std::string directory;
+};
+
+TEST_F(SmallFontWrite, ACharacterDeviceIsWrittenIntoNotReplaced) {
+    std::string path = directory + "/null";
+    if (::mknod(path.c_str(), S_IFCHR | 0666, makedev(1, 3)) != 0) GTEST_SKIP() << "making a device needs root";
+    font.write(path.c_str());
+    struct stat status = statusOf(path);
+    EXPECT_TRUE(S_ISCHR(status.st_mode));
+    EXPECT_EQ(status.st_rdev, makedev(1, 3));
+    EXPECT_EQ(entriesIn(directory), 1u);
+}
+
+TEST_F(SmallFontWrite, AFifoGetsTheWholeFontAndStays) {
+    std::string path = directory + "/fifo";
+    ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0);
+    // With a reader already there the writer need not wait for one, and the
+    // small font fits in the pipe's buffer until it is read.
+    int reader = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    font.write(path.c_str());
+    std::vector<uint8_t> received(expected.size() + 1);
+    ssize_t length = ::read(reader, received.data(), received.size());
+    ::close(reader);
+    received.resize(static_cast<size_t>(std::max<ssize_t>(length, 0)));
+    EXPECT_EQ(received, expected);
+    EXPECT_TRUE(S_ISFIFO(statusOf(path).st_mode));
+    EXPECT_EQ(entriesIn(directory), 1u);
+}
+
+TEST_F(SmallFontWrite, ASymbolicLinkStaysAndTheFileItNamesIsReplaced) {
+    std::filesystem::create_directory(directory + "/fonts");
+    struct Case {
+        const char* link;
+        std::string destination;
+        const char* file;  // the file that ends up holding the font
+    } cases[] = {
+        {"relative.ttf", "fonts/a.ttf", "fonts/a.ttf"},
+        {"absolute.ttf", directory + "/fonts/b.ttf", "fonts/b.ttf"},
+        {"fonts/chain.ttf", "../relative.ttf", "fonts/a.ttf"},
+        {"dangling.ttf", "fonts/new.ttf", "fonts/new.ttf"},
+    };
+    testing_support::writeFile(directory + "/fonts/a.ttf", filler(7, 100).data());
+    testing_support::writeFile(directory + "/fonts/b.ttf", filler(8, 100).data());
+    ASSERT_EQ(::chmod((directory + "/fonts/a.ttf").c_str(), 0640), 0);
+    for (const Case& c : cases) {
+        std::string link = directory + "/" + c.link;
+        ASSERT_EQ(::symlink(c.destination.c_str(), link.c_str()), 0) << c.link;
+        font.write(link.c_str());
+        EXPECT_EQ(testing_support::readFile(directory + "/" + c.file), expected) << c.link;
+        EXPECT_TRUE(std::filesystem::is_symlink(link)) << c.link;
+    }
+    struct stat status;
+    ASSERT_EQ(::stat((directory + "/fonts/a.ttf").c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    // Four links and three files, no temporary file left.
+    EXPECT_EQ(entriesIn(directory) + entriesIn(directory + "/fonts"), 8u);
+}
+
+TEST_F(SmallFontWrite, ANameOfTheLongestLengthIsWritten) {
+    std::string name(251, 'n');
+    std::string path = directory + "/" + name + ".ttf";
+    font.write(path.c_str());
+    EXPECT_EQ(testing_support::readFile(path), expected);
 }
 
 }  // namespace

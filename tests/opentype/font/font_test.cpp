@@ -295,7 +295,9 @@ TEST(Font, SupplementaryCodeOnABmpOnlyFontCreatesAFullSubtable) {
 }
 
 TEST(Font, FullOnlyFontIsWrittenWithABmpSubtable) {
-    CodeMap full = {{0x41, 1}, {0x42, 2}, {0xFFFD, 3}, {0x10000, 4}, {0x1F600, 5}};
+    // U+FFFF is left out of the format 4 subtable like the supplementary
+    // codes: its final segment claims that code.
+    CodeMap full = {{0x41, 1}, {0x42, 2}, {0xFFFD, 3}, {0xFFFF, 2}, {0x10000, 4}, {0x1F600, 5}};
     std::string path =
         minimalFont(6)
             .table("cmap", testing_support::cmapTable({{3, 10, testing_support::format12Subtable(full)}}))
@@ -311,6 +313,27 @@ TEST(Font, FullOnlyFontIsWrittenWithABmpSubtable) {
     EXPECT_EQ(bmp->subtable->format(), 4);
     EXPECT_EQ(mappingsOf(bmp), (CodeMap{{0x41, 1}, {0x42, 2}, {0xFFFD, 3}}));
     EXPECT_EQ(mappingsOf(cmap->findSubtable(3, 10, 0, true)), full);
+}
+
+TEST(Font, MappingsToGlyphsTheFontLacksAreDroppedOnDecoding) {
+    // Five glyphs: index 5 and beyond name nothing.
+    std::string path =
+        minimalFont(5)
+            .table("cmap", testing_support::cmapTable(
+                               {{3, 1, testing_support::format4Subtable({{0x41, 1}, {0x42, 5}, {0x43, 4}})}}))
+            .write();
+    RecordingFont font;
+    font.read(path.c_str());
+    EXPECT_EQ(font.charToGlyph(0x42), 0);
+    EXPECT_EQ(font.charToGlyph(0x43), 4);
+    EXPECT_EQ(font.warnings, std::vector<std::string>{fontLine(path) +
+                                                      ", extracting glyph mappings, extracting 'cmap' table: Dropped 1 "
+                                                      "mappings to glyph indices at or above the glyph count 5 from "
+                                                      "mapping table for platform 3 encoding 1 language 0."});
+    RecordingFont written;
+    written.read(writtenCopy(font).c_str());
+    EXPECT_EQ(mappingsOf(written.cmap(true)->findSubtable(3, 1, 0, true)), (CodeMap{{0x41, 1}, {0x43, 4}}));
+    EXPECT_TRUE(written.warnings.empty());
 }
 
 TEST(Font, BothSubtablesMergeWithTheFullOneWinning) {

@@ -7,6 +7,7 @@
 
 #include "opentype/file/font_file.h"
 #include "opentype/tables/cmap_table.h"
+#include "opentype/tables/maxp_table.h"
 #include "opentype/tables/os2_table.h"
 #include "opentype/tables/post_table.h"
 #include "support/font_builder.h"
@@ -75,13 +76,15 @@ TEST_P(RealFont, ReencodedCmapPostAndOS2KeepEveryMappingAndName) {
     font.read(original.c_str());
     // Receives the warnings of the decoded tables.
     testing_support::RecordingFont owner;
-    CmapTable cmap(&owner, DataPointer(font.find(Tag("cmap"), true)->serialise()));
+    uint16_t glyphCount =
+        OpenType::MaxpTable(&owner, DataPointer(font.find(Tag("maxp"), true)->serialise())).numGlyphs();
+    CmapTable cmap(&owner, DataPointer(font.find(Tag("cmap"), true)->serialise()), glyphCount);
     std::string directory = testing_support::temporaryDirectory();
     std::string decoded = directory + "/decoded.txt";
     writeDecodedMappings(cmap, decoded);
     OpenType::BlockPtr written = cmap.serialise();
     font.replace(util::make_counted<RawTable>(&font, Tag("cmap"), written), true);
-    CmapTable again(&owner, DataPointer(written));
+    CmapTable again(&owner, DataPointer(written), glyphCount);
     ASSERT_EQ(again.subtables().size(), cmap.subtables().size());
     for (size_t i = 0; i < cmap.subtables().size(); ++i) {
         if (!cmap.subtables()[i]->isMapped()) continue;

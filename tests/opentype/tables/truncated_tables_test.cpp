@@ -7,7 +7,10 @@
 #include <regex>
 #include <string>
 
+#include "opentype/tables/ltsh_table.h"
 #include "opentype/tables/os2_table.h"
+#include "opentype/tables/vhea_table.h"
+#include "support/glyph_count_tables.h"
 #include "support/metric_tables.h"
 
 namespace {
@@ -36,6 +39,11 @@ TEST(FixedPartTables, EveryTruncationFailsAtTheReadThatCrossesTheEnd) {
         {"OS/2 version 1", prefix(os2Bytes(1), 86), os2},
         {"OS/2 version 2", os2Bytes(2), os2},
         {"OS/2 version 3", os2Bytes(3), os2},
+        {"vhea", vheaBytes(1), [](const Bytes& bytes) { OpenType::VheaTable(noFont, bytes.pointer()); }},
+        {"LTSH of three glyphs", ltshBytes({1, 2, 3}),
+         [](const Bytes& bytes) {
+             OpenType::LTSHTable(noFont, bytes.pointer(), OpenType::MaxpTable(noFont, maxpBytes(3).pointer()));
+         }},
     };
     const std::regex boundsMessage("Bounds checking error while reading ([0-9]+) bytes? from position ([0-9]+)");
     for (const Case& c : cases) {
