@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace OpenType {
@@ -85,6 +86,8 @@ namespace {
 
 [[noreturn]] void noSuchTable(const Tag& tag) { throw Exception("No '" + tag.text() + "' table was found"); }
 
+Exception alreadyPresent(const Tag& tag) { return Exception("There is already a '" + tag.text() + "' table"); }
+
 }  // namespace
 
 TablePtr FontFile::find(const Tag& tag, bool required) {
@@ -100,7 +103,7 @@ bool FontFile::add(const TablePtr& table, bool errorIfPresent) {
     Tag tag = table->tag();
     auto at = position(tag);
     if (at != tables_.end() && (*at)->tag() == tag) {
-        if (errorIfPresent) throw Exception("There is already a '" + tag.text() + "' table");
+        if (errorIfPresent) throw alreadyPresent(tag);
         return false;
     }
     tables_.insert(at, table);
@@ -213,6 +216,11 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     if (end > size) throw Exception("Error reading file");
     auto directory = util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get());
 
+    // The tables join the tag-ordered list all at once: added one by one in
+    // offset order, each could shift every table before it.
+    std::vector<TablePtr> tables = tables_;
+    std::set<Tag> tags;
+    for (const TablePtr& table : tables) tags.insert(table->tag());
     Tag previous;
     for (const DirectoryEntry& entry : readDirectory(*this, DataPointer(directory), numTables)) {
         if (entry.offset < end)
@@ -222,10 +230,13 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
         if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
         seek(stream, entry.offset, std::ios::beg);
         auto bytes = util::make_counted<MemoryBlock>(stream, entry.length, task.get());
-        add(util::make_counted<RawTable>(this, entry.tag, bytes), true);
+        if (!tags.insert(entry.tag).second) throw alreadyPresent(entry.tag);
+        tables.push_back(util::make_counted<RawTable>(this, entry.tag, bytes));
         end = uint64_t(entry.offset) + entry.length;
         previous = entry.tag;
     }
+    std::sort(tables.begin(), tables.end(), [](const TablePtr& a, const TablePtr& b) { return a->tag() < b->tag(); });
+    tables_ = std::move(tables);
 }
 
 // ---------------------------------------------------------------- writing

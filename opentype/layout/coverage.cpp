@@ -6,6 +6,7 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -164,16 +165,18 @@ uint32_t CoverageFormat2::glyphCount() const { return glyphCount_; }
 GlyphId CoverageFormat2::lastGlyph() const { return ranges_.empty() ? 0 : ranges_.back().end; }
 
 CoveragePtr readCoverage(DataPointer data, Font* font) {
-    uint16_t format = (data + 0).readUInt16();
     FontFile* disorderReport = font->layoutMode() == LayoutMode::full ? font : nullptr;
-    switch (format) {
-        case 1:
-            return util::make_counted<CoverageFormat1>(data, font->numGlyphs(), disorderReport);
-        case 2:
-            return util::make_counted<CoverageFormat2>(data, font->numGlyphs(), disorderReport);
-        default:
-            throw Exception("Unknown coverage table version " + util::shared_string(uint32_t(format)));
-    }
+    return SharedStructures::decodeOnce<Coverage>(data, [font, disorderReport](DataPointer at) -> CoveragePtr {
+        uint16_t format = (at + 0).readUInt16();
+        switch (format) {
+            case 1:
+                return util::make_counted<CoverageFormat1>(at, font->numGlyphs(), disorderReport);
+            case 2:
+                return util::make_counted<CoverageFormat2>(at, font->numGlyphs(), disorderReport);
+            default:
+                throw Exception("Unknown coverage table version " + util::shared_string(uint32_t(format)));
+        }
+    });
 }
 
 }  // namespace OpenType

@@ -1,8 +1,10 @@
 #include "opentype/layout/glyph_string.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
@@ -40,17 +42,33 @@ GlyphString::Iterator& GlyphString::Iterator::operator--() {
 
 // --- GlyphString
 
+GlyphString::GlyphString(Font* font)
+    : font_(font), maxLength_(limits::minStringLengthLimit), operationLimit_(limits::minOperationsLimit) {}
+
 GlyphString::~GlyphString() = default;
 
 GlyphElementPtr GlyphString::createElement(GlyphId glyph) { return util::make_counted<GlyphElement>(glyph, font_); }
 
 void GlyphString::fill(const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints) elements_.push_back(createElement(font_->charToGlyph(codePoint)));
+    size_t length = elements_.size();
+    maxLength_ = std::max<size_t>(length * limits::stringGrowthFactor, limits::minStringLengthLimit);
+    operationLimit_ = std::max<uint64_t>(uint64_t(length) * limits::operationsPerGlyph, limits::minOperationsLimit);
+}
+
+void GlyphString::spend(uint32_t count) {
+    operations_ += count;
+    if (operations_ > operationLimit_)
+        throw Exception("Lookups applied to the glyph string took more than " +
+                        util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
 }
 
 GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
     Position first = elements_.begin();
-    while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) ++first;
+    while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) {
+        ++first;
+        spend();
+    }
     return Iterator(this, first, lookupFlag);
 }
 
@@ -78,6 +96,10 @@ GlyphString::Iterator GlyphString::ligate(Iterator first, Iterator last, GlyphId
 
 GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs) {
     if (glyphs.empty()) return Iterator(this, elements_.erase(position.position()), position.flag());
+    if (elements_.size() - 1 + glyphs.size() > maxLength_)
+        throw Exception("Glyph string grown beyond " + util::shared_string(static_cast<uint32_t>(maxLength_)) +
+                        " glyphs");
+    spend(static_cast<uint32_t>(glyphs.size()));
     position->setGlyphId(glyphs[0]);
     Position current = position.position();
     for (size_t i = 1; i < glyphs.size(); ++i) {
@@ -152,6 +174,7 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     // movement from the base up to this element.
     for (GlyphString::Iterator walk = basePosition; !walk.atEnd() && walk.element().get() != this; walk.step()) {
         x = static_cast<int16_t>(x - walk->advance());
+        basePosition.string()->spend();
     }
     Coordinates onMark = anchorPoint(markAnchor);
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};

@@ -31,7 +31,8 @@ struct Coordinates {
 // What a lookup steps over: its 16-bit lookup flag and, for a lookup that
 // filters marks by a GDEF mark glyph set (full layout mode only), that set.
 struct LookupFlag {
-    LookupFlag(uint16_t bits = 0) : bits(bits) {}  // NOLINT: a plain flag converts implicitly
+    // Not explicit: a plain 16-bit flag is a LookupFlag that filters no marks.
+    LookupFlag(uint16_t bits = 0) : bits(bits) {}
     // markSet null: the set does not exist, so no mark passes.
     LookupFlag(uint16_t bits, const Coverage* markSet) : bits(bits), filtersMarks(true), markSet(markSet) {}
 
@@ -99,7 +100,7 @@ public:
         LookupFlag flag_;
     };
 
-    explicit GlyphString(Font* font) : font_(font) {}
+    explicit GlyphString(Font* font);
     GlyphString(const GlyphString&) = delete;
     GlyphString& operator=(const GlyphString&) = delete;
 
@@ -110,7 +111,12 @@ public:
     virtual ~GlyphString();
 
     // Appends one element per code point; unmapped code points get glyph 0.
+    // The string's budgets are then set from its length.
     void fill(const std::vector<uint32_t>& codePoints);
+
+    // Takes count steps of lookup work from the budget of the string; fails
+    // once the lookups applied to it have taken too many (see limits.h).
+    void spend(uint32_t count = 1);
 
     Iterator begin(LookupFlag lookupFlag);
     Iterator end(LookupFlag lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
@@ -136,6 +142,9 @@ public:
 private:
     Font* font_;
     ElementList elements_;
+    size_t maxLength_;
+    uint64_t operationLimit_;
+    uint64_t operations_ = 0;
 };
 
 // One glyph of a glyph string with its GDEF classes and its positioning.

@@ -5,6 +5,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -132,6 +133,7 @@ LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& 
     if (version == version11) readPastFeatureVariations(start, header.readUInt32());
     scriptList_ = readList<ScriptList>(start, scriptOffset);
     featureList_ = readList<FeatureList>(start, featureOffset);
+    SharedStructures shared;
     lookupList_ = readList<LookupList>(start, lookupOffset, font, reading);
 }
 

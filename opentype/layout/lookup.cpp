@@ -1,9 +1,12 @@
 #include "opentype/layout/lookup.h"
 
 #include <iterator>
+#include <map>
 
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -30,6 +33,7 @@ Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupRe
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, reading);
+    complete_ = subtables_.size() == count;
     if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
         filtersMarks_ = true;
         markFilteringSet_ = data.readUInt16();
@@ -46,9 +50,14 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
             subtable = extended(subtable, type);
             format = DataPointer(subtable).readUInt16();
         }
-        SubtablePtr decoded = reading.factory(type, format, subtable, lookups, font_);
-        if (!decoded) throw Exception("Unknown lookup type " + kindText(type, format));
-        subtables_.push_back(decoded);
+        subtables_.push_back(SharedStructures::decodeOnce<LookupSubtable>(
+            subtable,
+            [&](DataPointer at) {
+                SubtablePtr decoded = reading.factory(type, format, at, lookups, font_);
+                if (!decoded) throw Exception("Unknown lookup type " + kindText(type, format));
+                return decoded;
+            },
+            type));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kindText(type, format) + " will be ignored");
         font_->warning(util::make_counted<Exception>(error));
@@ -80,6 +89,7 @@ LookupFlag Lookup::iteratorFlag() const {
 
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
+        current.string()->spend();
         Iterator position = current;
         runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
         if (current == last || current == end) return;
@@ -94,7 +104,10 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     // must stay a position that backtracking can stop at.
     for (const SubtablePtr& subtable : subtables_) {
         Iterator current = string.begin(flag);
-        while (current != end) subtable->apply(string.begin(flag), current, end, end, selector);
+        while (current != end) {
+            string.spend();
+            subtable->apply(string.begin(flag), current, end, end, selector);
+        }
     }
 }
 
@@ -102,16 +115,26 @@ LookupList::LookupList(DataPointer data, Font* font, const LookupReading& readin
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i)
-        lookups_.push_back(util::make_counted<Lookup>(start + data.readUInt16(), font, this, reading));
+    // Offsets that repeat share one lookup. One that left subtables out is
+    // read again, so that each reference gives its warnings.
+    std::map<uint16_t, LookupPtr> complete;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t offset = data.readUInt16();
+        auto found = complete.find(offset);
+        if (found != complete.end()) {
+            lookups_.push_back(found->second);
+            continue;
+        }
+        lookups_.push_back(util::make_counted<Lookup>(start + offset, font, this, reading));
+        if (lookups_.back()->complete()) complete.emplace(offset, lookups_.back());
+    }
 }
 
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                          AlternateSelector& selector) {
     if (index >= lookups_.size()) throw lookupIndexError(index);
-    if (nestingDepth_ == maxNestingDepth)
+    if (nestingDepth_ == limits::maxLookupNesting)
         throw Exception("Lookup index " + util::shared_string(uint32_t(index)) + " nested too deeply");
-    if (++nestedApplications_ > maxNestedApplications) throw Exception("Nested lookups applied too often");
     ++nestingDepth_;
     struct Unnest {
         uint32_t& depth;
@@ -121,7 +144,6 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
 }
 
 void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    nestedApplications_ = 0;
     for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
         if (flags[i]) lookups_[i]->apply(string, selector);
 }

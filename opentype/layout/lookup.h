@@ -59,6 +59,8 @@ public:
     uint16_t type() const noexcept { return type_; }
     uint16_t flag() const noexcept { return flag_; }
     const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
+    // Whether every subtable was read, none left out with a warning.
+    bool complete() const noexcept { return complete_; }
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
@@ -74,6 +76,7 @@ private:
     uint16_t markFilteringSet_ = 0;
     uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
+    bool complete_ = false;
 };
 
 using LookupPtr = util::counted_ptr<Lookup>;
@@ -81,12 +84,6 @@ using LookupPtr = util::counted_ptr<Lookup>;
 class LookupList {
 public:
     using Iterator = GlyphString::Iterator;
-
-    // Context lookups name the lookups they nest by index, so a damaged table
-    // can make them nest without end or fan out without bound; application
-    // stops with an error beyond these limits.
-    static constexpr uint32_t maxNestingDepth = 64;
-    static constexpr uint32_t maxNestedApplications = 1000000;
 
     LookupList() = default;
     LookupList(DataPointer data, Font* font, const LookupReading& reading);
@@ -103,7 +100,6 @@ private:
     Font* font_ = nullptr;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
-    uint32_t nestedApplications_ = 0;
 };
 
 // "Lookup index <index> out of bounds."

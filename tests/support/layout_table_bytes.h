@@ -140,6 +140,24 @@ inline Bytes layoutTableBytes(const std::vector<FeatureBytes>& features, const s
     return layoutTableBytes({{"latn", langSys, {}}}, features, lookups);
 }
 
+// A table whose feature 'test' on 'latn' runs `lookups` lookups that all are
+// one lookup of `type`, whose `subtables` subtables all are one: every offset
+// of the lookup list, and every offset of that lookup, points at the same
+// bytes.
+inline Bytes sharedOffsetsTable(uint16_t lookups, uint16_t type, uint16_t subtables, const Bytes& subtable) {
+    std::vector<uint16_t> indices;
+    for (uint16_t i = 0; i < lookups; ++i) indices.push_back(i);
+    Bytes lists = layoutTableBytes({{"test", indices}}, {});
+    uint32_t lookupListOffset = uint32_t(lists.data()[8]) << 8 | lists.data()[9];
+    Bytes table;
+    for (uint32_t i = 0; i < lookupListOffset; ++i) table.u8(lists.data()[i]);
+    table.u16(lookups);
+    for (uint16_t i = 0; i < lookups; ++i) table.u16(2 + 2u * lookups);
+    table.u16(type).u16(0).u16(subtables);
+    for (uint16_t i = 0; i < subtables; ++i) table.u16(6 + 2u * subtables);
+    return table.append(subtable);
+}
+
 struct LookupRecordBytes {
     uint16_t sequenceIndex;
     uint16_t lookupListIndex;

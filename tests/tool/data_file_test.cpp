@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,20 @@ TEST(DataFile, MissingAndUnreadableFilesFail) {
     // A directory opens but cannot be read.
     EXPECT_EQ(readingError([&] { linesOf(directory); }),
               "Reading from file \"" + directory + "\": Error reading file.");
+}
+
+TEST(DataFile, FilesThatCannotBeSizedOrAreVastAreNotRead) {
+    std::string directory = testing_support::temporaryDirectory();
+    std::string device = directory + "/device.txt";
+    std::filesystem::create_symlink("/dev/zero", device);
+    // Sparse: its quarter of a gigabyte takes no disk space.
+    std::string vast = directory + "/vast.txt";
+    testing_support::writeFile(vast, {'l', 'i', 'n', 'e', ';', '\n'});
+    std::filesystem::resize_file(vast, (uint64_t(256) << 20) + 1);
+    for (const std::string& path : {device, vast})
+        EXPECT_EQ(readingError([&] { linesOf(path); }), "Reading from file \"" + path + "\": Error reading file.")
+            << path;
+    std::filesystem::remove_all(directory);
 }
 
 TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {

@@ -116,13 +116,37 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
         {{{5, 0, {contextFormat3Bytes({{1}}, toNext)}},
           {5, 0, {contextFormat3Bytes({{1}}, toLast)}},
           substitution(5, 6)},
-         "Nested lookups applied too often"},
+         "Lookups applied to the glyph string took more than 65536 steps"},
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
         EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
                   "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
     }
+}
+
+TEST(Lookup, SharedOffsetsActAndWarnAsCopiesOfTheirStructureWould) {
+    // Three lookups that are one lookup of two subtables that are one, and
+    // the same as three lookups of two copies each.
+    auto copies = [](const Bytes& subtable) {
+        return layoutTableBytes({{"test", {0, 1, 2}}}, std::vector<LookupBytes>(3, {1, 0, {subtable, subtable}}));
+    };
+    const Bytes stepping = singleFormat1Bytes({1, 2, 3, 4, 5, 6, 7}, 1);
+    const Bytes outOfRange = singleFormat1Bytes({99}, 1);
+    GsubFont shared(sharedOffsetsTable(3, 1, 2, stepping)), copied(copies(stepping));
+    EXPECT_EQ(shared.substituted({1}), (std::vector<uint16_t>{7}));
+    EXPECT_EQ(shared.substituted({1}), copied.substituted({1}));
+
+    GsubFont sharedDamage(sharedOffsetsTable(3, 1, 2, outOfRange)), copiedDamage(copies(outOfRange));
+    sharedDamage.font.gsub(true);
+    copiedDamage.font.gsub(true);
+    ASSERT_EQ(copiedDamage.font.warnings.size(), 6u);
+    auto withoutFileName = [](std::vector<std::string> warnings, const util::shared_string& name) {
+        for (std::string& warning : warnings) warning.replace(warning.find(text(name)), name.length(), "FONT");
+        return warnings;
+    };
+    EXPECT_EQ(withoutFileName(sharedDamage.font.warnings, sharedDamage.font.fileName()),
+              withoutFileName(copiedDamage.font.warnings, copiedDamage.font.fileName()));
 }
 
 TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
