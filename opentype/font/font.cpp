@@ -39,6 +39,11 @@ Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
 
 Font::~Font() = default;
 
+bool Font::readsSfntVersion(uint32_t version) const {
+    const uint32_t appleTrueTypeVersion = 0x74727565;  // 'true'
+    return FontFile::readsSfntVersion(version) || (layoutMode_ == LayoutMode::full && version == appleTrueTypeVersion);
+}
+
 // ---------------------------------------------------------------- tables
 
 util::counted_ptr<HeadTable> Font::head(bool required) {

@@ -93,6 +93,10 @@ public:
     const Coverage* markGlyphSet(uint16_t index);
     std::vector<Tag> languageTags(const Tag& script);
 
+protected:
+    // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
+    bool readsSfntVersion(uint32_t version) const override;
+
 private:
     // The steps every table getter shares: return the decoded table if there
     // is one; otherwise, under "extracting '<tag>' table", find the raw table,

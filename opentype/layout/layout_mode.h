@@ -11,7 +11,9 @@ namespace OpenType {
 // full also reads extension lookups, glyph and class based context rules,
 // GDEF 1.2 and 1.3 with mark filtering sets, applies lookup records to the
 // input as matched and adds adjustments of attached marks to their
-// attachment, as current layout engines do.
+// attachment, as current layout engines do. It also reads GSUB and GPOS 1.1
+// (their feature variations left aside), coverage tables out of order
+// (with a warning) and fonts of sfnt version 'true'.
 enum class LayoutMode { classic, full };
 
 // The mode a QUILVANE_LAYOUT value names: unset, empty or "classic" is

@@ -101,8 +101,11 @@ inline Bytes lookupBytes(const LookupBytes& lookup) {
 }
 
 // A 'GSUB' or 'GPOS' table: header, ScriptList, FeatureList and LookupList.
+// Version 1.1 adds a 32-bit offset to featureVariations, which follows the
+// lists; without them the offset is 0.
 inline Bytes layoutTableBytes(const std::vector<ScriptBytes>& scripts, const std::vector<FeatureBytes>& features,
-                              const std::vector<LookupBytes>& lookups, uint32_t version = 0x00010000) {
+                              const std::vector<LookupBytes>& lookups, uint32_t version = 0x00010000,
+                              const Bytes& featureVariations = Bytes()) {
     OffsetBytes scriptList;
     scriptList.u16(static_cast<uint32_t>(scripts.size()));
     for (const ScriptBytes& script : scripts) scriptList.tag(script.tag).offset(scriptBytes(script));
@@ -116,13 +119,17 @@ inline Bytes layoutTableBytes(const std::vector<ScriptBytes>& scripts, const std
     OffsetBytes lookupList;
     lookupList.u16(static_cast<uint32_t>(lookups.size()));
     for (const LookupBytes& lookup : lookups) lookupList.offset(lookupBytes(lookup));
+    bool hasVariations = version == 0x00010001;
+    uint32_t headerSize = hasVariations ? 14 : 10;
     Bytes header = Bytes().u32(version);
     Bytes lists = scriptList.bytes();
-    uint32_t featureOffset = 10 + static_cast<uint32_t>(lists.size());
+    uint32_t featureOffset = headerSize + static_cast<uint32_t>(lists.size());
     lists.append(featureList.bytes());
-    uint32_t lookupOffset = 10 + static_cast<uint32_t>(lists.size());
+    uint32_t lookupOffset = headerSize + static_cast<uint32_t>(lists.size());
     lists.append(lookupList.bytes());
-    return header.u16(10).u16(featureOffset).u16(lookupOffset).append(lists);
+    header.u16(headerSize).u16(featureOffset).u16(lookupOffset);
+    if (hasVariations) header.u32(featureVariations.size() != 0 ? headerSize + static_cast<uint32_t>(lists.size()) : 0);
+    return header.append(lists).append(featureVariations);
 }
 
 // The common case: script 'latn' whose default language system lists every

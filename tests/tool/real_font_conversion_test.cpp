@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -92,20 +93,48 @@ const Conversion& defaultConversion(const std::string& font, const std::string& 
     return found->second;
 }
 
+// A font that a script makes from an installed one (script input output),
+// made once per script and font.
+struct MadeFont {
+    std::string path;
+    ToolRun making;
+};
+
+const MadeFont& madeFont(const std::string& maker, const std::string& installed) {
+    static std::map<std::pair<std::string, std::string>, MadeFont> fonts;
+    auto found = fonts.find({maker, installed});
+    if (found == fonts.end()) {
+        const std::string path = testing_support::temporaryDirectory() + "/made.ttf";
+        ToolRun making = runCommand(script(maker) + quoted(installed) + " " + quoted(path));
+        found = fonts.emplace(std::make_pair(maker, installed), MadeFont{path, making}).first;
+    }
+    return found->second;
+}
+
+const char* const currentToolsMaker = "tests/tool/make_current_font.py";
+
 struct InstalledFont {
     const char* name;
     const char* path;
     const char* layout;
+    // The script that makes the test's font from the installed one, if any.
+    const char* maker = nullptr;
 };
 
 class RealFontConversion : public testing::TestWithParam<InstalledFont> {
 protected:
     void SetUp() override {
-        std::string missing = missingPrerequisite(font());
+        std::string missing = missingPrerequisite(GetParam().path);
         if (!missing.empty()) GTEST_SKIP() << missing;
+        if (GetParam().maker != nullptr) {
+            const ToolRun& making = madeFont(GetParam().maker, GetParam().path).making;
+            ASSERT_EQ(making.status, 0) << making.output;
+        }
     }
 
-    std::string font() const { return GetParam().path; }
+    std::string font() const {
+        return GetParam().maker != nullptr ? madeFont(GetParam().maker, GetParam().path).path : GetParam().path;
+    }
     std::string layout() const { return GetParam().layout; }
 
     const Conversion& conversion() const {
@@ -191,7 +220,45 @@ const InstalledFont fonts[] = {
     {"NotoSerifFull", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", "full"},
     {"CharisSILFull", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", "full"},
     {"GentiumPlusFull", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "full"},
+    // Layout tables 1.1 with feature variations, coverage ranges that share
+    // a glyph and the sfnt version 'true', as current tools make fonts.
+    {"DejaVuSansCurrentToolsFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full", currentToolsMaker},
 };
+
+// What classic mode refuses in the font as current tools make it, and full
+// mode reads: the run starts only in full mode, says how it read the mark
+// coverage, writes the sfnt version back and OTS keeps every table but
+// FontForge's time stamps ('FFTM'), which it never passes.
+TEST(CurrentToolsFont, FullModeReadsWhatClassicModeRefuses) {
+    const std::string installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string missing = missingPrerequisite(installed);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const MadeFont& made = madeFont(currentToolsMaker, installed);
+    ASSERT_EQ(made.making.status, 0) << made.making.output;
+    EXPECT_EQ(made.making.output, "touching ranges 1297 to 1301 and 1301 to 1305\n");
+
+    Conversion classic = convert(made.path, "", "# No ranges are needed to refuse the font.\n");
+    EXPECT_EQ(classic.run.status, 255);
+    EXPECT_EQ(classic.run.output, "Error: Font \"input.ttf\", reading from file: Unknown sfnt version: 74727565.\n");
+
+    const Conversion& full = defaultConversion(made.path, "full");
+    std::vector<std::string> printed = lines(full.run.output);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(),
+                         "Warning: Font \"input.ttf\", extracting 'GPOS' table, Reading mark to base positioning "
+                         "format 1 table: Coverage table ranges should be in increasing order: 1297 to 1301 comes "
+                         "before 1301 to 1305; Each glyph takes the coverage index of the first range that covers it."),
+              1)
+        << full.run.output;
+    std::vector<uint8_t> output = testing_support::readFile(full.directory + "/output.ttf");
+    EXPECT_EQ(std::string(output.begin(), output.begin() + std::min<size_t>(4, output.size())), "true");
+    ToolRun ots = runCommand("ots-sanitize " + full.path("output.ttf") + " " + full.path("ots.ttf"));
+    ASSERT_EQ(ots.status, 0) << ots.output;
+    ToolRun dropped = runCommand(python +
+                                 "-c 'import sys; from fontTools.ttLib import TTFont; "
+                                 "print(*sorted(set(TTFont(sys.argv[1]).keys()) - set(TTFont(sys.argv[2]).keys())))' " +
+                                 full.path("output.ttf") + " " + full.path("ots.ttf"));
+    EXPECT_EQ(dropped.output, "FFTM\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),
                          [](const testing::TestParamInfo<InstalledFont>& info) {

@@ -114,6 +114,34 @@ TEST(ContextLookup, DamagedCoverageDropsTheSubtableUnderItsReadingLine) {
                                        "coverage table version 3; This lookup 5 subtable format 3 will be ignored."});
 }
 
+// The input coverage of glyph i as ranges that touch at i (5 to 9, 9 to 12),
+// as some build tools write them: classic mode drops the subtable, full mode
+// keeps it and says how it read the table.
+TEST(ContextLookup, FullModeKeepsASubtableWhoseCoverageRangesTouch) {
+    Bytes touching = Bytes().u16(2).u16(2).u16(5).u16(9).u16(0).u16(9).u16(12).u16(4);
+    Bytes context =
+        OffsetBytes().u16(3).u16(2).u16(1).offset(touching).offset(coverageBytes({acute})).u16(0).u16(1).bytes();
+    struct Case {
+        OpenType::LayoutMode mode;
+        uint16_t result;
+        std::string warning;
+    } cases[] = {
+        {OpenType::LayoutMode::classic, i,
+         "Coverage table ranges should be in increasing order; This lookup 5 subtable format 3 will be ignored."},
+        {OpenType::LayoutMode::full, dotlessI,
+         "Coverage table ranges should be in increasing order: 5 to 9 comes before 9 to 12; Each glyph takes the "
+         "coverage index of the first range that covers it."},
+    };
+    for (const Case& c : cases) {
+        GsubFont font = contextFont({5, 0, {context}}, {substitution(i, dotlessI)}, c.mode);
+        EXPECT_EQ(font.substituted({i, acute}), (std::vector<uint16_t>{c.result, acute}));
+        EXPECT_EQ(font.font.warnings, std::vector<std::string>{"Font \"" + text(font.font.fileName()) +
+                                                               "\", extracting 'GSUB' table, Reading context lookup "
+                                                               "format 3 table: " +
+                                                               c.warning});
+    }
+}
+
 // ---------------------------------------------------------------- formats 1 and 2 (full layout mode)
 
 const OpenType::LayoutMode full = OpenType::LayoutMode::full;
