@@ -77,6 +77,8 @@ namespace {
 
 // Everything a conversion holds for the whole run.
 struct ConversionRun {
+    explicit ConversionRun(OpenType::LayoutMode layoutMode) : font(layoutMode) {}
+
     ConsoleFont font;
     UnicodeDataList characters;
     GlyphNameList names;
@@ -95,12 +97,14 @@ struct ConversionRun {
 
 }  // namespace
 
-void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath) {
-    ConversionRun().run(inputPath, outputPath);
+void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                 OpenType::LayoutMode layoutMode) {
+    ConversionRun(layoutMode).run(inputPath, outputPath);
 }
 
-void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath) {
-    auto conversion = std::make_unique<ConversionRun>();
+void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                              OpenType::LayoutMode layoutMode) {
+    auto conversion = std::make_unique<ConversionRun>(layoutMode);
     conversion->run(inputPath, outputPath);
     // Deliberately not released: the process ends right after.
     conversion.release();

@@ -80,6 +80,8 @@ void FontFile::warn(const util::counted_ptr<Exception>& warning) {
     this->warning(warning);
 }
 
+bool FontFile::readsSfntVersion(uint32_t version) const { return version == trueTypeVersion; }
+
 std::vector<TablePtr>::iterator FontFile::position(const Tag& tag) {
     return std::lower_bound(tables_.begin(), tables_.end(), tag,
                             [](const TablePtr& table, const Tag& wanted) { return table->tag() < wanted; });
@@ -209,7 +211,8 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
 
     DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
     uint32_t version = header.readUInt32();
-    if (version != 0x00010000) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
+    if (!readsSfntVersion(version)) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
+    sfntVersion_ = version;
     uint16_t numTables = header.readUInt16();
 
     // Checking sizes against the file before reading keeps a damaged count or
@@ -392,10 +395,10 @@ private:
 
 // The offset table: searchRange is 16 times the largest power of two not
 // above numTables, entrySelector that power's exponent.
-BlockPtr offsetTable(uint16_t numTables) {
+BlockPtr offsetTable(uint32_t sfntVersion, uint16_t numTables) {
     auto block = util::make_counted<MemoryBlock>();
     DataWriter header(block);
-    header.writeUInt32(0x00010000);
+    header.writeUInt32(sfntVersion);
     header.writeUInt16(numTables);
     uint32_t power = 1, doublings = 0;
     while (power <= numTables) {
@@ -451,7 +454,7 @@ void FontFile::write(const util::shared_string& fileName) {
     }
     std::stable_sort(entries.begin(), entries.end(), beforeInWriteOrder);
 
-    BlockPtr header = offsetTable(static_cast<uint16_t>(entries.size()));
+    BlockPtr header = offsetTable(sfntVersion_, static_cast<uint16_t>(entries.size()));
     if (WriteEntry* head = fillDirectory(header, entries)) {
         sum += header->checksum();
         head->block = withAdjustment(head->block, 0xB1B0AFBA - sum);

@@ -134,12 +134,20 @@ protected:
         std::vector<util::counted_ptr<Exception>> warnings_;
     };
 
+    // Whether read takes a file of this sfnt version: here only TrueType
+    // outlines under their OpenType version.
+    virtual bool readsSfntVersion(uint32_t version) const;
+
 private:
+    static constexpr uint32_t trueTypeVersion = 0x00010000;
+
     std::vector<TablePtr>::iterator position(const Tag& tag);
 
     std::vector<TablePtr> tables_;
     util::shared_string fileName_;
     std::vector<util::counted_ptr<Exception>>* warningRecord_ = nullptr;
+    // Written back as read.
+    uint32_t sfntVersion_ = trueTypeVersion;
 };
 
 }  // namespace OpenType

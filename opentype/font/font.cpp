@@ -37,9 +37,14 @@ util::shared_string decimal(uint32_t value) { return util::shared_string(value);
 
 }  // namespace
 
-Font::Font() = default;
+Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
 
 Font::~Font() = default;
+
+bool Font::readsSfntVersion(uint32_t version) const {
+    const uint32_t appleTrueTypeVersion = 0x74727565;  // 'true'
+    return FontFile::readsSfntVersion(version) || (layoutMode_ == LayoutMode::full && version == appleTrueTypeVersion);
+}
 
 // ---------------------------------------------------------------- tables
 

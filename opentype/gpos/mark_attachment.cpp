@@ -50,8 +50,7 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
     DataPointer data = attach;
     uint16_t componentCount = data.readUInt16();
     reserveRecords(*components, componentCount, data, 2 * uint32_t(classCount));
-    for (uint16_t i = 0; i < componentCount; ++i)
-        components->push_back(readClassAnchors(data, attach, classCount));
+    for (uint16_t i = 0; i < componentCount; ++i) components->push_back(readClassAnchors(data, attach, classCount));
     return components;
 }
 
@@ -61,15 +60,17 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
 
 MarkAttachment::~MarkAttachment() = default;
 
-void MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+bool MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator, AlternateSelector&) {
     uint16_t mark = 0;
     uint16_t targetIndex = 0;
+    bool attached = false;
     if (current != first && findRecord(*markCoverage_, current->glyphId(), marks_.size(), mark)) {
         Iterator found = target(first, current);
         if (findRecord(*targetCoverage_, found->glyphId(), targetCount(), targetIndex))
-            attach(current, marks_[mark], found, targetIndex);
+            attached = attach(current, marks_[mark], found, targetIndex);
     }
     ++current;
+    return attached;
 }
 
 uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, Font* font) {
@@ -89,9 +90,11 @@ const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const 
     return anchors[mark.markClass];
 }
 
-void MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                               const AnchorPtr& targetAnchor) {
-    if (mark.anchor && targetAnchor) current->attachTo(*mark.anchor, target, *targetAnchor);
+    if (!mark.anchor || !targetAnchor) return false;
+    current->attachTo(*mark.anchor, target, *targetAnchor);
+    return true;
 }
 
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
@@ -119,9 +122,9 @@ MarkToBasePositioning::MarkToBasePositioning(DataPointer data, Font* font, bool 
     for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount));
 }
 
-void MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                    uint16_t targetIndex) {
-    attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
+    return attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
 }
 
 // ---------------------------------------------------------------- mark to ligature
@@ -142,7 +145,7 @@ MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, Font* fon
 
 // The mark belongs to the component that has componentsAfter components
 // after it.
-void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                        uint16_t targetIndex) {
     const LigatureAttach& components = *ligatures_[targetIndex];
     uint32_t componentCount = static_cast<uint32_t>(components.size());
@@ -151,7 +154,7 @@ void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord
         throw Exception("Ligature component count " + decimal(componentCount) + " too low to attach mark " +
                         decimal(componentsAfter) + " components back");
     }
-    attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
+    return attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
 }
 
 }  // namespace OpenType

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
+#include "opentype/layout/coverage.h"
 
 namespace OpenType {
 
@@ -62,7 +64,7 @@ void GlyphString::spend(uint32_t count) {
                         util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
 }
 
-GlyphString::Iterator GlyphString::begin(uint16_t lookupFlag) {
+GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
     Position first = elements_.begin();
     while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) {
         ++first;
@@ -116,6 +118,22 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
     return position;
 }
 
+// Targets come before the elements attached to them, so one pass in string
+// order finds every target already in its final place.
+void GlyphString::resolveAttachments() {
+    std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
+    int32_t pen = 0;
+    for (const GlyphElementPtr& element : elements_) {
+        if (const GlyphElement* target = element->attachmentTarget()) {
+            auto found = places.find(target);
+            if (found != places.end()) element->resolveAttachment(found->second, pen);
+        }
+        Coordinates offset = element->offset();
+        places[element.get()] = {pen + offset.x, offset.y};
+        pen += element->advance();
+    }
+}
+
 // --- GlyphElement
 
 GlyphElement::GlyphElement(GlyphId glyph, Font* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
@@ -129,6 +147,8 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     classify();
     componentsAfter_ = 0;
     offset_ = Coordinates();
+    attached_ = false;
+    target_ = nullptr;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
 }
 
@@ -148,7 +168,13 @@ void GlyphElement::classify() {
 }
 
 void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) {
-    offset_ = transform({xPlacement, yPlacement});
+    Coordinates placement = transform({xPlacement, yPlacement});
+    // Full mode moves an attached mark from where its anchor put it, as
+    // layout engines do: cedillas nudged after attachment stay attached.
+    if (attached_ && font_->layoutMode() == LayoutMode::full) {
+        placement = {static_cast<int16_t>(offset_.x + placement.x), static_cast<int16_t>(offset_.y + placement.y)};
+    }
+    offset_ = placement;
     int16_t adjustment = transform({xAdvance, yAdvance}).x;
     if (adjustment < 0 && advance_ < -int32_t(adjustment)) {
         advance_ = 0;
@@ -160,8 +186,15 @@ void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_
 void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
                             const Anchor& baseAnchor) {
     GlyphElement& base = *basePosition;
-    Coordinates baseOffset = base.offset();
     Coordinates onBase = base.anchorPoint(baseAnchor);
+    Coordinates onMark = anchorPoint(markAnchor);
+    attached_ = true;
+    if (font_->layoutMode() == LayoutMode::full) {
+        offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
+        target_ = &base;
+        return;
+    }
+    Coordinates baseOffset = base.offset();
     int16_t x = static_cast<int16_t>(baseOffset.x + onBase.x);
     int16_t y = static_cast<int16_t>(baseOffset.y + onBase.y);
     // The anchors meet whatever the advances in between: take back the pen
@@ -170,19 +203,26 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
         x = static_cast<int16_t>(x - walk->advance());
         basePosition.string()->spend();
     }
-    Coordinates onMark = anchorPoint(markAnchor);
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
 }
 
-bool GlyphElement::isIgnored(uint16_t lookupFlag) const {
+void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
+    offset_ = {static_cast<int16_t>(target.x + offset_.x - pen), static_cast<int16_t>(target.y + offset_.y)};
+    target_ = nullptr;
+}
+
+bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {
+    uint16_t bits = lookupFlag.bits;
     switch (glyphClass_) {
         case baseGlyph:
-            return (lookupFlag & ignoreBaseGlyphs) != 0;
+            return (bits & ignoreBaseGlyphs) != 0;
         case ligatureGlyph:
-            return (lookupFlag & ignoreLigatures) != 0;
+            return (bits & ignoreLigatures) != 0;
         case markGlyph: {
-            if ((lookupFlag & ignoreMarks) != 0) return true;
-            uint16_t markAttachmentType = lookupFlag >> 8;
+            if ((bits & ignoreMarks) != 0) return true;
+            // A mark filtering set takes the place of the attachment type.
+            if (lookupFlag.filtersMarks) return lookupFlag.markSet == nullptr || !lookupFlag.markSet->find(glyphId_);
+            uint16_t markAttachmentType = bits >> 8;
             return markAttachmentType != 0 && markAttachClass_ != markAttachmentType;
         }
         default:

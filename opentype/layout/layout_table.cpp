@@ -13,6 +13,20 @@ namespace {
 
 const Tag defaultLanguage("DFLT");
 
+constexpr uint32_t version10 = 0x00010000;
+// Adds the feature variations of variable fonts.
+constexpr uint32_t version11 = 0x00010001;
+
+bool readable(uint32_t version, LayoutMode mode) {
+    return version == version10 || (mode == LayoutMode::full && version == version11);
+}
+
+// The feature variations are left aside, so that the features of the default
+// instance apply; their offset must still point into the table.
+void readPastFeatureVariations(const DataPointer& table, uint32_t offset) {
+    if (offset != 0) (table + offset).readUInt32();  // majorVersion, minorVersion
+}
+
 // A tag with a 16-bit offset from base, the record form of every list here.
 template <class T>
 std::vector<util::counted_ptr<T>> readTaggedRecords(DataPointer& records, const DataPointer& base) {
@@ -106,19 +120,21 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory)
+LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading)
     : Table(font), font_(font), data_(data) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
-    if (version != 0x00010000) throw Exception("Unknown layout table version " + util::shared_string(version, 16));
+    if (!readable(version, font->layoutMode()))
+        throw Exception("Unknown layout table version " + util::shared_string(version, 16));
     uint16_t scriptOffset = header.readUInt16();
     uint16_t featureOffset = header.readUInt16();
     uint16_t lookupOffset = header.readUInt16();
     DataPointer start(data);
+    if (version == version11) readPastFeatureVariations(start, header.readUInt32());
     scriptList_ = readList<ScriptList>(start, scriptOffset);
     featureList_ = readList<FeatureList>(start, featureOffset);
     SharedStructures shared;
-    lookupList_ = readList<LookupList>(start, lookupOffset, font, factory);
+    lookupList_ = readList<LookupList>(start, lookupOffset, font, reading);
 }
 
 LayoutTable::~LayoutTable() = default;
@@ -137,6 +153,7 @@ void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag
             featureList_->selectLookups(selected, index);
     }
     lookupList_->applySelected(string, selected, selector);
+    if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
 }
 
 std::vector<Tag> LayoutTable::languageTags(const Tag& script) const {

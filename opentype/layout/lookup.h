@@ -24,8 +24,9 @@ public:
     // Acts on the glyph at current if the rule applies there, and in every
     // case moves current forward, past the glyphs it consumed. current is
     // neither last nor end on entry. The subtable may look back down to first,
-    // match input up to last and look ahead up to end.
-    virtual void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
+    // match input up to last and look ahead up to end. Returns whether the rule
+    // applied; one that did not changed nothing and moved current by one.
+    virtual bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
 };
 
 using SubtablePtr = util::counted_ptr<LookupSubtable>;
@@ -36,17 +37,27 @@ using SubtablePtr = util::counted_ptr<LookupSubtable>;
 using SubtableFactory = SubtablePtr (*)(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
                                         Font* font);
 
+// How a table's lookups are read: the factory of its subtables and the lookup
+// type of its extension subtables, which full layout mode follows.
+struct LookupReading {
+    SubtableFactory factory;
+    uint16_t extensionType;
+};
+
 // A typed list of subtables sharing one lookup flag.
 class Lookup {
 public:
     using Iterator = GlyphString::Iterator;
 
     // Subtables the factory cannot build are left out with a warning.
-    Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactory factory);
+    Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupReading& reading);
     virtual ~Lookup();
-    // Tries every subtable at current; the caller's current does not move.
+    // Tries every subtable at current (in full layout mode, up to the first
+    // that applies); the caller's current does not move.
     virtual void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector);
-    // Each subtable makes its own pass over the whole string.
+    // Each subtable makes its own pass over the whole string. In full layout
+    // mode the lookup makes one pass instead, and at each position the first
+    // subtable that applies is the only one, as in layout engines.
     virtual void apply(GlyphString& string, AlternateSelector& selector);
 
     uint16_t type() const noexcept { return type_; }
@@ -56,11 +67,20 @@ public:
     bool complete() const noexcept { return complete_; }
 
 private:
-    void readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory);
+    void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
+    DataPointer extended(DataPointer extension, uint16_t& type);
+    LookupFlag iteratorFlag() const;
+    bool firstApplyingOnly() const;
+    void applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
     Font* font_;
     uint16_t type_;
     uint16_t flag_;
+    // Full mode only: the GDEF mark glyph set that flag bit 0x0010 selects,
+    // and the type that the lookup's extension subtables share.
+    bool filtersMarks_ = false;
+    uint16_t markFilteringSet_ = 0;
+    uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
     bool complete_ = false;
 };
@@ -72,9 +92,10 @@ public:
     using Iterator = GlyphString::Iterator;
 
     LookupList() = default;
-    LookupList(DataPointer data, Font* font, SubtableFactory factory);
+    LookupList(DataPointer data, Font* font, const LookupReading& reading);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
+    Font* font() const noexcept { return font_; }
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
@@ -82,6 +103,7 @@ public:
     void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
+    Font* font_ = nullptr;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
 };

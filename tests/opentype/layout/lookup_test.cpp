@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/table_fixtures.h"
@@ -47,6 +51,33 @@ TEST(Lookup, LaterSubtablesSeeWhatEarlierOnesDid) {
     GsubFont font(
         layoutTableBytes({{"test", {0}}}, {{1, 0, {singleFormat2Bytes({{1, 2}}), singleFormat2Bytes({{2, 3}})}}}));
     EXPECT_EQ(font.substituted({1, 2, 5}), (std::vector<uint16_t>{3, 3, 5}));
+}
+
+// Layout engines apply at each position only the first subtable that applies
+// there, in a lookup run over the string as in one a context rule runs.
+TEST(Lookup, FullModeAppliesOnlyTheFirstSubtableThatApplies) {
+    LookupBytes chain{1, 0, {singleFormat2Bytes({{1, 2}}), singleFormat2Bytes({{2, 3}})}};
+    struct Case {
+        const char* what;
+        OpenType::LayoutMode mode;
+        std::vector<LookupBytes> lookups;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        {"whole string, classic", OpenType::LayoutMode::classic, {chain}, {3, 3, 5}},
+        {"whole string, full", OpenType::LayoutMode::full, {chain}, {2, 3, 5}},
+        {"nested, classic",
+         OpenType::LayoutMode::classic,
+         {{5, 0, {contextFormat3Bytes({{1, 2}}, {{0, 1}})}}, chain},
+         {3, 3, 5}},
+        {"nested, full",
+         OpenType::LayoutMode::full,
+         {{5, 0, {contextFormat3Bytes({{1, 2}}, {{0, 1}})}}, chain},
+         {2, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups), 40, Bytes(), c.mode);
+        EXPECT_EQ(font.substituted({1, 2, 5}), c.result) << c.what;
+    }
 }
 
 TEST(Lookup, SkipsTheGlyphsItsFlagIgnores) {
@@ -151,6 +182,59 @@ TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
     EXPECT_EQ(thrownText([&] { font.font.gsub(true); }),
               "Font \"" + text(font.font.fileName()) +
                   "\", extracting 'GSUB' table: Bounds checking error while reading 2 bytes from position 16.");
+}
+
+TEST(Lookup, FullModeFollowsExtensionSubtables) {
+    Bytes single = singleFormat2Bytes({{1, 2}});
+    Bytes multiple = glyphSetsBytes(1, {{1, {3, 4}}});
+    struct Case {
+        const char* what;
+        std::vector<Bytes> subtables;
+        std::vector<uint16_t> result;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"single substitution", {extensionBytes(1, single)}, {2}, {}},
+        {"an extension of an extension", {extensionBytes(7, extensionBytes(1, single))}, {1}, {"7 subtable format 1"}},
+        {"types that differ",
+         {extensionBytes(2, multiple), extensionBytes(1, single)},
+         {3, 4},
+         {"7 subtable format 1"}},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {{7, 0, c.subtables}}), 40, Bytes(),
+                      OpenType::LayoutMode::full);
+        EXPECT_EQ(font.substituted({1}), c.result) << c.what;
+        std::vector<std::string> warnings;
+        for (const std::string& kind : c.warnings) {
+            std::string error = c.subtables.size() == 1 ? "Unknown lookup type " + kind
+                                                        : "Extension subtable of lookup type 1 in a lookup of type 2";
+            warnings.push_back("Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: " + error +
+                               "; This lookup " + kind + " will be ignored.");
+        }
+        EXPECT_EQ(font.font.warnings, warnings) << c.what;
+    }
+}
+
+TEST(Lookup, FullModeSkipsTheMarksOutsideItsMarkFilteringSet) {
+    // Marks 20 to 29; set 0 holds mark 20 only.
+    Bytes gdef = gdefTableWithMarkSets(classDefFormat2({{1, 19, 1}, {20, 29, 3}}), {{20}});
+    struct Case {
+        const char* what;
+        uint16_t flag;
+        std::optional<uint16_t> set;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        {"the set's mark is visited, the other skipped", 0x0010, 0, {6, 21, 21}},
+        {"a set the table lacks lets no mark through", 0x0010, 3, {6, 20, 21}},
+        {"IgnoreMarks comes first", 0x0018, 0, {6, 20, 21}},
+        {"the set takes the place of the attachment type", 0x0310, 0, {6, 21, 21}},
+    };
+    for (const Case& c : cases) {
+        LookupBytes increment{1, c.flag, {singleFormat1Bytes({5, 20, 21}, 1)}, c.set};
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {increment}), 40, gdef, OpenType::LayoutMode::full);
+        EXPECT_EQ(font.substituted({5, 20, 21}), c.result) << c.what;
+        EXPECT_TRUE(font.font.warnings.empty()) << c.what;
+    }
 }
 
 }  // namespace
