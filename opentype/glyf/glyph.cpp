@@ -345,16 +345,15 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
     // Refilled from glyph to glyph: its lists keep their room.
     static thread_local Outline decoded;
     uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
-    instructionLength_ = data.readUInt16();
+    uint16_t instructionLength = data.readUInt16();
     // The instructions stay in the font's bytes until they are encoded below.
-    const uint8_t* instructions = data.readBytes(instructionLength_);
+    const uint8_t* instructions = data.readBytes(instructionLength);
     readPointData(data, numPoints, decoded.modifiablePoints());
-    encodedBox_ = outlineBox(decoded);
-    numPoints_ = static_cast<uint16_t>(numPoints);
-    numContours_ = numberOfContours;
+    OutlineBox box = outlineBox(decoded);
+    keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    encode(encoded, decoded, encodedBox_.box, instructions, instructionLength_);
+    encode(encoded, decoded, box.box, instructions, instructionLength);
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
 
@@ -362,25 +361,39 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
 // they hold the same points as the font's.
 const Outline& SimpleGlyph::outline() const {
     if (contours_.empty() && encoded_) {
-        DataPointer data(encoded_, encodedOffset_ + headerSize);
+        DataPointer data = kept(headerSize);
         Outline decoded;
-        uint32_t numPoints = readContourEnds(numContours_, data, decoded.modifiableContourEnds());
-        data.advance(2 + instructionLength_);
+        uint32_t numPoints = readContourEnds(keptContours(), data, decoded.modifiableContourEnds());
+        data.advance(2 + instructionLength());
         readPointData(data, numPoints, decoded.modifiablePoints());
         contours_ = decoded;
     }
     return contours_;
 }
 
-const uint8_t* SimpleGlyph::keptInstructions() const {
-    return encoded_->data() + encodedOffset_ + headerSize + 2 * numContours_ + 2;
+BoundingBox SimpleGlyph::keptBox() const {
+    DataPointer data = kept(2);
+    BoundingBox box;
+    box.xMin = data.readInt16();
+    box.yMin = data.readInt16();
+    box.xMax = data.readInt16();
+    box.yMax = data.readInt16();
+    return box;
 }
 
-uint16_t SimpleGlyph::instructionLength() const { return encoded_ ? instructionLength_ : instructionSize(); }
+uint16_t SimpleGlyph::keptContours() const { return kept(0).readUInt16(); }
+
+const uint8_t* SimpleGlyph::keptInstructions() const {
+    return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
+}
+
+uint16_t SimpleGlyph::instructionLength() const {
+    return encoded_ ? kept(headerSize + 2 * keptContours()).readUInt16() : instructionSize();
+}
 
 BlockPtr SimpleGlyph::instructions() const {
     if (!encoded_) return instructions_;
-    return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength_);
+    return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength());
 }
 
 // The kept bytes hold the box worked out when the glyph was decoded. Once
@@ -390,13 +403,13 @@ BlockPtr SimpleGlyph::instructions() const {
 void SimpleGlyph::write(DataWriter& writer) const {
     if (!encoded_) {
         encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
-    } else if (bounds() == encodedBox_.box) {
+    } else if (bounds() == keptBox()) {
         uint32_t offset = writer.offset();
         writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
         encoded_ = writer.block();
         encodedOffset_ = offset;
     } else {
-        encode(writer, outline(), bounds(), keptInstructions(), instructionLength_);
+        encode(writer, outline(), bounds(), keptInstructions(), instructionLength());
     }
 }
 
@@ -415,7 +428,9 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     writer.writeBytes(encoding.y.get(), encoding.yLength);
 }
 
-OutlineBox SimpleGlyph::measureOutline() const { return encoded_ ? encodedBox_ : outlineBox(contours_); }
+OutlineBox SimpleGlyph::measureOutline() const {
+    return encoded_ ? OutlineBox{keptBox(), keptBoxFromOnCurvePoints_} : outlineBox(contours_);
+}
 
 void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
@@ -423,10 +438,14 @@ void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
 
 bool SimpleGlyph::isEmpty() const { return false; }
 
-uint16_t SimpleGlyph::numPoints() const { return encoded_ ? numPoints_ : static_cast<uint16_t>(contours_.numPoints()); }
+// The last contour's end point, one less than the count.
+uint16_t SimpleGlyph::numPoints() const {
+    if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
+    return static_cast<uint16_t>(kept(headerSize + 2 * (keptContours() - 1)).readUInt16() + 1);
+}
 
 uint16_t SimpleGlyph::numContours() const {
-    return encoded_ ? numContours_ : static_cast<uint16_t>(contours_.numContours());
+    return encoded_ ? keptContours() : static_cast<uint16_t>(contours_.numContours());
 }
 
 Outline SimpleGlyph::points() const { return outline(); }

@@ -131,20 +131,22 @@ private:
     static void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box, const uint8_t* instructions,
                        uint16_t instructionLength);
     const Outline& outline() const;
-    // Where a glyph kept encoded has its instructions.
+    // The figures of a glyph kept encoded, read from its bytes: they take no
+    // room in each of the many glyph objects of a large font.
+    DataPointer kept(uint32_t offset) const { return DataPointer(encoded_, encodedOffset_ + offset); }
+    BoundingBox keptBox() const;
+    uint16_t keptContours() const;
     const uint8_t* keptInstructions() const;
     uint16_t instructionLength() const;
 
     // Empty until decoded when the glyph is kept encoded.
     mutable Outline contours_;
-    // Where a glyph kept encoded has its bytes, and their box.
+    // Where a glyph kept encoded has its bytes, and whether their box is that
+    // of the on-curve points.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
-    OutlineBox encodedBox_{};
-    uint16_t numPoints_ = 0;
-    uint16_t numContours_ = 0;
-    uint16_t instructionLength_ = 0;
+    bool keptBoxFromOnCurvePoints_ = false;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
