@@ -3,7 +3,7 @@
 # paired rounds and against fontTools on DejaVu Sans, Noto Sans, Gentium Plus
 # and Droid Sans Fallback, each with its precomposed mappings removed; then
 # quilvane against hb-subset on a size sweep (a small subset of DejaVu Sans
-# padded with copies of its own glyphs to 1,000 to 50,000 glyphs); prints the
+# padded with copies of its own glyphs to 1,000 to 65,000 glyphs); prints the
 # table and which targets are met.
 #   bench/run.sh [runs]        (default 5 paired rounds)
 # Builds quilvane in Release in build-release/ and works in
@@ -23,7 +23,7 @@ fonts=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
 # Droid Sans Fallback has no marks: quilvane only reads and writes it, and is
 # to take at most half of hb-subset's time there.
 declare -A wall_ratio=([DroidSansFallbackFull]=0.5)
-sweep_counts=(1000 4000 16000 50000)
+sweep_counts=(1000 4000 16000 50000 65000)
 
 for needed in "$unicode_data" /usr/share/aglfn/glyphlist.txt "${fonts[@]}" /usr/bin/hb-subset /usr/bin/time; do
   [[ -e $needed ]] || { echo "$needed is missing: run scripts/setup.sh first" >&2; exit 1; }

@@ -1,3 +1,5 @@
+#include <malloc.h>
+
 #include "tool/conversion.h"
 #include "tool/entry_point.h"
 
@@ -9,4 +11,14 @@ constexpr Conversion conversion = convertFont;
 constexpr Conversion conversion = convertFontLeavingMemory;
 #endif
 
-int main(int argc, char** argv) { return runTool(argc, argv, conversion); }
+// Blocks of 256 KB and more (whole tables, the blocks that keep the glyphs
+// encoded) are mapped on their own and go back to the system when released.
+// Left to itself, the allocator raises this threshold past every mapped block
+// it frees, after which released glyph blocks stay in the heap while the new
+// 'glyf' is written: a font of 65,000 glyphs would hold 3 MB more at its peak.
+constexpr int mappedBlockSize = 1 << 18;
+
+int main(int argc, char** argv) {
+    mallopt(M_MMAP_THRESHOLD, mappedBlockSize);
+    return runTool(argc, argv, conversion);
+}
