@@ -197,6 +197,33 @@ TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
     }
 }
 
+// Coordinates are read without a check each only when all of them are
+// there: a cut glyph fails at the read that goes beyond, as read one by one.
+TEST(SimpleGlyph, ACutGlyphFailsAtItsFirstMissingByte) {
+    // Flags at 13 to 17; x bytes: 18 (byte), 19 (word), 21 (byte), 22 (word).
+    Bytes body = box(0, 0, 511, 0)
+                     .u16(4)
+                     .u16(1)
+                     .u8(0)
+                     .append({0x31, 0x33, 0x21, 0x23, 0x21})
+                     .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+    const struct {
+        size_t length;
+        const char* message;
+    } cases[] = {
+        {15, "Bounds checking error while reading 1 byte from position 15"},
+        {19, "Bounds checking error while reading 2 bytes from position 19"},
+        {21, "Bounds checking error while reading 1 byte from position 21"},
+        {23, "Bounds checking error while reading 2 bytes from position 22"},
+    };
+    for (Decoding way : bothDecodings) {
+        for (const auto& c : cases) {
+            Bytes cut = testing_support::prefix(body, c.length);
+            EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }), c.message) << c.length << ", " << decodingName(way);
+        }
+    }
+}
+
 // A font keeps all its simple glyphs in one block: each must find its own
 // bytes there, whichever is decoded or written first.
 TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
