@@ -181,13 +181,19 @@ TEST(SimpleGlyph, RejectsDamagedData) {
     }
 }
 
+// One contour of five points, one byte of instructions: flags at 13 to 17;
+// x bytes at 18 (a byte), 19 (a word), 21 (a byte) and 22 (a word).
+Bytes fivePoints() {
+    return box(0, 0, 511, 0)
+        .u16(4)
+        .u16(1)
+        .u8(0)
+        .append({0x31, 0x33, 0x21, 0x23, 0x21})
+        .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+}
+
 TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
-    Bytes body = box(0, 0, 511, 0)
-                     .u16(4)
-                     .u16(1)
-                     .u8(0)
-                     .append({0x31, 0x33, 0x21, 0x23, 0x21})
-                     .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+    Bytes body = fivePoints();
     for (Decoding way : bothDecodings) {
         for (size_t length = 0; length < body.size(); ++length) {
             Bytes cut = testing_support::prefix(body, length);
@@ -200,13 +206,7 @@ TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
 // Coordinates are read without a check each only when all of them are
 // there: a cut glyph fails at the read that goes beyond, as read one by one.
 TEST(SimpleGlyph, ACutGlyphFailsAtItsFirstMissingByte) {
-    // Flags at 13 to 17; x bytes: 18 (byte), 19 (word), 21 (byte), 22 (word).
-    Bytes body = box(0, 0, 511, 0)
-                     .u16(4)
-                     .u16(1)
-                     .u8(0)
-                     .append({0x31, 0x33, 0x21, 0x23, 0x21})
-                     .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+    Bytes body = fivePoints();
     const struct {
         size_t length;
         const char* message;
