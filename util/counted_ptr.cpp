@@ -3,8 +3,7 @@
 namespace util::detail {
 
 void destroy_block(count_block* block) noexcept {
-    block->destroy(block->object);
-    delete block;
+    block->destroy(block);
 }
 
 }  // namespace util::detail

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/types.h"
@@ -89,6 +90,11 @@ public:
     LayoutMode layoutMode() const noexcept { return layoutMode_; }
     uint16_t glyphClass(GlyphId glyph);
     uint16_t markAttachClass(GlyphId glyph);
+    // In classic mode, whether decoding 'GDEF' failed before. If so, its
+    // warnings and then its error are handed to the warning operation again:
+    // what asking for the classes again would print, without decoding and
+    // unwinding again.
+    bool repeatGDEFFailure();
     // The GDEF mark glyph set of that index, or null when there is none.
     const Coverage* markGlyphSet(uint16_t index);
     std::vector<Tag> languageTags(const Tag& script);
@@ -104,6 +110,15 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
+    void repeatGDEFWarnings();
+
+    // A failed decoding: the warnings it gave, then its error, and how many
+    // of their context lines came from outside the decoding.
+    struct DecodeFailure {
+        std::vector<util::counted_ptr<Exception>> warnings;
+        Exception error;
+        size_t outerLines;
+    };
     // Gives the tables sized by the glyph count an entry for each added glyph
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
@@ -116,6 +131,8 @@ private:
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;
+    // About the length of 'glyf' as the glyphs as read will be written.
+    uint32_t glyfRoom_ = 0;
     bool glyphNamesExtracted_ = false;
     std::map<util::shared_string, GlyphId> nameIndex_;
     util::counted_ptr<CmapEncodingRecord> currentMapping_;
@@ -131,6 +148,7 @@ private:
     util::counted_ptr<CmapTable> cmap_;
     util::counted_ptr<OS2Table> os2_;
     util::counted_ptr<GDEFTable> gdef_;
+    std::optional<DecodeFailure> gdefFailure_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
     util::counted_ptr<VheaTable> vhea_;

@@ -20,7 +20,7 @@ LocaTable::LocaTable(Font* font, DataPointer data, const HeadTable& head, const 
         offsets_.push_back(format_ == 1 ? data.readUInt32() : uint32_t(data.readUInt16()) * 2);
 }
 
-LocaTable::LocaTable(Font* font) : Table(font) {}
+LocaTable::LocaTable(Font* font, uint32_t count) : Table(font) { offsets_.reserve(count); }
 
 LocaTable::~LocaTable() = default;
 

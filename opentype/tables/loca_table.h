@@ -21,8 +21,8 @@ public:
     // tables are only read during construction, so references suffice.
     LocaTable(Font* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
     // An empty table in the short format, filled with addOffset while the
-    // glyphs are written.
-    explicit LocaTable(Font* font);
+    // glyphs are written, with room for count offsets.
+    explicit LocaTable(Font* font, uint32_t count = 0);
     ~LocaTable() override;
 
     BlockPtr serialise() override;
