@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "opentype/core/types.h"
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 #include "util/counted_ptr.h"
 
 namespace OpenType {

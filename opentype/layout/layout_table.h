@@ -6,7 +6,7 @@
 
 #include "opentype/core/memory_block.h"
 #include "opentype/file/font_file.h"
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 #include "opentype/layout/lookup.h"
 #include "util/counted_ptr.h"
 

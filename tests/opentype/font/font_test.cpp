@@ -13,6 +13,7 @@
 #include "opentype/tables/maxp_table.h"
 #include "support/font_builder.h"
 #include "support/recording_font.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -22,6 +23,7 @@ using testing_support::Bytes;
 using testing_support::CodeMap;
 using testing_support::minimalFont;
 using testing_support::RecordingFont;
+using testing_support::RecordingProgress;
 
 std::string str(const util::shared_string& text) { return std::string(text.begin(), text.end()); }
 
@@ -173,12 +175,6 @@ TEST(Font, GlyphDataExtent) {
         EXPECT_EQ(font.warnings, expected);
     }
 }
-
-struct RecordingProgress : OpenType::Progress {
-    void totalChanged(double) override {}
-    void progressed(double done) override { reports.push_back(done); }
-    std::vector<double> reports;
-};
 
 TEST(Font, GlyphExtractionReportsEveryGlyph) {
     std::string path = minimalFont(4).write();
