@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 
 namespace OpenType {
 
@@ -50,7 +49,7 @@ void checkOrder(const SubtableKey& previous, const SubtableKey& current) {
         throw Exception(prefix + " language " + decimal(current.language) + " follows " + decimal(previous.language));
 }
 
-CmapSubtablePtr decodeSubtable(Font* font, uint16_t platformID, uint16_t encodingID, const DataPointer& data) {
+CmapSubtablePtr decodeSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, const DataPointer& data) {
     switch (DataPointer(data).readUInt16()) {
         case segmentToDeltaFormat:
             return util::make_counted<SegmentToDeltaSubtable>(font, platformID, encodingID, data);
@@ -63,7 +62,7 @@ CmapSubtablePtr decodeSubtable(Font* font, uint16_t platformID, uint16_t encodin
 
 // A mapping to a glyph the font lacks would be written back as it is, in a
 // form validators may reject even where they tolerated the original.
-void dropMissingGlyphs(Font* font, CmapSubtable& subtable, uint32_t glyphCount) {
+void dropMissingGlyphs(FontFile* font, CmapSubtable& subtable, uint32_t glyphCount) {
     if (!subtable.isMapped()) return;
     CodeMappingList mappings = subtable.mappings();
     auto missing = [glyphCount](const CodeMapping& mapping) { return mapping.glyph >= glyphCount; };
@@ -79,14 +78,14 @@ void dropMissingGlyphs(Font* font, CmapSubtable& subtable, uint32_t glyphCount) 
 
 }  // namespace
 
-CmapEncodingRecord::CmapEncodingRecord(Font* owner, const CmapSubtablePtr& mapped)
+CmapEncodingRecord::CmapEncodingRecord(FontFile* owner, const CmapSubtablePtr& mapped)
     : platformID(mapped->platformID()),
       encodingID(mapped->encodingID()),
       language(static_cast<uint16_t>(mapped->language())),
       font(owner),
       subtable(mapped) {}
 
-CmapTable::CmapTable(Font* font, DataPointer data, uint32_t glyphCount) : Table(font), font_(font) {
+CmapTable::CmapTable(FontFile* font, DataPointer data, uint32_t glyphCount) : Table(font), font_(font) {
     DataPointer start = data;
     uint16_t version = data.readUInt16();
     if (version != 0) throw Exception("Unknown table version: " + util::shared_string(uint32_t(version), 16));

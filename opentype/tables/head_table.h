@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class LocaTable;
 
 // The font header. Every field is kept for writing; the bounding box and the
@@ -18,7 +17,7 @@ class LocaTable;
 class HeadTable : public Table {
 public:
     // Decodes and validates the 54-byte header at data; later bytes are ignored.
-    HeadTable(Font* font, DataPointer data);
+    HeadTable(FontFile* font, DataPointer data);
     ~HeadTable() override;
 
     BlockPtr serialise() override;

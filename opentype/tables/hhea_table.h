@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 
 // The horizontal header. The line metrics and caret values are kept as read;
 // the glyph-derived extremes are recomputed and numberOfHMetrics is set by
@@ -17,7 +16,7 @@ class Font;
 class HheaTable : public Table {
 public:
     // Decodes the 36-byte table at data; later bytes are ignored.
-    HheaTable(Font* font, DataPointer data);
+    HheaTable(FontFile* font, DataPointer data);
     ~HheaTable() override;
 
     BlockPtr serialise() override;

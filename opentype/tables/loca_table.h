@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class HeadTable;
 class MaxpTable;
 
@@ -19,10 +18,10 @@ class LocaTable : public Table {
 public:
     // Reads numGlyphs + 1 offsets in the format 'head' names. The dependent
     // tables are only read during construction, so references suffice.
-    LocaTable(Font* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
+    LocaTable(FontFile* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
     // An empty table in the short format, filled with addOffset while the
     // glyphs are written.
-    explicit LocaTable(Font* font);
+    explicit LocaTable(FontFile* font);
     ~LocaTable() override;
 
     BlockPtr serialise() override;

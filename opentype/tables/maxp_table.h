@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 
 // The maximum profile, TrueType form (version 1.0) only. The glyph count and
 // the glyph-derived maxima are recomputed when the font is written; the
@@ -17,7 +16,7 @@ class Font;
 class MaxpTable : public Table {
 public:
     // Decodes the 32-byte table at data; later bytes are ignored.
-    MaxpTable(Font* font, DataPointer data);
+    MaxpTable(FontFile* font, DataPointer data);
     ~MaxpTable() override;
 
     BlockPtr serialise() override;
