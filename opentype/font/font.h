@@ -8,6 +8,7 @@
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/glyph_source.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -38,7 +39,7 @@ class SbixTable;
 // Unicode subtables and rebuilds every glyph-dependent table when written.
 // The warning operation stays abstract: the program using the library decides
 // what a warning does.
-class Font : public FontFile {
+class Font : public FontFile, public GlyphSource {
 public:
     Font();
     ~Font() override;
@@ -72,7 +73,7 @@ public:
 
     // Glyphs.
     uint16_t numGlyphs();
-    GlyphPtr glyph(GlyphId index);
+    GlyphPtr glyph(GlyphId index) override;
     GlyphId addGlyph(const GlyphPtr& glyph);
     void extractGlyphData(ProgressTask* progress = nullptr);
     void extractGlyphNames(ProgressTask* progress = nullptr);

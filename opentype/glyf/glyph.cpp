@@ -4,9 +4,8 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
-#include "opentype/tables/head_table.h"
-#include "opentype/tables/hhea_table.h"
-#include "opentype/tables/maxp_table.h"
+#include "opentype/glyf/glyph_receivers.h"
+#include "opentype/glyf/glyph_source.h"
 
 namespace OpenType {
 
@@ -136,10 +135,10 @@ unsigned NestingGuard::depth_ = 0;
 
 // Glyph: the empty glyph and the parts every glyph shares.
 
-Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric)
+Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric)
     : name_(name), bounds_{0, 0, 0, 0}, boundsStale_(false), metric_(metric), font_(font) {}
 
-Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
+Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
     : Glyph(font, name, metric) {
     bounds_.xMin = data.readInt16();
     bounds_.yMin = data.readInt16();
@@ -152,14 +151,16 @@ Glyph::~Glyph() = default;
 
 void Glyph::write(DataWriter&) const {}
 
-void Glyph::updateMaxp(MaxpTable& maxp) { maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1); }
+void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
+    maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1);
+}
 
-void Glyph::updateHead(HeadTable& head) {
+void Glyph::updateHead(GlyphBoundsReceiver& head) {
     refreshBounds();
     if (!isEmpty()) head.includeBounds(bounds_.xMin, bounds_.yMin, bounds_.xMax, bounds_.yMax);
 }
 
-void Glyph::updateHhea(HheaTable& hhea) {
+void Glyph::updateHhea(GlyphMetricsReceiver& hhea) {
     refreshBounds();
     if (isEmpty()) {
         hhea.includeAdvance(metric_.advanceWidth);
@@ -228,7 +229,7 @@ void Glyph::writeInstructions(DataWriter& writer) const {
 
 // SimpleGlyph
 
-SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
     readPoints(numberOfContours, data);
@@ -287,7 +288,7 @@ void SimpleGlyph::write(DataWriter& writer) const {
     writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
 }
 
-void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
+void SimpleGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionSize(), 0, 0);
 }
 
@@ -301,7 +302,7 @@ Outline SimpleGlyph::points() const { return contours_; }
 
 // CompositeGlyph
 
-CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                DataPointer& data)
     : Glyph(font, name, metric, data) {
     uint16_t recordFlags;
@@ -311,7 +312,7 @@ CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, cons
     if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
 }
 
-CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                const ComponentList& components)
     : Glyph(font, name, metric), components_(components) {
     markBoundsStale();
@@ -328,7 +329,7 @@ void CompositeGlyph::write(DataWriter& writer) const {
     if (instructions_) writeInstructions(writer);
 }
 
-void CompositeGlyph::updateMaxp(MaxpTable& maxp) {
+void CompositeGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     refreshBounds();
     maxp.includeGlyphStatistics(0, 0, numPoints(), numContours(), instructionSize(),
                                 static_cast<uint16_t>(components_.size()), componentDepth());
