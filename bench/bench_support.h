@@ -29,6 +29,7 @@ inline bool installed(benchmark::State& state, const char* path) {
 // printing.
 class QuietFont : public OpenType::Font {
 public:
+    explicit QuietFont(OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic) : OpenType::Font(layoutMode) {}
     void warning(const util::counted_ptr<OpenType::Exception>&) override {}
 };
 

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Times whole runs of quilvane, hb-subset and fontTools side by side.
 
-Each tool reads a font and writes it back: quilvane making its composites,
-hb-subset keeping every glyph, code point, feature and name, fontTools
-decompiling every table and saving. Every command runs once to warm the file
+Each tool reads a font and writes it back: quilvane making its composites
+(in its default, classic layout mode and in full layout mode), hb-subset
+keeping every glyph, code point, feature and name, fontTools decompiling
+every table and saving. Every command runs once to warm the file
 cache, then --runs times; the table shows the median wall time, the largest
 peak resident set size, and both as ratios to quilvane's.
 """
@@ -28,6 +29,8 @@ font.save(sys.argv[2])
 def commands(quilvane, font, output):
     return [
         ("quilvane", [quilvane, font, output + ".quilvane.ttf"]),
+        # env execs quilvane, so GNU time still measures quilvane alone.
+        ("full mode", ["env", "QUILVANE_LAYOUT=full", quilvane, font, output + ".full.ttf"]),
         ("hb-subset", ["hb-subset", "--font-file=" + font, "--output-file=" + output + ".hb-subset.ttf",
                        "--gids=*", "--unicodes=*", "--layout-features=*", "--layout-scripts=*",
                        "--name-IDs=*", "--name-languages=*", "--name-legacy", "--notdef-outline",
@@ -95,11 +98,12 @@ def main():
             label = ""
         limit = 3 * os.path.getsize(font) + 10e6
         verdicts.append("%s: wall at most hb-subset's %s, at least 20 x below fontTools' %s, "
-                        "peak RSS at most %s (3 x size + 10 MB) %s" % (
+                        "peak RSS at most %s (3 x size + 10 MB) %s, full mode at most 10%% slower %s" % (
                             os.path.basename(font),
                             "yes" if wall <= results["hb-subset"][0] else "NO",
                             "yes" if 20 * wall <= results["fontTools"][0] else "NO",
-                            megabytes(limit), "yes" if peak <= limit else "NO"))
+                            megabytes(limit), "yes" if peak <= limit else "NO",
+                            "yes" if results["full mode"][0] <= 1.1 * wall else "NO"))
     print()
     print("Targets:")
     for verdict in verdicts:

@@ -81,9 +81,9 @@ const std::vector<OpenType::Tag> latinFeatures{OpenType::Tag("ccmp"), OpenType::
 
 // One decomposition through the font's GSUB and GPOS lookups: U+01FA is A,
 // ring above and acute, the ring stacked on the A and the acute on the ring.
-void shapeDecomposition(benchmark::State& state) {
+void shapeDecomposition(benchmark::State& state, OpenType::LayoutMode mode) {
     if (!installed(state, bench_support::dejaVuSansPath)) return;
-    QuietFont font;
+    QuietFont font(mode);
     font.read(bench_support::dejaVuSansPath);
     DefaultAlternates alternates;
     for (auto _ : state) {
@@ -93,12 +93,13 @@ void shapeDecomposition(benchmark::State& state) {
         benchmark::DoNotOptimize(string.elements().size());
     }
 }
-BENCHMARK(shapeDecomposition)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(shapeDecomposition, classic, OpenType::LayoutMode::classic)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(shapeDecomposition, full, OpenType::LayoutMode::full)->Unit(benchmark::kMicrosecond);
 
 // Making N composites in one font, as the main loop does for each character:
 // shaping the decomposition, building the composite with its box and bearing,
 // naming and mapping it. Divided by N, the time of one composite.
-void makeComposites(benchmark::State& state) {
+void makeComposites(benchmark::State& state, OpenType::LayoutMode mode) {
     for (const char* path :
          {bench_support::dejaVuSansPath, bench_support::unicodeDataPath, bench_support::glyphListPath})
         if (!installed(state, path)) return;
@@ -109,7 +110,7 @@ void makeComposites(benchmark::State& state) {
     std::unique_ptr<QuietFont> font;
     for (auto _ : state) {
         state.PauseTiming();
-        font = std::make_unique<QuietFont>();
+        font = std::make_unique<QuietFont>(mode);
         font->read(bench_support::dejaVuSansPath);
         std::vector<util::counted_ptr<UnicodeCharacter>> characters = drawable(*font, data);
         font->glyph(0);
@@ -130,6 +131,13 @@ void makeComposites(benchmark::State& state) {
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
-BENCHMARK(makeComposites)->RangeMultiplier(2)->Range(1 << 6, 1 << 10)->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(makeComposites, classic, OpenType::LayoutMode::classic)
+    ->RangeMultiplier(2)
+    ->Range(1 << 6, 1 << 10)
+    ->Complexity(benchmark::oN);
+BENCHMARK_CAPTURE(makeComposites, full, OpenType::LayoutMode::full)
+    ->RangeMultiplier(2)
+    ->Range(1 << 6, 1 << 10)
+    ->Complexity(benchmark::oN);
 
 }  // namespace

@@ -81,6 +81,7 @@ void rejectingErrors(Work work) {
 // them.
 class QuietFont : public OpenType::Font {
 public:
+    explicit QuietFont(OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic) : OpenType::Font(layoutMode) {}
     void warning(const util::counted_ptr<OpenType::Exception>& warning) override { (void)warning->text(); }
 };
 
@@ -103,7 +104,7 @@ public:
 
 // Shapes a few letters with marks and ligature candidates with the font's
 // GSUB and GPOS lookups, for several scripts and for the default and the
-// font's first listed language systems.
+// font's first listed language systems, in both layout modes.
 inline void shapeGlyphStrings(const uint8_t* data, size_t size) {
     using OpenType::Tag;
     static const std::vector<Tag> features = {"ccmp", "locl", "liga", "clig", "calt", "rlig",
@@ -112,22 +113,23 @@ inline void shapeGlyphStrings(const uint8_t* data, size_t size) {
         {0x41, 0x30A, 0x301}, {0x66, 0x66, 0x69}, {0x61, 0x323, 0x302}, {0x69, 0x308, 0x301},
         {0x41, 0x56},         {0x391, 0x301},     {0x418, 0x306},       {0x1D157, 0x1D165}};
     std::string input = scratch().write("shaped.ttf", data, size);
-    rejectingErrors([&] {
-        QuietFont font;
-        font.read(input.c_str());
-        LastAlternate selector;
-        for (Tag script : {Tag("latn"), Tag("grek"), Tag("cyrl"), Tag("DFLT")}) {
-            std::vector<Tag> languages = font.languageTags(script);
-            if (languages.size() > 3) languages.resize(3);
-            languages.push_back("DFLT");
-            for (const Tag& language : languages)
-                for (const std::vector<uint32_t>& text : texts) {
-                    OpenType::GlyphString string(&font);
-                    string.fill(text);
-                    string.applyLookups(script, language, features, selector);
-                }
-        }
-    });
+    for (OpenType::LayoutMode mode : {OpenType::LayoutMode::classic, OpenType::LayoutMode::full})
+        rejectingErrors([&] {
+            QuietFont font(mode);
+            font.read(input.c_str());
+            LastAlternate selector;
+            for (Tag script : {Tag("latn"), Tag("grek"), Tag("cyrl"), Tag("DFLT")}) {
+                std::vector<Tag> languages = font.languageTags(script);
+                if (languages.size() > 3) languages.resize(3);
+                languages.push_back("DFLT");
+                for (const Tag& language : languages)
+                    for (const std::vector<uint32_t>& text : texts) {
+                        OpenType::GlyphString string(&font);
+                        string.fill(text);
+                        string.applyLookups(script, language, features, selector);
+                    }
+            }
+        });
 }
 
 // The small data files of fuzz/data, read once.

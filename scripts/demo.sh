@@ -2,7 +2,9 @@
 # Runs quilvane's main job on an embedded default: Liberation Sans with the
 # mappings of its precomposed characters removed, converted with the Debian
 # data files and the default ranges. Checks the result with ots-sanitize and
-# draws a proof sheet of every character added.
+# draws a proof sheet of every character added. The layout mode comes from
+# QUILVANE_LAYOUT, as for quilvane itself (QUILVANE_LAYOUT=full bash
+# scripts/demo.sh).
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"
@@ -16,6 +18,7 @@ cp /usr/share/unicode/UnicodeData.txt /usr/share/aglfn/glyphlist.txt "$root/data
 /usr/bin/python3 "$root/scripts/strip-precomposed.py" "$font" "$work/input.ttf" "$work/UnicodeData.txt"
 
 cd "$work"
+echo "Layout mode: ${QUILVANE_LAYOUT:-classic}"
 "$build/quilvane" input.ttf output.ttf
 ots-sanitize output.ttf "$work/output-sanitized.ttf" >/dev/null
 echo "ots-sanitize accepts output.ttf"

@@ -7,6 +7,7 @@
 // goes on.
 class ConsoleFont : public OpenType::Font {
 public:
+    explicit ConsoleFont(OpenType::LayoutMode layoutMode) : OpenType::Font(layoutMode) {}
     ~ConsoleFont() override;
     void warning(const util::counted_ptr<OpenType::Exception>& warning) override;
 };

@@ -71,8 +71,9 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
     }
 }
 
-void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath) {
-    ConsoleFont font;
+void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                 OpenType::LayoutMode layoutMode) {
+    ConsoleFont font(layoutMode);
     font.read(inputPath);
     UnicodeDataList characters = UnicodeDataList::read("UnicodeData.txt");
     GlyphNameList names = GlyphNameList::read("glyphlist.txt");

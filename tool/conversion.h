@@ -1,6 +1,7 @@
 #ifndef TOOL_CONVERSION_H
 #define TOOL_CONVERSION_H
 
+#include "opentype/layout/layout_mode.h"
 #include "util/shared_string.h"
 
 class GlyphNameList;
@@ -11,9 +12,10 @@ class Font;
 }
 
 // Reads the input font and the three data files of the working directory,
-// makes the legacy composite characters and writes the output font. Errors
-// leave as OpenType::Exception.
-void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath);
+// makes the legacy composite characters with the font's lookups run in
+// layoutMode and writes the output font. Errors leave as OpenType::Exception.
+void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                 OpenType::LayoutMode layoutMode);
 
 // For every decomposable character in a range with a script that the font
 // does not map yet but can draw, shapes its decomposition, adds the composite

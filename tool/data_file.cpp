@@ -2,10 +2,12 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 
 namespace {
 
@@ -35,6 +37,15 @@ bool readChunk(std::ifstream& stream, std::string& buffer) {
     }
     buffer.resize(used + static_cast<size_t>(stream.gcount()));
     return static_cast<bool>(stream);
+}
+
+// A device or a pipe cannot be sized and may never end, and a regular file
+// far beyond any real data file is refused before its lines take memory.
+void checkSize(const std::string& path) {
+    std::error_code error;
+    bool regular = std::filesystem::is_regular_file(path, error);
+    std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
+    if (!regular || error || size > OpenType::limits::maxDataFileSize) throw OpenType::Exception("Error reading file");
 }
 
 }  // namespace
@@ -76,8 +87,10 @@ OpenType::Tag DataLine::tag() {
 // memory for the whole file.
 void readDataFile(const util::shared_string& fileName, const std::function<void(DataLine&)>& parseLine) {
     OpenType::ErrorContext context("Reading from file \"" + fileName + "\"");
-    std::ifstream stream(std::string(fileName.begin(), fileName.end()), std::ios::binary);
+    std::string path(fileName.begin(), fileName.end());
+    std::ifstream stream(path, std::ios::binary);
     if (!stream.is_open()) throw OpenType::Exception("Error opening file");
+    checkSize(path);
     stream.exceptions(std::ios::badbit);
     std::string buffer;
     size_t position = 0;

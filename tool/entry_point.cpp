@@ -1,6 +1,8 @@
 #include "tool/entry_point.h"
 
+#include <cstdlib>
 #include <new>
+#include <optional>
 
 #include "opentype/core/exception.h"
 #include "tool/console.h"
@@ -13,8 +15,15 @@ int reportedRun(int argc, const char* const* argv, Conversion convert) {
         printLine("Usage: quilvane <input file> <output file>");
         return -1;
     }
+    const char* modeName = std::getenv("QUILVANE_LAYOUT");
+    std::optional<OpenType::LayoutMode> mode = OpenType::layoutModeNamed(modeName);
+    if (!mode) {
+        printLine(util::shared_string("Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"") + modeName +
+                  "\".");
+        return -1;
+    }
     try {
-        convert(argv[1], argv[2]);
+        convert(argv[1], argv[2], *mode);
         printLine(util::shared_string("Legacy OpenType font successfully written to ") + argv[2] + ".");
         return 0;
     } catch (const OpenType::Exception& exception) {

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "tool/data_file.h"
 
 namespace {
@@ -19,6 +21,8 @@ util::counted_ptr<UnicodeCharacter> parseCharacter(DataLine& line) {
         line.skipText("<compat> ");
         uint32_t component = line.hexNumber();
         if (component == 0) break;
+        if (decomposition.size() == OpenType::limits::maxDecompositionLength)
+            throw OpenType::Exception("Invalid file format");
         decomposition.push_back(component);
         if (line.nextIs(' ')) line.advance();
     }
@@ -56,17 +60,6 @@ util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) co
     return util::make_counted<UnicodeCharacter>(character.codePoint(), std::move(expanded), character.name());
 }
 
-namespace {
-
-// The published decompositions expand to at most 7 code points, 3 levels
-// deep. A damaged file can chain characters far deeper, or double the
-// expansion at every level; past these bounds code points are kept as they
-// are, so that one expansion can neither run deep nor grow long.
-constexpr size_t maxExpansionDepth = 32;
-constexpr size_t maxExpandedLength = 256;
-
-}  // namespace
-
 // A damaged file may lead a decomposition back to a character that is being
 // expanded; that code point is then kept as it is instead of recursing.
 void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expanding,
@@ -74,7 +67,8 @@ void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expandi
     expanding.push_back(index);
     for (uint32_t codePoint : characters_[index]->decomposition()) {
         std::optional<size_t> found = find(codePoint);
-        bool withinBounds = expanding.size() < maxExpansionDepth && result.size() < maxExpandedLength;
+        bool withinBounds = expanding.size() < OpenType::limits::maxExpansionDepth &&
+                            result.size() < OpenType::limits::maxDecompositionLength;
         if (found && withinBounds && std::find(expanding.begin(), expanding.end(), *found) == expanding.end())
             appendExpansion(*found, expanding, result);
         else

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <string>
 
 namespace OpenType {
@@ -20,6 +21,8 @@ void FontFile::extractAllTables(Progress*) {}
 
 void FontFile::warn(const util::shared_string& message) { warning(util::make_counted<Exception>(message)); }
 
+bool FontFile::readsSfntVersion(uint32_t version) const { return version == trueTypeVersion; }
+
 std::vector<TablePtr>::iterator FontFile::position(const Tag& tag) {
     return std::lower_bound(tables_.begin(), tables_.end(), tag,
                             [](const TablePtr& table, const Tag& wanted) { return table->tag() < wanted; });
@@ -28,6 +31,8 @@ std::vector<TablePtr>::iterator FontFile::position(const Tag& tag) {
 namespace {
 
 [[noreturn]] void noSuchTable(const Tag& tag) { throw Exception("No '" + tag.text() + "' table was found"); }
+
+Exception alreadyPresent(const Tag& tag) { return Exception("There is already a '" + tag.text() + "' table"); }
 
 }  // namespace
 
@@ -44,7 +49,7 @@ bool FontFile::add(const TablePtr& table, bool errorIfPresent) {
     Tag tag = table->tag();
     auto at = position(tag);
     if (at != tables_.end() && (*at)->tag() == tag) {
-        if (errorIfPresent) throw Exception("There is already a '" + tag.text() + "' table");
+        if (errorIfPresent) throw alreadyPresent(tag);
         return false;
     }
     tables_.insert(at, table);
@@ -147,7 +152,8 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
 
     DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
     uint32_t version = header.readUInt32();
-    if (version != 0x00010000) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
+    if (!readsSfntVersion(version)) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
+    sfntVersion_ = version;
     uint16_t numTables = header.readUInt16();
 
     // Checking sizes against the file before reading keeps a damaged count or
@@ -156,6 +162,11 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     if (end > size) throw Exception("Error reading file");
     auto directory = util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get());
 
+    // The tables join the tag-ordered list all at once: added one by one in
+    // offset order, each could shift every table before it.
+    std::vector<TablePtr> tables = tables_;
+    std::set<Tag> tags;
+    for (const TablePtr& table : tables) tags.insert(table->tag());
     Tag previous;
     for (const DirectoryEntry& entry : readDirectory(*this, DataPointer(directory), numTables)) {
         if (entry.offset < end)
@@ -165,10 +176,13 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
         if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
         seek(stream, entry.offset, std::ios::beg);
         auto bytes = util::make_counted<MemoryBlock>(stream, entry.length, task.get());
-        add(util::make_counted<RawTable>(this, entry.tag, bytes), true);
+        if (!tags.insert(entry.tag).second) throw alreadyPresent(entry.tag);
+        tables.push_back(util::make_counted<RawTable>(this, entry.tag, bytes));
         end = uint64_t(entry.offset) + entry.length;
         previous = entry.tag;
     }
+    std::sort(tables.begin(), tables.end(), [](const TablePtr& a, const TablePtr& b) { return a->tag() < b->tag(); });
+    tables_ = std::move(tables);
 }
 
 // ---------------------------------------------------------------- writing
@@ -322,10 +336,10 @@ private:
 
 // The offset table: searchRange is 16 times the largest power of two not
 // above numTables, entrySelector that power's exponent.
-BlockPtr offsetTable(uint16_t numTables) {
+BlockPtr offsetTable(uint32_t sfntVersion, uint16_t numTables) {
     auto block = util::make_counted<MemoryBlock>();
     DataWriter header(block);
-    header.writeUInt32(0x00010000);
+    header.writeUInt32(sfntVersion);
     header.writeUInt16(numTables);
     uint32_t power = 1, doublings = 0;
     while (power <= numTables) {
@@ -381,7 +395,7 @@ void FontFile::write(const util::shared_string& fileName) {
     }
     std::stable_sort(entries.begin(), entries.end(), beforeInWriteOrder);
 
-    BlockPtr header = offsetTable(static_cast<uint16_t>(entries.size()));
+    BlockPtr header = offsetTable(sfntVersion_, static_cast<uint16_t>(entries.size()));
     if (WriteEntry* head = fillDirectory(header, entries)) {
         sum += header->checksum();
         head->block = withAdjustment(head->block, 0xB1B0AFBA - sum);

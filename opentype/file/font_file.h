@@ -67,11 +67,20 @@ public:
     // Hands a new warning with this message to the warning operation.
     void warn(const util::shared_string& message);
 
+protected:
+    // Whether read takes a file of this sfnt version: here only TrueType
+    // outlines under their OpenType version.
+    virtual bool readsSfntVersion(uint32_t version) const;
+
 private:
+    static constexpr uint32_t trueTypeVersion = 0x00010000;
+
     std::vector<TablePtr>::iterator position(const Tag& tag);
 
     std::vector<TablePtr> tables_;
     util::shared_string fileName_;
+    // Written back as read.
+    uint32_t sfntVersion_ = trueTypeVersion;
 };
 
 }  // namespace OpenType

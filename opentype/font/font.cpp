@@ -1,5 +1,6 @@
 #include "opentype/font/font.h"
 
+#include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/head_table.h"
@@ -34,9 +35,14 @@ util::shared_string decimal(uint32_t value) { return util::shared_string(value);
 
 }  // namespace
 
-Font::Font() = default;
+Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
 
 Font::~Font() = default;
+
+bool Font::readsSfntVersion(uint32_t version) const {
+    const uint32_t appleTrueTypeVersion = 0x74727565;  // 'true'
+    return FontFile::readsSfntVersion(version) || (layoutMode_ == LayoutMode::full && version == appleTrueTypeVersion);
+}
 
 // ---------------------------------------------------------------- tables
 
@@ -157,6 +163,8 @@ GlyphId Font::addGlyph(const GlyphPtr& glyph) {
     FontErrorContext fontContext(*this);
     ErrorContext context("adding glyph");
     extractGlyphData();
+    if (glyphs_.size() >= limits::maxGlyphs)
+        throw Exception("Font cannot hold more than " + decimal(limits::maxGlyphs) + " glyphs");
     GlyphId index = static_cast<GlyphId>(glyphs_.size());
     glyphs_.push_back(glyph);
     if (glyphNamesExtracted_) nameIndex_.emplace(glyph->name(), index);

@@ -9,6 +9,7 @@
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
 #include "opentype/glyf/glyph_source.h"
+#include "opentype/layout/layout_mode.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -23,6 +24,7 @@ class PostTable;
 class CmapTable;
 struct CmapEncodingRecord;
 class OS2Table;
+class Coverage;
 class GDEFTable;
 class GSUBTable;
 class GPOSTable;
@@ -41,7 +43,7 @@ class SbixTable;
 // what a warning does.
 class Font : public FontFile, public GlyphSource {
 public:
-    Font();
+    explicit Font(LayoutMode layoutMode = LayoutMode::classic);
     ~Font() override;
 
     void read(const util::shared_string& fileName, Progress* progress = nullptr) override;
@@ -85,9 +87,16 @@ public:
     void extractGlyphMappings();
 
     // Layout support (implemented beside the layout tables, in font_layout.cpp).
+    LayoutMode layoutMode() const noexcept { return layoutMode_; }
     uint16_t glyphClass(GlyphId glyph);
     uint16_t markAttachClass(GlyphId glyph);
+    // The GDEF mark glyph set of that index, or null when there is none.
+    const Coverage* markGlyphSet(uint16_t index);
     std::vector<Tag> languageTags(const Tag& script);
+
+protected:
+    // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
+    bool readsSfntVersion(uint32_t version) const override;
 
 private:
     // The steps every table getter shares: return the decoded table if there
@@ -99,6 +108,12 @@ private:
     // Gives the tables sized by the glyph count an entry for each added glyph
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
+    util::counted_ptr<GDEFTable> glyphDefinitions();
+
+    LayoutMode layoutMode_;
+    // Full mode reports a GDEF that cannot be decoded once and then goes on
+    // without it.
+    bool gdefUnusable_ = false;
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;

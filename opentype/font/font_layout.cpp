@@ -29,16 +29,34 @@ util::counted_ptr<GPOSTable> Font::gpos(bool required) {
     return decoded(gpos_, Tag("GPOS"), required, [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
 }
 
-uint16_t Font::glyphClass(GlyphId glyph) {
+// Classic mode asks again for every glyph, so that each asks and warns on its
+// own; full mode reports a GDEF it cannot decode once and then has none.
+util::counted_ptr<GDEFTable> Font::glyphDefinitions() {
     FontErrorContext fontContext(*this);
-    util::counted_ptr<GDEFTable> table = gdef(false);
+    if (layoutMode_ == LayoutMode::classic) return gdef(false);
+    if (gdefUnusable_) return util::counted_ptr<GDEFTable>();
+    try {
+        return gdef(false);
+    } catch (const Exception& error) {
+        gdefUnusable_ = true;
+        warning(util::make_counted<Exception>(error));
+        return util::counted_ptr<GDEFTable>();
+    }
+}
+
+uint16_t Font::glyphClass(GlyphId glyph) {
+    util::counted_ptr<GDEFTable> table = glyphDefinitions();
     return table ? table->glyphClass(glyph) : 0;
 }
 
 uint16_t Font::markAttachClass(GlyphId glyph) {
-    FontErrorContext fontContext(*this);
-    util::counted_ptr<GDEFTable> table = gdef(false);
+    util::counted_ptr<GDEFTable> table = glyphDefinitions();
     return table ? table->markAttachClass(glyph) : 0;
+}
+
+const Coverage* Font::markGlyphSet(uint16_t index) {
+    util::counted_ptr<GDEFTable> table = glyphDefinitions();
+    return table ? table->markGlyphSet(index) : nullptr;
 }
 
 // Sorted, each tag once.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/glyf/glyph_receivers.h"
 #include "opentype/glyf/glyph_source.h"
 
@@ -108,16 +109,12 @@ void encodeAxis(const std::vector<GlyphPoint>& points, const Axis& axis, std::ve
     });
 }
 
-// Composite glyphs reach their component glyphs through the font, so a
-// component naming its own glyph, directly or through other composites, would
-// recurse without end. No real font nests anywhere near this deep.
-constexpr unsigned maxCompositeNesting = 64;
-
 class NestingGuard {
 public:
     NestingGuard() {
-        if (depth_ == maxCompositeNesting)
-            throw Exception("Composite glyphs nested more than " + util::shared_string(uint32_t(maxCompositeNesting)) +
+        if (depth_ == limits::maxCompositeNesting)
+            throw Exception("Composite glyphs nested more than " +
+                            util::shared_string(uint32_t(limits::maxCompositeNesting)) +
                             " levels deep; a component probably refers back to its own glyph");
         ++depth_;
     }
@@ -339,34 +336,45 @@ bool CompositeGlyph::isEmpty() const { return false; }
 
 bool CompositeGlyph::isComposite() const { return true; }
 
-uint16_t CompositeGlyph::numPoints() const {
-    NestingGuard guard;
-    uint16_t sum = 0;
-    for (const ComponentPtr& component : components_) sum = static_cast<uint16_t>(sum + component->glyphNumPoints());
-    return sum;
-}
+uint16_t CompositeGlyph::numPoints() const { return figures().numPoints; }
 
-uint16_t CompositeGlyph::numContours() const {
-    NestingGuard guard;
-    uint16_t sum = 0;
-    for (const ComponentPtr& component : components_) sum = static_cast<uint16_t>(sum + component->glyphNumContours());
-    return sum;
-}
+uint16_t CompositeGlyph::numContours() const { return figures().numContours; }
 
 const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
+    if (outline_) return *outline_;
     NestingGuard guard;
     Outline built;
-    for (const ComponentPtr& component : components_) component->placeInto(built);
+    for (const ComponentPtr& component : components_) {
+        component->placeInto(built);
+        if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
+    }
+    outline_ = built;
     return built;
 }
 
-uint16_t CompositeGlyph::componentDepth() const {
+uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }
+
+Exception CompositeGlyph::tooManyPoints() const {
+    return Exception("Composite glyph \"" + name() + "\" has more than " +
+                     util::shared_string(limits::maxOutlinePoints) + " points");
+}
+
+const CompositeGlyph::Figures& CompositeGlyph::figures() const {
+    if (figures_) return *figures_;
     NestingGuard guard;
+    uint32_t points = 0;
+    uint32_t contours = 0;
     uint16_t depth = 0;
-    for (const ComponentPtr& component : components_) depth = std::max(depth, component->glyphDepth());
-    return depth;
+    for (const ComponentPtr& component : components_) {
+        points += component->glyphNumPoints();
+        contours += component->glyphNumContours();
+        depth = std::max(depth, component->glyphDepth());
+    }
+    if (points > limits::maxOutlinePoints) throw tooManyPoints();
+    figures_ = Figures{static_cast<uint16_t>(points), static_cast<uint16_t>(contours), depth};
+    return *figures_;
 }
 
 }  // namespace OpenType

@@ -2,7 +2,9 @@
 #define OPENTYPE_GLYF_GLYPH_H
 
 #include <cstdint>
+#include <optional>
 
+#include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
 #include "opentype/glyf/component.h"
@@ -110,8 +112,12 @@ private:
     Outline contours_;
 };
 
-// A glyph made of other glyphs. Its outline is assembled anew whenever it is
-// needed, so it always reflects the current glyphs of its components.
+// A glyph made of other glyphs. Its outline and figures are worked out from
+// its component glyphs on first use and kept: glyphs are only ever added to a
+// font, never replaced, so once every component glyph exists the result
+// cannot change. Keeping them makes a glyph that uses another many times, or
+// is used by many, cost its number of components, not its number of paths
+// down to the simple glyphs.
 class CompositeGlyph : public Glyph {
 public:
     // numberOfContours (-1) has been read; data stands after it.
@@ -132,7 +138,18 @@ public:
     uint16_t componentDepth() const override;
 
 private:
+    struct Figures {
+        uint16_t numPoints;
+        uint16_t numContours;
+        uint16_t componentDepth;
+    };
+    // Fails for a glyph of more points than TrueType can number.
+    const Figures& figures() const;
+    Exception tooManyPoints() const;
+
     ComponentList components_;
+    mutable std::optional<Figures> figures_;
+    mutable std::optional<Outline> outline_;
 };
 
 }  // namespace OpenType

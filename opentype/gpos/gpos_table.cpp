@@ -13,9 +13,10 @@ constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(
 
 }  // namespace
 
-GPOSTable::GPOSTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, makeGPOSSubtable) {}
+GPOSTable::GPOSTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
 
 SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+    if (lookupType == 7 || lookupType == 8) return makeContextSubtable(lookupType == 8, format, data, lookups, font);
     switch (kind(lookupType, format)) {
         case kind(1, 1):
             return util::make_counted<SinglePositioningFormat1>(data, font);
@@ -31,10 +32,6 @@ SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer d
             return util::make_counted<MarkToLigaturePositioning>(data, font);
         case kind(6, 1):
             return util::make_counted<MarkToBasePositioning>(data, font, true);
-        case kind(7, 3):
-            return util::make_counted<ContextFormat3>(data, lookups, font);
-        case kind(8, 3):
-            return util::make_counted<ChainingContextFormat3>(data, lookups, font);
         default:
             return nullptr;
     }

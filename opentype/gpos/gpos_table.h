@@ -9,8 +9,7 @@
 namespace OpenType {
 
 // The glyph positioning table: single and pair adjustment, mark-to-base,
-// mark-to-ligature and mark-to-mark attachment and the coverage-based
-// context lookups.
+// mark-to-ligature and mark-to-mark attachment and the context lookups.
 class GPOSTable : public LayoutTable {
 public:
     GPOSTable(Font* font, const BlockPtr& data);
@@ -18,8 +17,8 @@ public:
 };
 
 // The GPOS subtable of a (lookup type, format) pair, or null for an
-// unsupported pair: cursive attachment, context formats 1 and 2 and
-// extension lookups among them.
+// unsupported pair: cursive attachment, and in classic layout mode context
+// formats 1 and 2. Extension subtables are followed by the lookup.
 SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font);
 
 }  // namespace OpenType

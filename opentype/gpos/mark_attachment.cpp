@@ -97,6 +97,7 @@ void MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, c
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
     do {
         --current;
+        current.string()->spend();
     } while (current != first && !markToMark_ && current->glyphClass() == markGlyph);
     return current;
 }

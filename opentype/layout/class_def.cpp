@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "opentype/core/exception.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -56,15 +57,17 @@ uint32_t ClassDefFormat2::classCount() const {
 }
 
 ClassDefPtr readClassDef(DataPointer data) {
-    uint16_t format = (data + 0).readUInt16();
-    switch (format) {
-        case 1:
-            return util::make_counted<ClassDefFormat1>(data);
-        case 2:
-            return util::make_counted<ClassDefFormat2>(data);
-        default:
-            throw Exception("Unknown class definition table format " + util::shared_string(uint32_t(format)));
-    }
+    return SharedStructures::decodeOnce<ClassDef>(data, [](DataPointer at) -> ClassDefPtr {
+        uint16_t format = (at + 0).readUInt16();
+        switch (format) {
+            case 1:
+                return util::make_counted<ClassDefFormat1>(at);
+            case 2:
+                return util::make_counted<ClassDefFormat2>(at);
+            default:
+                throw Exception("Unknown class definition table format " + util::shared_string(uint32_t(format)));
+        }
+    });
 }
 
 }  // namespace OpenType

@@ -11,6 +11,7 @@
 namespace OpenType {
 
 class Font;
+class FontFile;
 
 // The set of glyphs a lookup subtable applies to, each with its coverage
 // index. Immutable once decoded; both formats answer by binary search.
@@ -30,19 +31,31 @@ using CoveragePtr = util::counted_ptr<Coverage>;
 class CoverageFormat1 : public Coverage {
 public:
     // numGlyphs is the font's glyph count, which every glyph must stay below.
-    CoverageFormat1(DataPointer data, uint16_t numGlyphs);
+    // Glyphs out of order fail, unless disorderReport is given: then each
+    // glyph takes the index of its first entry, and the first glyph out of
+    // order is reported to it as a warning.
+    CoverageFormat1(DataPointer data, uint16_t numGlyphs, FontFile* disorderReport = nullptr);
     bool find(GlyphId glyph, uint16_t* index = nullptr) const override;
     uint32_t glyphCount() const override;
     GlyphId lastGlyph() const override;
 
 private:
+    void sortFirstEntries();
+
+    // Sorted, each glyph once.
     std::vector<GlyphId> glyphs_;
+    // The coverage index of each of glyphs_ when it is not its position,
+    // which only a table out of order makes so; otherwise empty.
+    std::vector<uint16_t> indices_;
+    uint32_t entryCount_ = 0;
 };
 
 // Increasing glyph ranges, each with the coverage index of its start.
 class CoverageFormat2 : public Coverage {
 public:
-    CoverageFormat2(DataPointer data, uint16_t numGlyphs);
+    // Ranges out of order are read as in format 1, each glyph taking its
+    // index from the first range that covers it.
+    CoverageFormat2(DataPointer data, uint16_t numGlyphs, FontFile* disorderReport = nullptr);
     bool find(GlyphId glyph, uint16_t* index = nullptr) const override;
     uint32_t glyphCount() const override;
     GlyphId lastGlyph() const override;
@@ -55,10 +68,12 @@ public:
 
 private:
     std::vector<Range> ranges_;
+    uint32_t glyphCount_ = 0;
 };
 
 // Decodes the coverage table that data points at, checking its glyphs against
-// the font's glyph count.
+// the font's glyph count. In full layout mode entries out of order are read
+// and reported, not refused.
 CoveragePtr readCoverage(DataPointer data, Font* font);
 
 }  // namespace OpenType

@@ -2,19 +2,23 @@
 #define OPENTYPE_LAYOUT_GDEF_TABLE_H
 
 #include <cstdint>
+#include <vector>
 
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/layout/class_def.h"
+#include "opentype/layout/coverage.h"
 
 namespace OpenType {
 
 class Font;
 
-// The 'GDEF' table (version 1.0): the glyph classes and mark attachment
-// classes that the lookup flags act on. A damaged class definition is dropped
-// with a warning rather than failing the font. Written back exactly as read.
+// The 'GDEF' table: the glyph classes and mark attachment classes that the
+// lookup flags act on, and in full layout mode the mark glyph sets of
+// versions 1.2 and 1.3. Classic mode reads version 1.0 only. A damaged class
+// definition or set list is dropped with a warning rather than failing the
+// font. Written back exactly as read.
 class GDEFTable : public Table {
 public:
     GDEFTable(Font* font, const BlockPtr& data);
@@ -26,16 +30,20 @@ public:
     // 0 for glyphs without a class or when the definition is absent.
     uint16_t glyphClass(GlyphId glyph) const;
     uint16_t markAttachClass(GlyphId glyph) const;
+    // Null when the table has no set of that index.
+    const Coverage* markGlyphSet(uint16_t index) const;
 
 private:
     ClassDefPtr readGlyphClassDef(DataPointer& header);
     ClassDefPtr readMarkAttachClassDef(DataPointer& header);
     ClassDefPtr readClassDefAt(uint16_t offset, const char* lowOffsetMessage);
+    std::vector<CoveragePtr> readMarkGlyphSets(DataPointer& header);
 
     Font* font_;
     BlockPtr data_;
     ClassDefPtr glyphClassDef_;
     ClassDefPtr markAttachClassDef_;
+    std::vector<CoveragePtr> markGlyphSets_;
 };
 
 }  // namespace OpenType

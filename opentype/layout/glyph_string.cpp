@@ -1,11 +1,14 @@
 #include "opentype/layout/glyph_string.h"
 
+#include <algorithm>
 #include <iterator>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
+#include "opentype/layout/coverage.h"
 
 namespace OpenType {
 
@@ -39,17 +42,33 @@ GlyphString::Iterator& GlyphString::Iterator::operator--() {
 
 // --- GlyphString
 
+GlyphString::GlyphString(Font* font)
+    : font_(font), maxLength_(limits::minStringLengthLimit), operationLimit_(limits::minOperationsLimit) {}
+
 GlyphString::~GlyphString() = default;
 
 GlyphElementPtr GlyphString::createElement(GlyphId glyph) { return util::make_counted<GlyphElement>(glyph, font_); }
 
 void GlyphString::fill(const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints) elements_.push_back(createElement(font_->charToGlyph(codePoint)));
+    size_t length = elements_.size();
+    maxLength_ = std::max<size_t>(length * limits::stringGrowthFactor, limits::minStringLengthLimit);
+    operationLimit_ = std::max<uint64_t>(uint64_t(length) * limits::operationsPerGlyph, limits::minOperationsLimit);
 }
 
-GlyphString::Iterator GlyphString::begin(uint16_t lookupFlag) {
+void GlyphString::spend(uint32_t count) {
+    operations_ += count;
+    if (operations_ > operationLimit_)
+        throw Exception("Lookups applied to the glyph string took more than " +
+                        util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
+}
+
+GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
     Position first = elements_.begin();
-    while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) ++first;
+    while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) {
+        ++first;
+        spend();
+    }
     return Iterator(this, first, lookupFlag);
 }
 
@@ -77,6 +96,10 @@ GlyphString::Iterator GlyphString::ligate(Iterator first, Iterator last, GlyphId
 
 GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs) {
     if (glyphs.empty()) return Iterator(this, elements_.erase(position.position()), position.flag());
+    if (elements_.size() - 1 + glyphs.size() > maxLength_)
+        throw Exception("Glyph string grown beyond " + util::shared_string(static_cast<uint32_t>(maxLength_)) +
+                        " glyphs");
+    spend(static_cast<uint32_t>(glyphs.size()));
     position->setGlyphId(glyphs[0]);
     Position current = position.position();
     for (size_t i = 1; i < glyphs.size(); ++i) {
@@ -107,6 +130,7 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     classify();
     componentsAfter_ = 0;
     offset_ = Coordinates();
+    attached_ = false;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
 }
 
@@ -124,7 +148,13 @@ void GlyphElement::classify() {
 }
 
 void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) {
-    offset_ = transform({xPlacement, yPlacement});
+    Coordinates placement = transform({xPlacement, yPlacement});
+    // Full mode moves an attached mark from where its anchor put it, as
+    // layout engines do: cedillas nudged after attachment stay attached.
+    if (attached_ && font_->layoutMode() == LayoutMode::full) {
+        placement = {static_cast<int16_t>(offset_.x + placement.x), static_cast<int16_t>(offset_.y + placement.y)};
+    }
+    offset_ = placement;
     int16_t adjustment = transform({xAdvance, yAdvance}).x;
     if (adjustment < 0 && advance_ < -int32_t(adjustment)) {
         advance_ = 0;
@@ -144,20 +174,25 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     // movement from the base up to this element.
     for (GlyphString::Iterator walk = basePosition; !walk.atEnd() && walk.element().get() != this; walk.step()) {
         x = static_cast<int16_t>(x - walk->advance());
+        basePosition.string()->spend();
     }
     Coordinates onMark = anchorPoint(markAnchor);
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
+    attached_ = true;
 }
 
-bool GlyphElement::isIgnored(uint16_t lookupFlag) const {
+bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {
+    uint16_t bits = lookupFlag.bits;
     switch (glyphClass_) {
         case baseGlyph:
-            return (lookupFlag & ignoreBaseGlyphs) != 0;
+            return (bits & ignoreBaseGlyphs) != 0;
         case ligatureGlyph:
-            return (lookupFlag & ignoreLigatures) != 0;
+            return (bits & ignoreLigatures) != 0;
         case markGlyph: {
-            if ((lookupFlag & ignoreMarks) != 0) return true;
-            uint16_t markAttachmentType = lookupFlag >> 8;
+            if ((bits & ignoreMarks) != 0) return true;
+            // A mark filtering set takes the place of the attachment type.
+            if (lookupFlag.filtersMarks) return lookupFlag.markSet == nullptr || !lookupFlag.markSet->find(glyphId_);
+            uint16_t markAttachmentType = bits >> 8;
             return markAttachmentType != 0 && markAttachClass_ != markAttachmentType;
         }
         default:

@@ -14,6 +14,7 @@ namespace OpenType {
 class Font;
 class Anchor;
 class AlternateSelector;
+class Coverage;
 class GlyphElement;
 
 using GlyphElementPtr = util::counted_ptr<GlyphElement>;
@@ -25,6 +26,23 @@ struct Coordinates {
 
     friend bool operator==(const Coordinates& a, const Coordinates& b) { return a.x == b.x && a.y == b.y; }
     friend bool operator!=(const Coordinates& a, const Coordinates& b) { return !(a == b); }
+};
+
+// What a lookup steps over: its 16-bit lookup flag and, for a lookup that
+// filters marks by a GDEF mark glyph set (full layout mode only), that set.
+struct LookupFlag {
+    // Not explicit: a plain 16-bit flag is a LookupFlag that filters no marks.
+    LookupFlag(uint16_t bits = 0) : bits(bits) {}
+    // markSet null: the set does not exist, so no mark passes.
+    LookupFlag(uint16_t bits, const Coverage* markSet) : bits(bits), filtersMarks(true), markSet(markSet) {}
+
+    uint16_t bits;
+    bool filtersMarks = false;
+    const Coverage* markSet = nullptr;
+
+    friend bool operator==(const LookupFlag& a, const LookupFlag& b) {
+        return a.bits == b.bits && a.filtersMarks == b.filtersMarks && a.markSet == b.markSet;
+    }
 };
 
 // The glyphs being shaped, in reading order. GSUB lookups rewrite the string,
@@ -40,7 +58,7 @@ public:
     class Iterator {
     public:
         Iterator() = default;
-        Iterator(GlyphString* string, Position position, uint16_t flag)
+        Iterator(GlyphString* string, Position position, LookupFlag flag)
             : string_(string), position_(position), flag_(flag) {}
 
         // Next position whose element the flag does not ignore, or the end.
@@ -70,7 +88,7 @@ public:
 
         bool atEnd() const { return position_ == string_->elements_.end(); }
         Position position() const { return position_; }
-        uint16_t flag() const { return flag_; }
+        const LookupFlag& flag() const { return flag_; }
         GlyphString* string() const { return string_; }
 
         friend bool operator==(const Iterator& a, const Iterator& b) { return a.position_ == b.position_; }
@@ -79,10 +97,10 @@ public:
     private:
         GlyphString* string_ = nullptr;
         Position position_;
-        uint16_t flag_ = 0;
+        LookupFlag flag_;
     };
 
-    explicit GlyphString(Font* font) : font_(font) {}
+    explicit GlyphString(Font* font);
     GlyphString(const GlyphString&) = delete;
     GlyphString& operator=(const GlyphString&) = delete;
 
@@ -93,10 +111,15 @@ public:
     virtual ~GlyphString();
 
     // Appends one element per code point; unmapped code points get glyph 0.
+    // The string's budgets are then set from its length.
     void fill(const std::vector<uint32_t>& codePoints);
 
-    Iterator begin(uint16_t lookupFlag);
-    Iterator end(uint16_t lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
+    // Takes count steps of lookup work from the budget of the string; fails
+    // once the lookups applied to it have taken too many (see limits.h).
+    void spend(uint32_t count = 1);
+
+    Iterator begin(LookupFlag lookupFlag);
+    Iterator end(LookupFlag lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
 
     Iterator replaceGlyph(Iterator position, GlyphId glyph);
     // Merges the components from first up to last (exclusive) into one
@@ -119,6 +142,9 @@ public:
 private:
     Font* font_;
     ElementList elements_;
+    size_t maxLength_;
+    uint64_t operationLimit_;
+    uint64_t operations_ = 0;
 };
 
 // One glyph of a glyph string with its GDEF classes and its positioning.
@@ -134,8 +160,9 @@ public:
     virtual ~GlyphElement();
     // (Re)initialises the element for glyph: classes, width, no offset.
     virtual void setGlyphId(GlyphId glyph);
-    // Replaces the offset by the placement and adds the x advance to the
-    // width, which does not go below 0.
+    // Replaces the offset by the placement (in full layout mode, adds it to
+    // the offset of an attached mark) and adds the x advance to the width,
+    // which does not go below 0.
     virtual void adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance);
     // Puts this element's mark anchor on the base anchor of the element at
     // basePosition, which lies before this one in the same string.
@@ -150,7 +177,7 @@ public:
     uint16_t componentsAfter() const noexcept { return componentsAfter_; }
     Font* font() const noexcept { return font_; }
 
-    bool isIgnored(uint16_t lookupFlag) const;
+    bool isIgnored(const LookupFlag& lookupFlag) const;
     // Counts ligature components after this element's; marks only.
     void addComponentsAfter(uint16_t n);
     void subtractComponentsAfter(uint16_t n) { componentsAfter_ = static_cast<uint16_t>(componentsAfter_ - n); }
@@ -165,6 +192,7 @@ private:
     Font* font_;
     uint16_t advance_ = 0;
     Coordinates offset_;
+    bool attached_ = false;
 };
 
 }  // namespace OpenType

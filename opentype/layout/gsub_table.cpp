@@ -11,9 +11,10 @@ constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(
 
 }  // namespace
 
-GSUBTable::GSUBTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, makeGSUBSubtable) {}
+GSUBTable::GSUBTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, {makeGSUBSubtable, 7}) {}
 
 SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+    if (lookupType == 5 || lookupType == 6) return makeContextSubtable(lookupType == 6, format, data, lookups, font);
     switch (kind(lookupType, format)) {
         case kind(1, 1):
             return util::make_counted<SingleSubstitutionFormat1>(data, font);
@@ -25,10 +26,6 @@ SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer d
             return util::make_counted<AlternateSubstitution>(data, font);
         case kind(4, 1):
             return util::make_counted<LigatureSubstitution>(data, font);
-        case kind(5, 3):
-            return util::make_counted<ContextFormat3>(data, lookups, font);
-        case kind(6, 3):
-            return util::make_counted<ChainingContextFormat3>(data, lookups, font);
         default:
             return nullptr;
     }

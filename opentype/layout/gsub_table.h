@@ -6,7 +6,7 @@
 namespace OpenType {
 
 // The glyph substitution table: single, multiple, alternate and ligature
-// substitution and the coverage-based context lookups.
+// substitution and the context lookups.
 class GSUBTable : public LayoutTable {
 public:
     GSUBTable(Font* font, const BlockPtr& data);
@@ -14,8 +14,8 @@ public:
 };
 
 // The GSUB subtable of a (lookup type, format) pair, or null for an
-// unsupported pair: context formats 1 and 2, extension and reverse chaining
-// lookups.
+// unsupported pair: reverse chaining lookups, and in classic layout mode
+// context formats 1 and 2. Extension subtables are followed by the lookup.
 SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font);
 
 }  // namespace OpenType

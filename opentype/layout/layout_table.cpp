@@ -5,12 +5,27 @@
 #include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
 namespace {
 
 const Tag defaultLanguage("DFLT");
+
+constexpr uint32_t version10 = 0x00010000;
+// Adds the feature variations of variable fonts.
+constexpr uint32_t version11 = 0x00010001;
+
+bool readable(uint32_t version, LayoutMode mode) {
+    return version == version10 || (mode == LayoutMode::full && version == version11);
+}
+
+// The feature variations are left aside, so that the features of the default
+// instance apply; their offset must still point into the table.
+void readPastFeatureVariations(const DataPointer& table, uint32_t offset) {
+    if (offset != 0) (table + offset).readUInt32();  // majorVersion, minorVersion
+}
 
 // A tag with a 16-bit offset from base, the record form of every list here.
 template <class T>
@@ -105,18 +120,21 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory)
+LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading)
     : Table(font), font_(font), data_(data) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
-    if (version != 0x00010000) throw Exception("Unknown layout table version " + util::shared_string(version, 16));
+    if (!readable(version, font->layoutMode()))
+        throw Exception("Unknown layout table version " + util::shared_string(version, 16));
     uint16_t scriptOffset = header.readUInt16();
     uint16_t featureOffset = header.readUInt16();
     uint16_t lookupOffset = header.readUInt16();
     DataPointer start(data);
+    if (version == version11) readPastFeatureVariations(start, header.readUInt32());
     scriptList_ = readList<ScriptList>(start, scriptOffset);
     featureList_ = readList<FeatureList>(start, featureOffset);
-    lookupList_ = readList<LookupList>(start, lookupOffset, font, factory);
+    SharedStructures shared;
+    lookupList_ = readList<LookupList>(start, lookupOffset, font, reading);
 }
 
 LayoutTable::~LayoutTable() = default;

@@ -116,7 +116,7 @@ private:
 // derived table adds its tag and the factory that knows its lookup types.
 class LayoutTable : public Table {
 public:
-    LayoutTable(Font* font, const BlockPtr& data, SubtableFactory factory);
+    LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading);
     ~LayoutTable() override;
 
     // The bytes as read: layout tables are written back unchanged.

@@ -1,9 +1,12 @@
 #include "opentype/layout/lookup.h"
 
 #include <iterator>
+#include <map>
 
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -13,33 +16,80 @@ Exception lookupIndexError(uint32_t index) {
     return Exception("Lookup index " + util::shared_string(index) + " out of bounds.");
 }
 
-Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactory factory) : font_(font) {
+namespace {
+
+constexpr uint16_t useMarkFilteringSet = 0x0010;
+
+util::shared_string kindText(uint16_t type, uint16_t format) {
+    return util::shared_string(uint32_t(type)) + " subtable format " + util::shared_string(uint32_t(format));
+}
+
+}  // namespace
+
+Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupReading& reading) : font_(font) {
     DataPointer start = data;
     type_ = data.readUInt16();
     flag_ = data.readUInt16();
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, factory);
+    for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, reading);
+    complete_ = subtables_.size() == count;
+    if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
+        filtersMarks_ = true;
+        markFilteringSet_ = data.readUInt16();
+    }
 }
 
 Lookup::~Lookup() = default;
 
-void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory) {
+void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading) {
+    uint16_t type = type_;
     uint16_t format = DataPointer(subtable).readUInt16();
-    util::shared_string kind =
-        util::shared_string(uint32_t(type_)) + " subtable format " + util::shared_string(uint32_t(format));
     try {
-        SubtablePtr decoded = factory(type_, format, subtable, lookups, font_);
-        if (!decoded) throw Exception("Unknown lookup type " + kind);
-        subtables_.push_back(decoded);
+        if (type == reading.extensionType && format == 1 && font_->layoutMode() == LayoutMode::full) {
+            subtable = extended(subtable, type);
+            format = DataPointer(subtable).readUInt16();
+        }
+        subtables_.push_back(SharedStructures::decodeOnce<LookupSubtable>(
+            subtable,
+            [&](DataPointer at) {
+                SubtablePtr decoded = reading.factory(type, format, at, lookups, font_);
+                if (!decoded) throw Exception("Unknown lookup type " + kindText(type, format));
+                return decoded;
+            },
+            type));
     } catch (Exception& error) {
-        error.addMessage("This lookup " + kind + " will be ignored");
+        error.addMessage("This lookup " + kindText(type, format) + " will be ignored");
         font_->warning(util::make_counted<Exception>(error));
     }
 }
 
+// The subtable an extension subtable points to, with its type in type. An
+// extension of an extension stays of the extension type, which no factory
+// builds.
+DataPointer Lookup::extended(DataPointer extension, uint16_t& type) {
+    DataPointer data = extension;
+    data.advance(2);  // format
+    uint16_t extensionType = data.readUInt16();
+    uint32_t offset = data.readUInt32();
+    if (extendedType_ == 0) extendedType_ = extensionType;
+    if (extensionType != extendedType_) {
+        throw Exception("Extension subtable of lookup type " + util::shared_string(uint32_t(extensionType)) +
+                        " in a lookup of type " + util::shared_string(uint32_t(extendedType_)));
+    }
+    type = extensionType;
+    return extension + offset;
+}
+
+// Mark glyph sets are looked up when the lookup runs: GDEF is decoded on its
+// first use.
+LookupFlag Lookup::iteratorFlag() const {
+    return filtersMarks_ ? LookupFlag(flag_, font_->markGlyphSet(markFilteringSet_)) : LookupFlag(flag_);
+}
+
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
+        current.string()->spend();
         Iterator position = current;
         runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
         if (current == last || current == end) return;
@@ -47,30 +97,44 @@ void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator e
 }
 
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
-    Iterator end = string.end(flag_);
+    LookupFlag flag = iteratorFlag();
+    Iterator end = string.end(flag);
     // The start is taken afresh for every call: a subtable may have deleted
     // the first element, or turned it into one the flag ignores, and the start
     // must stay a position that backtracking can stop at.
     for (const SubtablePtr& subtable : subtables_) {
-        Iterator current = string.begin(flag_);
-        while (current != end) subtable->apply(string.begin(flag_), current, end, end, selector);
+        Iterator current = string.begin(flag);
+        while (current != end) {
+            string.spend();
+            subtable->apply(string.begin(flag), current, end, end, selector);
+        }
     }
 }
 
-LookupList::LookupList(DataPointer data, Font* font, SubtableFactory factory) {
+LookupList::LookupList(DataPointer data, Font* font, const LookupReading& reading) : font_(font) {
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i)
-        lookups_.push_back(util::make_counted<Lookup>(start + data.readUInt16(), font, this, factory));
+    // Offsets that repeat share one lookup. One that left subtables out is
+    // read again, so that each reference gives its warnings.
+    std::map<uint16_t, LookupPtr> complete;
+    for (uint16_t i = 0; i < count; ++i) {
+        uint16_t offset = data.readUInt16();
+        auto found = complete.find(offset);
+        if (found != complete.end()) {
+            lookups_.push_back(found->second);
+            continue;
+        }
+        lookups_.push_back(util::make_counted<Lookup>(start + offset, font, this, reading));
+        if (lookups_.back()->complete()) complete.emplace(offset, lookups_.back());
+    }
 }
 
 void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                          AlternateSelector& selector) {
     if (index >= lookups_.size()) throw lookupIndexError(index);
-    if (nestingDepth_ == maxNestingDepth)
+    if (nestingDepth_ == limits::maxLookupNesting)
         throw Exception("Lookup index " + util::shared_string(uint32_t(index)) + " nested too deeply");
-    if (++nestedApplications_ > maxNestedApplications) throw Exception("Nested lookups applied too often");
     ++nestingDepth_;
     struct Unnest {
         uint32_t& depth;
@@ -80,7 +144,6 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
 }
 
 void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    nestedApplications_ = 0;
     for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
         if (flags[i]) lookups_[i]->apply(string, selector);
 }

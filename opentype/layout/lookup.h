@@ -36,13 +36,20 @@ using SubtablePtr = util::counted_ptr<LookupSubtable>;
 using SubtableFactory = SubtablePtr (*)(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
                                         Font* font);
 
+// How a table's lookups are read: the factory of its subtables and the lookup
+// type of its extension subtables, which full layout mode follows.
+struct LookupReading {
+    SubtableFactory factory;
+    uint16_t extensionType;
+};
+
 // A typed list of subtables sharing one lookup flag.
 class Lookup {
 public:
     using Iterator = GlyphString::Iterator;
 
     // Subtables the factory cannot build are left out with a warning.
-    Lookup(DataPointer data, Font* font, LookupList* lookups, SubtableFactory factory);
+    Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupReading& reading);
     virtual ~Lookup();
     // Tries every subtable at current; the caller's current does not move.
     virtual void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector);
@@ -52,14 +59,24 @@ public:
     uint16_t type() const noexcept { return type_; }
     uint16_t flag() const noexcept { return flag_; }
     const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
+    // Whether every subtable was read, none left out with a warning.
+    bool complete() const noexcept { return complete_; }
 
 private:
-    void readSubtable(DataPointer subtable, LookupList* lookups, SubtableFactory factory);
+    void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
+    DataPointer extended(DataPointer extension, uint16_t& type);
+    LookupFlag iteratorFlag() const;
 
     Font* font_;
     uint16_t type_;
     uint16_t flag_;
+    // Full mode only: the GDEF mark glyph set that flag bit 0x0010 selects,
+    // and the type that the lookup's extension subtables share.
+    bool filtersMarks_ = false;
+    uint16_t markFilteringSet_ = 0;
+    uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
+    bool complete_ = false;
 };
 
 using LookupPtr = util::counted_ptr<Lookup>;
@@ -68,16 +85,11 @@ class LookupList {
 public:
     using Iterator = GlyphString::Iterator;
 
-    // Context lookups name the lookups they nest by index, so a damaged table
-    // can make them nest without end or fan out without bound; application
-    // stops with an error beyond these limits.
-    static constexpr uint32_t maxNestingDepth = 64;
-    static constexpr uint32_t maxNestedApplications = 1000000;
-
     LookupList() = default;
-    LookupList(DataPointer data, Font* font, SubtableFactory factory);
+    LookupList(DataPointer data, Font* font, const LookupReading& reading);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
+    Font* font() const noexcept { return font_; }
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
@@ -85,9 +97,9 @@ public:
     void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
+    Font* font_ = nullptr;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
-    uint32_t nestedApplications_ = 0;
 };
 
 // "Lookup index <index> out of bounds."

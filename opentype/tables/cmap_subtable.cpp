@@ -1,6 +1,7 @@
 #include "opentype/tables/cmap_subtable.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
@@ -181,9 +182,13 @@ constexpr uint32_t format4HeaderSize = 16;
 
 // The glyph each code gets, -1 for none; the first segment covering a code
 // wins, so segments out of order or overlapping still map each code once.
+// Codes already mapped are stepped over in runs, so that thousands of
+// segments over the same codes cost their number, not their lengths.
 class Format4Decoder {
 public:
-    explicit Format4Decoder(FontFile* font) : font_(font), glyphs_(highestBmpCode + 1, -1) {}
+    explicit Format4Decoder(FontFile* font) : font_(font), glyphs_(highestBmpCode + 1, -1), skip_(highestBmpCode + 2) {
+        for (uint32_t code = 0; code < skip_.size(); ++code) skip_[code] = code;
+    }
 
     void readSegments(DataPointer data);
     // The mapped codes in code order, without 0xFFFF: that code belongs to
@@ -191,12 +196,19 @@ public:
     std::vector<CodeMapping> entries() const;
 
 private:
-    void append(uint32_t code, GlyphId glyph);
+    // Calls glyphOf(code) for every code from start to end that no segment
+    // before has mapped, and maps it to the result.
+    template <class GlyphOf>
+    void mapSegment(uint16_t start, uint16_t end, GlyphOf glyphOf);
+    // The first code from code on that is not mapped yet (0x10000 when none).
+    uint32_t nextUnmapped(uint32_t code);
     void readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta);
     void readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs);
 
     FontFile* font_;
     std::vector<int32_t> glyphs_;
+    // skip_[code] is code while it is unmapped, else a later code to go on from.
+    std::vector<uint32_t> skip_;
     bool anyAppended_ = false;
     CodeMapping lastAppended_{0, 0};
 };
@@ -225,21 +237,40 @@ void Format4Decoder::readSegments(DataPointer data) {
         throw Exception("Last segment subtable segment should map 0xFFFF to 0");
 }
 
+template <class GlyphOf>
+void Format4Decoder::mapSegment(uint16_t start, uint16_t end, GlyphOf glyphOf) {
+    if (start > end) return;
+    for (uint32_t code = nextUnmapped(start); code <= end; code = nextUnmapped(code + 1)) {
+        glyphs_[code] = glyphOf(code);
+        skip_[code] = code + 1;
+    }
+    anyAppended_ = true;
+    lastAppended_ = CodeMapping{end, glyphOf(end)};
+}
+
+uint32_t Format4Decoder::nextUnmapped(uint32_t code) {
+    uint32_t found = code;
+    while (skip_[found] != found) found = skip_[found];
+    // Every code passed on the way now leads straight to the one found.
+    while (skip_[code] != found) code = std::exchange(skip_[code], found);
+    return found;
+}
+
 void Format4Decoder::readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta) {
-    for (uint32_t code = start; code <= end; ++code) append(code, static_cast<GlyphId>(code + delta));
+    mapSegment(start, end, [delta](uint32_t code) { return static_cast<GlyphId>(code + delta); });
 }
 
 void Format4Decoder::readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs) {
-    for (uint32_t code = start; code <= end; ++code) {
-        uint16_t glyph = glyphs.readUInt16();
-        append(code, glyph == 0 ? GlyphId(0) : static_cast<GlyphId>(glyph + delta));
-    }
-}
-
-void Format4Decoder::append(uint32_t code, GlyphId glyph) {
-    if (glyphs_[code] < 0) glyphs_[code] = glyph;
-    anyAppended_ = true;
-    lastAppended_ = CodeMapping{code, glyph};
+    if (start > end) return;
+    // A glyph array cut short fails at its first missing glyph, whether or
+    // not an earlier segment has mapped that code.
+    uint32_t length = glyphs.block()->length();
+    uint32_t available = glyphs.offset() < length ? (length - glyphs.offset()) / 2 : 0;
+    if (available <= uint32_t(end - start)) (glyphs + 2 * available).readUInt16();
+    mapSegment(start, end, [&](uint32_t code) {
+        uint16_t glyph = (glyphs + 2 * (code - start)).readUInt16();
+        return glyph == 0 ? GlyphId(0) : static_cast<GlyphId>(glyph + delta);
+    });
 }
 
 std::vector<CodeMapping> Format4Decoder::entries() const {

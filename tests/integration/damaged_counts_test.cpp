@@ -4,7 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -53,13 +52,9 @@ FontBuilder tinyFont(uint16_t numGlyphs = 3) {
 
 // Data files under which the tool shapes U+0100 from 'A' and 'B'.
 std::string workingDirectory(const Bytes& font) {
-    std::string directory = temporaryDirectory();
-    writeFile(directory + "/input.ttf", font.data());
-    for (const auto& [name, text] :
-         {std::pair("UnicodeData.txt", "0100;TEST;Lu;0;L;0041 0042;;;;N;;;;;\n"),
-          std::pair("glyphlist.txt", "Amacron;0100\n"), std::pair("UnicodeRanges.txt", "0100-017F latn DFLT test\n")})
-        writeFile(directory + "/" + name, std::vector<uint8_t>(text, text + std::strlen(text)));
-    return directory;
+    return runDirectory(font.data(), {{"UnicodeData.txt", "0100;TEST;Lu;0;L;0041 0042;;;;N;;;;;\n"},
+                                      {"glyphlist.txt", "Amacron;0100\n"},
+                                      {"UnicodeRanges.txt", "0100-017F latn DFLT test\n"}});
 }
 
 BoundedRun runOn(const Bytes& font) {

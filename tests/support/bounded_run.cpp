@@ -15,6 +15,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "support/font_builder.h"
+
 #if defined(__SANITIZE_ADDRESS__)
 #define QUILVANE_TESTS_UNDER_ASAN 1
 #elif defined(__has_feature)
@@ -188,6 +190,15 @@ std::string toolEndingFault(const BoundedRun& run, const std::string& outputArgu
     if (!startsWith(last, "Error: ")) return "last line neither success nor error: " + last;
     if (last == "Error: Out of memory.") return "ran out of memory";
     return run.status == 255 ? "" : "status " + std::to_string(run.status) + " after the error line";
+}
+
+std::string runDirectory(const std::vector<uint8_t>& font,
+                         const std::vector<std::pair<std::string, std::string>>& textFiles) {
+    std::string directory = temporaryDirectory();
+    writeFile(directory + "/input.ttf", font);
+    for (const auto& [name, text] : textFiles)
+        writeFile(directory + "/" + name, std::vector<uint8_t>(text.begin(), text.end()));
+    return directory;
 }
 
 bool linkRealDataFiles(const std::string& directory) {

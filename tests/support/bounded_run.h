@@ -2,6 +2,7 @@
 #define TESTS_SUPPORT_BOUNDED_RUN_H
 
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace testing_support {
@@ -32,6 +33,11 @@ BoundedRun runQuilvaneBounded(const std::string& directory, const std::string& i
 // nothing on standard error, no signal, no time-out. Returns what is wrong,
 // or "" when nothing is.
 std::string toolEndingFault(const BoundedRun& run, const std::string& outputArgument);
+
+// A fresh temporary directory holding font as "input.ttf" and each named
+// text file, for a run of quilvane.
+std::string runDirectory(const std::vector<uint8_t>& font,
+                         const std::vector<std::pair<std::string, std::string>>& textFiles);
 
 // Links the real data files into directory ("UnicodeData.txt" and
 // "glyphlist.txt" from their Debian packages, the project's

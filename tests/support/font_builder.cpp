@@ -1,5 +1,6 @@
 #include "support/font_builder.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -10,16 +11,22 @@ namespace testing_support {
 
 Bytes FontBuilder::build(uint32_t sfntVersion) const {
     uint16_t numTables = static_cast<uint16_t>(tables_.size());
+    std::vector<const std::pair<const std::string, Bytes>*> dataOrder;
+    for (const auto& table : tables_) dataOrder.push_back(&table);
+    if (dataReversed_) std::reverse(dataOrder.begin(), dataOrder.end());
+    std::map<std::string, uint32_t> offsets;
+    uint32_t offset = 12 + 16u * numTables;
+    for (const auto* table : dataOrder) {
+        offsets[table->first] = offset;
+        offset += (static_cast<uint32_t>(table->second.size()) + 3) & ~3u;
+    }
     Bytes file;
     file.u32(sfntVersion).u16(numTables).u16(0).u16(0).u16(0);
-    uint32_t offset = 12 + 16u * numTables;
-    for (const auto& [tag, bytes] : tables_) {
-        file.tag(tag.c_str()).u32(0).u32(offset).u32(static_cast<uint32_t>(bytes.size()));
-        offset += (static_cast<uint32_t>(bytes.size()) + 3) & ~3u;
-    }
-    for (const auto& [tag, bytes] : tables_) {
-        file.append(bytes);
-        file.zeros((4 - bytes.size() % 4) % 4);
+    for (const auto& [tag, bytes] : tables_)
+        file.tag(tag.c_str()).u32(0).u32(offsets[tag]).u32(static_cast<uint32_t>(bytes.size()));
+    for (const auto* table : dataOrder) {
+        file.append(table->second);
+        file.zeros((4 - table->second.size() % 4) % 4);
     }
     return file;
 }

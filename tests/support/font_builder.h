@@ -24,12 +24,20 @@ public:
         return *this;
     }
 
+    // Lays the table data out in reverse tag order, the directory staying in
+    // tag order.
+    FontBuilder& dataInReverseOrder() {
+        dataReversed_ = true;
+        return *this;
+    }
+
     Bytes build(uint32_t sfntVersion = 0x00010000) const;
     // Writes the file into a fresh temporary directory and returns its path.
     std::string write(const std::string& name = "font.ttf", uint32_t sfntVersion = 0x00010000) const;
 
 private:
     std::map<std::string, Bytes> tables_;
+    bool dataReversed_ = false;
 };
 
 // Code point to glyph index.

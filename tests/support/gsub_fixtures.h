@@ -105,7 +105,9 @@ private:
 // and ready for shaping. Glyph g comes from code point 0x40 + g.
 class GsubFont {
 public:
-    explicit GsubFont(const Bytes& gsub, uint16_t glyphCount = 40, const Bytes& gdef = Bytes()) {
+    explicit GsubFont(const Bytes& gsub, uint16_t glyphCount = 40, const Bytes& gdef = Bytes(),
+                      OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic)
+        : font(layoutMode) {
         FontBuilder builder = minimalFont(glyphCount);
         if (gsub.size() != 0) builder.table("GSUB", gsub);
         if (gdef.size() != 0) builder.table("GDEF", gdef);

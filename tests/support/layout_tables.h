@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <vector>
 
 #include "support/bytes.h"
 
@@ -35,6 +36,25 @@ inline Bytes gdefTable(const Bytes& glyphClassDef, const Bytes& markAttachClassD
         .u16(markAttachOffset)
         .append(glyphClassDef)
         .append(markAttachClassDef);
+}
+
+// A version 1.2 'GDEF' table with a glyph class definition and mark glyph
+// sets (version 1.3 adds an item variation store offset of 0).
+inline Bytes gdefTableWithMarkSets(const Bytes& glyphClassDef, const std::vector<std::vector<uint16_t>>& markSets,
+                                   uint32_t version = 0x00010002) {
+    uint32_t headerSize = version == 0x00010003 ? 18 : 14;
+    uint32_t setsOffset = headerSize + uint32_t(glyphClassDef.size());
+    Bytes header = Bytes().u32(version).u16(headerSize).u16(0).u16(0).u16(0).u16(setsOffset);
+    if (version == 0x00010003) header.u32(0);
+    Bytes sets = Bytes().u16(1).u16(static_cast<uint32_t>(markSets.size()));
+    uint32_t coverageOffset = 4 + 4 * uint32_t(markSets.size());
+    Bytes coverages;
+    for (const std::vector<uint16_t>& glyphs : markSets) {
+        sets.u32(coverageOffset + uint32_t(coverages.size()));
+        coverages.u16(1).u16(static_cast<uint32_t>(glyphs.size()));
+        for (uint16_t glyph : glyphs) coverages.u16(glyph);
+    }
+    return header.append(glyphClassDef).append(sets).append(coverages);
 }
 
 }  // namespace testing_support

@@ -12,6 +12,9 @@ namespace testing_support {
 // which warnings were sent and in what order.
 class RecordingFont : public OpenType::Font {
 public:
+    explicit RecordingFont(OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic)
+        : OpenType::Font(layoutMode) {}
+
     void warning(const util::counted_ptr<OpenType::Exception>& warning) override {
         util::shared_string text = warning->text();
         warnings.emplace_back(text.begin(), text.end());

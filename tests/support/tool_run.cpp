@@ -18,8 +18,8 @@ ToolRun runCommand(const std::string& command) {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-ToolRun runQuilvane(const std::string& directory, const std::string& arguments) {
-    return runCommand("cd '" + directory + "' && '" QUILVANE_BINARY "' " + arguments);
+ToolRun runQuilvane(const std::string& directory, const std::string& arguments, const std::string& environment) {
+    return runCommand("cd '" + directory + "' && " + environment + " '" QUILVANE_BINARY "' " + arguments);
 }
 
 }  // namespace testing_support

@@ -13,10 +13,10 @@ struct ToolRun {
 // Runs a shell command, its standard error folded into the output.
 ToolRun runCommand(const std::string& command);
 
-// Runs the built quilvane in directory with the given (shell-quoted) arguments.
-// Standard error is folded into the output, so a stray diagnostic shows up in
-// a comparison.
-ToolRun runQuilvane(const std::string& directory, const std::string& arguments);
+// Runs the built quilvane in directory with the given (shell-quoted) arguments
+// and environment assignments ("QUILVANE_LAYOUT=full"). Standard error is
+// folded into the output, so a stray diagnostic shows up in a comparison.
+ToolRun runQuilvane(const std::string& directory, const std::string& arguments, const std::string& environment = "");
 
 }  // namespace testing_support
 

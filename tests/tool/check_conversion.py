@@ -245,6 +245,8 @@ class ShapingCheck:
         self.input_path, self.original, self.converted, self.reduced_path = \
             input_path, original, converted, reduced_path
         self.glyph_classes = original["GDEF"].table.GlyphClassDef.classDefs if "GDEF" in original else {}
+        self.scripts = {tag: {record.ScriptTag for record in original[tag].table.ScriptList.ScriptRecord}
+                        for tag in ("GSUB", "GPOS") if tag in original and original[tag].table.ScriptList}
         self.tally = collections.Counter()
 
     def run(self, script, language, features, characters):
@@ -256,15 +258,16 @@ class ShapingCheck:
         reduced = shape(self.reduced_path, self.original, script, language, features, texts)
         lookups = selected_lookups(self.original, "GPOS", script, language, features) \
             if "GPOS" in self.original else []
+        lacked = not any(script in scripts for scripts in self.scripts.values())
         for code, full_records, records in zip(codes, full, reduced):
             if full_records != records:
                 # The lookups that HarfBuzz applies beyond the engine's (for
                 # example ccmp's class-based chaining context substitutions
                 # that turn marks over capitals into their capital forms).
                 self.tally["with the ignored subtables HarfBuzz shapes otherwise"] += 1
-            self.compare(f"U+{code:04X}", records, characters[code][1], lookups)
+            self.compare(f"U+{code:04X}", records, characters[code][1], lookups, lacked)
 
-    def compare(self, label, records, glyph_name, lookups):
+    def compare(self, label, records, glyph_name, lookups, lacked):
         expected, advance = harfbuzz_placement(records, self.converted)
         actual = composite_placement(glyph_name, self.converted)
         self.tally["composites"] += 1
@@ -286,6 +289,10 @@ class ShapingCheck:
             agree = False
             if self.attached_to_unclassified_mark(records, index, actual[:position], (x, y), lookups):
                 self.tally["allowed: attached to a preceding mark that GDEF does not class as a mark"] += 1
+            elif lacked:
+                # The engine applies no lookups for a script the font does not
+                # list; HarfBuzz falls back to the lookups of 'DFLT' or 'latn'.
+                self.tally["allowed: the font lacks the script, whose lookups HarfBuzz takes from another"] += 1
             else:
                 kind = "point-matched " if point_matched else ""
                 problem(f"{label}: {kind}{name} at ({x}, {y}), HarfBuzz at ({hx}, {hy})")

@@ -7,10 +7,14 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "opentype/glyf/component.h"
 #include "opentype/glyf/glyph.h"
 #include "support/data_files.h"
+#include "support/gpos_fixtures.h"
+#include "support/gsub_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
@@ -277,6 +281,76 @@ TEST_F(ToolRunTest, AFileSizeLimitEndsInAnErrorAndLeavesNoTemporaryFile) {
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names,
               (std::vector<std::string>{"UnicodeData.txt", "UnicodeRanges.txt", "glyphlist.txt", "in.ttf", "out.ttf"}));
+}
+
+// A font whose layout uses every format that only full layout mode reads.
+// Glyph 3 is a second ring, into which context format 1 substitution turns the
+// ring after an A.
+testing_support::Bytes fullLayoutFont() {
+    using namespace testing_support;
+    Bytes gdef = gdefTableWithMarkSets(classDefFormat2({{1, 1, 1}, {2, 3, 3}}), {{2, 3}});
+    LookupBytes ringAfterA{5, 0, {glyphContextBytes(false, {{1, {{{1, 2}, {{1, 3}}}}}})}};
+    LookupBytes classRules{6, 0, {classContextBytes(true, {1}, {classDefFormat2({{1, 1, 1}})}, {{}, {{{1}, {}}}})}};
+    LookupBytes extension{7, 0x0010, {extensionBytes(1, singleFormat2Bytes({{3, 3}}))}, 0};
+    LookupBytes toSecondRing{1, 0, {singleFormat2Bytes({{2, 3}})}};
+    Bytes gsub = layoutTableBytes({{"ccmp", {0, 1, 2}}}, {ringAfterA, classRules, extension, toSecondRing});
+    // The rings attach to the A through an extension lookup; a context
+    // format 2 positioning then moves the attached ring right by 10.
+    Bytes ringsOnA = markBaseBytes({{2, {0, {50, 0}}}, {3, {0, {50, 0}}}}, {{1, {Point{300, 700}}}}, 1);
+    Bytes moveRing = OffsetBytes().u16(1).offset(coverageBytes({3})).u16(0x0001).u16(10).bytes();
+    LookupBytes attach{9, 0, {extensionBytes(4, ringsOnA)}};
+    LookupBytes moveAttached{
+        7, 0, {classContextBytes(false, {1}, {classDefFormat2({{3, 3, 1}})}, {{{{0, 1}, {{1, 2}}}}})}};
+    Bytes gpos = layoutTableBytes({{"mark", {0, 1}}}, {attach, moveAttached, {1, 0, {moveRing}}});
+    return outlineFont({{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}, {3, 90, 0, 90}}, {{0x41, 1}, {0x30A, 2}})
+        .table("GDEF", gdef)
+        .table("GSUB", gsub)
+        .table("GPOS", gpos)
+        .build();
+}
+
+// (glyph, x, y) of each component of the composite that the output at path
+// maps code point to.
+std::vector<std::vector<int>> components(const std::string& path, uint32_t codePoint) {
+    testing_support::RecordingFont font;
+    font.read(path.c_str());
+    std::vector<std::vector<int>> result;
+    for (const OpenType::ComponentPtr& component : *font.glyph(font.charToGlyph(codePoint))->components())
+        result.push_back({component->glyphIndex(), component->offset().dx, component->offset().dy});
+    return result;
+}
+
+TEST_F(ToolRunTest, ClassicModeIgnoresWhatOnlyFullModeReads) {
+    testing_support::writeFile(directory + "/in.ttf", fullLayoutFont().data());
+    const std::string gdefWarning =
+        "Warning: Font \"in.ttf\", extracting 'GDEF' table: Unknown table version: 10002.\n";
+    auto dropped = [](const char* table, const char* kind) {
+        return std::string("Warning: Font \"in.ttf\", extracting '") + table + "' table: Unknown lookup type " + kind +
+               "; This lookup " + kind + " will be ignored.\n";
+    };
+    const std::string classicOutput = "Making legacy composite characters...\n" +
+                                      dropped("GSUB", "5 subtable format 1") + dropped("GSUB", "6 subtable format 2") +
+                                      dropped("GSUB", "7 subtable format 1") + dropped("GPOS", "9 subtable format 1") +
+                                      dropped("GPOS", "7 subtable format 2") + gdefWarning + gdefWarning +
+                                      "Legacy OpenType font successfully written to out.ttf.\n";
+    std::vector<uint8_t> classicFont;
+    for (const char* environment : {"", "QUILVANE_LAYOUT=", "QUILVANE_LAYOUT=classic"}) {
+        testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf", environment);
+        EXPECT_EQ(run.status, 0) << environment;
+        EXPECT_EQ(run.output, classicOutput) << environment;
+        std::vector<uint8_t> written = testing_support::readFile(directory + "/out.ttf");
+        if (classicFont.empty()) classicFont = written;
+        EXPECT_EQ(written, classicFont) << environment;
+    }
+    // Unattached, the ring follows the A's advance.
+    EXPECT_EQ(components(directory + "/out.ttf", 0xC5), (std::vector<std::vector<int>>{{1, 0, 0}, {2, 600, 0}}));
+
+    testing_support::ToolRun full = testing_support::runQuilvane(directory, "in.ttf out.ttf", "QUILVANE_LAYOUT=full");
+    EXPECT_EQ(full.output,
+              "Making legacy composite characters...\nLegacy OpenType font successfully written to out.ttf.\n");
+    // The second ring, its anchor (50, 0) on the A's (300, 700), then 10 right.
+    EXPECT_EQ(components(directory + "/out.ttf", 0xC5),
+              (std::vector<std::vector<int>>{{1, 0, 0}, {3, 300 - 50 + 10, 700}}));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -61,13 +62,28 @@ TEST(DataFile, MissingAndUnreadableFilesFail) {
               "Reading from file \"" + directory + "\": Error reading file.");
 }
 
+TEST(DataFile, FilesThatCannotBeSizedOrAreVastAreNotRead) {
+    std::string directory = testing_support::temporaryDirectory();
+    std::string device = directory + "/device.txt";
+    std::filesystem::create_symlink("/dev/zero", device);
+    // Sparse: its quarter of a gigabyte takes no disk space.
+    std::string vast = directory + "/vast.txt";
+    testing_support::writeFile(vast, {'l', 'i', 'n', 'e', ';', '\n'});
+    std::filesystem::resize_file(vast, (uint64_t(256) << 20) + 1);
+    for (const std::string& path : {device, vast})
+        EXPECT_EQ(readingError([&] { linesOf(path); }), "Reading from file \"" + path + "\": Error reading file.")
+            << path;
+    std::filesystem::remove_all(directory);
+}
+
 TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {
     std::string path = writeTextFile("glyphlist.txt", "A;0041\nB\n");
     const char* argv[] = {"quilvane", path.c_str(), "out.ttf"};
     testing::internal::CaptureStdout();
-    int status = runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&) {
-        readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
-    });
+    int status =
+        runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&, OpenType::LayoutMode) {
+            readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
+        });
     EXPECT_EQ(status, -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: Reading from file \"" + path + "\": Invalid file format.\n");

@@ -38,6 +38,27 @@ TEST(EntryPoint, CffFontIsRejected) {
     EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Unknown sfnt version: 4F54544F.\n");
 }
 
+TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
+    std::string directory = testing_support::temporaryDirectory();
+    const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
+    struct Case {
+        const char* environment;
+        std::string output;
+    } cases[] = {
+        {"", missingFont},
+        {"QUILVANE_LAYOUT=", missingFont},
+        {"QUILVANE_LAYOUT=classic", missingFont},
+        {"QUILVANE_LAYOUT=full", missingFont},
+        {"QUILVANE_LAYOUT=Full", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
+        {"QUILVANE_LAYOUT='full '", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"full \".\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
+        EXPECT_EQ(run.status, 255) << c.environment;
+        EXPECT_EQ(run.output, c.output) << c.environment;
+    }
+}
+
 struct InProcessRun {
     int status;
     std::string output;
@@ -51,7 +72,7 @@ InProcessRun runWith(Conversion convert) {
 }
 
 TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
-    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&) {});
+    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
 }
@@ -61,11 +82,15 @@ TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
         Conversion convert;
         const char* output;
     } cases[] = {
-        {[](const util::shared_string&, const util::shared_string&) { throw OpenType::Exception("broken"); },
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+             throw OpenType::Exception("broken");
+         },
          "Error: : broken.\n"},
-        {[](const util::shared_string&, const util::shared_string&) { util::checked_int16(40000); },
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+             util::checked_int16(40000);
+         },
          "Error: A value in the font is out of the range it must lie in.\n"},
-        {[](const util::shared_string&, const util::shared_string&) { throw std::bad_alloc(); },
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) { throw std::bad_alloc(); },
          "Error: Out of memory.\n"},
     };
     for (const Case& c : cases) {

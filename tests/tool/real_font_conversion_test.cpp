@@ -1,18 +1,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "support/font_builder.h"
 #include "support/tool_run.h"
 
 // The tool's whole job on installed fonts with their precomposed mappings
-// removed: the run, the validity of the output, what it keeps of the input
-// and where its composites put their components compared with HarfBuzz.
+// removed, in either layout mode: the run, the validity of the output, what
+// it keeps of the input and where its composites put their components
+// compared with HarfBuzz.
 
 namespace {
 
@@ -63,45 +66,79 @@ struct Conversion {
     std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
 };
 
-Conversion convert(const std::string& font, const std::string& ranges) {
+// layout is the QUILVANE_LAYOUT value, "" for the default.
+Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges) {
     Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
     const std::string& directory = conversion.directory;
     runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
     writeText(directory + "/UnicodeRanges.txt", ranges);
     conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
                                       conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
-    conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf");
+    std::string environment = layout.empty() ? "" : "QUILVANE_LAYOUT=" + layout;
+    conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf", environment);
     writeText(directory + "/printed.txt", conversion.run.output);
     return conversion;
 }
 
-// One conversion over the default ranges per font, shared by its tests.
-const Conversion& defaultConversion(const std::string& font) {
-    static std::map<std::string, Conversion> conversions;
-    auto found = conversions.find(font);
+// One conversion over the default ranges per font and mode, shared by its
+// tests.
+const Conversion& defaultConversion(const std::string& font, const std::string& layout) {
+    static std::map<std::pair<std::string, std::string>, Conversion> conversions;
+    auto found = conversions.find({font, layout});
     if (found == conversions.end()) {
         std::vector<uint8_t> ranges = testing_support::readFile(defaultRanges);
-        found = conversions.emplace(font, convert(font, std::string(ranges.begin(), ranges.end()))).first;
+        Conversion conversion = convert(font, layout, std::string(ranges.begin(), ranges.end()));
+        found = conversions.emplace(std::make_pair(font, layout), conversion).first;
     }
     return found->second;
 }
 
+// A font that a script makes from an installed one (script input output),
+// made once per script and font.
+struct MadeFont {
+    std::string path;
+    ToolRun making;
+};
+
+const MadeFont& madeFont(const std::string& maker, const std::string& installed) {
+    static std::map<std::pair<std::string, std::string>, MadeFont> fonts;
+    auto found = fonts.find({maker, installed});
+    if (found == fonts.end()) {
+        const std::string path = testing_support::temporaryDirectory() + "/made.ttf";
+        ToolRun making = runCommand(script(maker) + quoted(installed) + " " + quoted(path));
+        found = fonts.emplace(std::make_pair(maker, installed), MadeFont{path, making}).first;
+    }
+    return found->second;
+}
+
+const char* const currentToolsMaker = "tests/tool/make_current_font.py";
+
 struct InstalledFont {
     const char* name;
     const char* path;
+    const char* layout;
+    // The script that makes the test's font from the installed one, if any.
+    const char* maker = nullptr;
 };
 
 class RealFontConversion : public testing::TestWithParam<InstalledFont> {
 protected:
     void SetUp() override {
-        std::string missing = missingPrerequisite(font());
+        std::string missing = missingPrerequisite(GetParam().path);
         if (!missing.empty()) GTEST_SKIP() << missing;
+        if (GetParam().maker != nullptr) {
+            const ToolRun& making = madeFont(GetParam().maker, GetParam().path).making;
+            ASSERT_EQ(making.status, 0) << making.output;
+        }
     }
 
-    std::string font() const { return GetParam().path; }
+    std::string font() const {
+        return GetParam().maker != nullptr ? madeFont(GetParam().maker, GetParam().path).path : GetParam().path;
+    }
+    std::string layout() const { return GetParam().layout; }
 
     const Conversion& conversion() const {
-        const Conversion& conversion = defaultConversion(font());
+        const Conversion& conversion = defaultConversion(font(), layout());
         EXPECT_EQ(conversion.stripping.status, 0) << conversion.stripping.output;
         return conversion;
     }
@@ -155,7 +192,7 @@ TEST_P(RealFontConversion, ComponentsSitWhereHarfBuzzPlacesTheGlyphs) {
 // Without a range nothing is built and no glyph is decoded: the output holds
 // the input's tables as read, laid out and checksummed anew.
 TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
-    Conversion empty = convert(font(), "# No ranges: every character is left alone.\n");
+    Conversion empty = convert(font(), layout(), "# No ranges: every character is left alone.\n");
     ASSERT_EQ(empty.stripping.status, 0) << empty.stripping.output;
     EXPECT_EQ(empty.run.status, 0);
     EXPECT_EQ(empty.run.output, "Making legacy composite characters...\n" + successLine + "\n");
@@ -164,16 +201,64 @@ TEST_P(RealFontConversion, RangesOfCommentsOnlyOnlyRebuildTheFont) {
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
+// Layout "" is the default, classic mode. Full layout mode runs on fonts
+// whose lookups classic mode partly refuses: extension lookups (Noto),
+// class-based chaining context substitution (DejaVu), GDEF 1.2 with mark
+// filtering sets (Charis SIL, Gentium Plus).
 const InstalledFont fonts[] = {
-    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf"},
+    {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", ""},
     // Its one mark-to-base subtable gives many bases no anchor (offset 0) for
     // some mark classes.
-    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf"},
-    {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf"},
-    {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"},
+    {"DejaVuSerif", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", ""},
+    {"FreeSans", "/usr/share/fonts/truetype/freefont/FreeSans.ttf", ""},
+    {"LiberationSans", "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", ""},
     // Its 'GSUB' has no lookups and gives 0 for the LookupList offset.
-    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf"},
+    {"NotoSansOsage", "/usr/share/fonts/truetype/noto/NotoSansOsage-Regular.ttf", ""},
+    {"DejaVuSansFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full"},
+    {"DejaVuSerifFull", "/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", "full"},
+    {"NotoSansFull", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},
+    {"NotoSerifFull", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", "full"},
+    {"CharisSILFull", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", "full"},
+    {"GentiumPlusFull", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "full"},
+    // Layout tables 1.1 with feature variations, coverage ranges that share
+    // a glyph and the sfnt version 'true', as current tools make fonts.
+    {"DejaVuSansCurrentToolsFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full", currentToolsMaker},
 };
+
+// What classic mode refuses in the font as current tools make it, and full
+// mode reads: the run starts only in full mode, says how it read the mark
+// coverage, writes the sfnt version back and OTS keeps every table but
+// FontForge's time stamps ('FFTM'), which it never passes.
+TEST(CurrentToolsFont, FullModeReadsWhatClassicModeRefuses) {
+    const std::string installed = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string missing = missingPrerequisite(installed);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    const MadeFont& made = madeFont(currentToolsMaker, installed);
+    ASSERT_EQ(made.making.status, 0) << made.making.output;
+    EXPECT_EQ(made.making.output, "touching ranges 1297 to 1301 and 1301 to 1305\n");
+
+    Conversion classic = convert(made.path, "", "# No ranges are needed to refuse the font.\n");
+    EXPECT_EQ(classic.run.status, 255);
+    EXPECT_EQ(classic.run.output, "Error: Font \"input.ttf\", reading from file: Unknown sfnt version: 74727565.\n");
+
+    const Conversion& full = defaultConversion(made.path, "full");
+    std::vector<std::string> printed = lines(full.run.output);
+    EXPECT_EQ(std::count(printed.begin(), printed.end(),
+                         "Warning: Font \"input.ttf\", extracting 'GPOS' table, Reading mark to base positioning "
+                         "format 1 table: Coverage table ranges should be in increasing order: 1297 to 1301 comes "
+                         "before 1301 to 1305; Each glyph takes the coverage index of the first range that covers it."),
+              1)
+        << full.run.output;
+    std::vector<uint8_t> output = testing_support::readFile(full.directory + "/output.ttf");
+    EXPECT_EQ(std::string(output.begin(), output.begin() + std::min<size_t>(4, output.size())), "true");
+    ToolRun ots = runCommand("ots-sanitize " + full.path("output.ttf") + " " + full.path("ots.ttf"));
+    ASSERT_EQ(ots.status, 0) << ots.output;
+    ToolRun dropped = runCommand(python +
+                                 "-c 'import sys; from fontTools.ttLib import TTFont; "
+                                 "print(*sorted(set(TTFont(sys.argv[1]).keys()) - set(TTFont(sys.argv[2]).keys())))' " +
+                                 full.path("output.ttf") + " " + full.path("ots.ttf"));
+    EXPECT_EQ(dropped.output, "FFTM\n");
+}
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),
                          [](const testing::TestParamInfo<InstalledFont>& info) {

@@ -14,6 +14,7 @@
 #include "support/font_builder.h"
 #include "support/recording_font.h"
 #include "support/recording_progress.h"
+#include "support/sfnt_directory.h"
 
 namespace {
 
@@ -365,6 +366,34 @@ TEST(Font, UntouchedGlyphTablesPassThrough) {
     written.read(writtenCopy(font).c_str());
     for (Tag tag : {Tag("glyf"), Tag("loca"), Tag("hmtx"), Tag("maxp"), Tag("hhea"), Tag("post")}) {
         EXPECT_EQ(tableBytes(written, tag), tableBytes(original, tag)) << str(tag.text());
+    }
+}
+
+// Apple's 'true' is read in full layout mode only, and written back as read.
+TEST(Font, FullLayoutModeReadsTheSfntVersionTrue) {
+    const uint32_t appleTrue = 0x74727565, cff = 0x4F54544F;
+    struct Case {
+        uint32_t version;
+        OpenType::LayoutMode mode;
+        std::string error;
+    } cases[] = {
+        {appleTrue, OpenType::LayoutMode::classic, "Unknown sfnt version: 74727565"},
+        {appleTrue, OpenType::LayoutMode::full, ""},
+        {0x00010000, OpenType::LayoutMode::full, ""},
+        {cff, OpenType::LayoutMode::full, "Unknown sfnt version: 4F54544F"},
+    };
+    for (const Case& c : cases) {
+        std::string path = minimalFont(5).write("font.ttf", c.version);
+        RecordingFont font(c.mode);
+        std::string error = errorText([&] { font.read(path.c_str()); });
+        if (!c.error.empty()) {
+            EXPECT_EQ(error, fontLine(path) + ", reading from file: " + c.error + ".");
+            continue;
+        }
+        EXPECT_EQ(error, "no error");
+        font.charToGlyph(0x41);
+        std::vector<uint8_t> written = testing_support::readFile(writtenCopy(font));
+        EXPECT_EQ(testing_support::bigEndian(written, 0, 4), c.version);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "support/bytes.h"
 #include "support/font_builder.h"
 #include "support/recording_font.h"
+#include "support/recording_font_file.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -108,6 +109,118 @@ TEST(Coverage, DecodingErrors) {
     EXPECT_THROW(read2(Bytes().u16(2).u16(1).u16(1).u16(2))(), OpenType::Exception);
 }
 
+// Entries out of order or repeated, read with a report: each glyph takes the
+// index of the first entry that covers it, and one warning names the first
+// entry out of order.
+struct DisorderCase {
+    const char* name;
+    Bytes table;
+    std::vector<std::pair<uint16_t, uint16_t>> covered;  // glyph, index
+    std::vector<uint16_t> uncovered;
+    uint32_t glyphCount;
+    uint16_t lastGlyph;
+    std::string warning;
+};
+
+void checkDisorderCases(const std::vector<DisorderCase>& cases) {
+    for (const DisorderCase& c : cases) {
+        testing_support::RecordingFontFile report;
+        bool format1 = c.table.data()[1] == 1;
+        OpenType::CoveragePtr coverage =
+            format1 ? OpenType::CoveragePtr(new CoverageFormat1(c.table.pointer(), 100, &report))
+                    : OpenType::CoveragePtr(new CoverageFormat2(c.table.pointer(), 100, &report));
+        for (const auto& [glyph, expected] : c.covered) {
+            uint16_t index = 0xFFFF;
+            EXPECT_TRUE(coverage->find(glyph, &index)) << c.name << ": " << glyph;
+            EXPECT_EQ(index, expected) << c.name << ": " << glyph;
+        }
+        for (uint16_t glyph : c.uncovered) EXPECT_FALSE(coverage->find(glyph)) << c.name << ": " << glyph;
+        EXPECT_EQ(coverage->glyphCount(), c.glyphCount) << c.name;
+        EXPECT_EQ(coverage->lastGlyph(), c.lastGlyph) << c.name;
+        EXPECT_EQ(report.warnings, std::vector<std::string>{c.warning}) << c.name;
+    }
+}
+
+TEST(Coverage, Format1GlyphsOutOfOrderTakeTheIndexOfTheirFirstEntry) {
+    const std::string reading = "; Each glyph takes the coverage index of its first entry.";
+    checkDisorderCases({
+        {"reversed",
+         format1({7, 3}),
+         {{7, 0}, {3, 1}},
+         {4, 8},
+         2,
+         7,
+         ": Coverage table glyphs are not in increasing order: 7 comes before 3" + reading},
+        {"repeated",
+         format1({2, 5, 5, 6}),
+         {{2, 0}, {5, 1}, {6, 3}},
+         {4, 7},
+         4,
+         6,
+         ": Coverage table glyphs are not in increasing order: 5 comes before 5" + reading},
+        {"only the first disorder named",
+         format1({9, 4, 4, 1, 9}),
+         {{9, 0}, {4, 1}, {1, 3}},
+         {0, 5},
+         5,
+         9,
+         ": Coverage table glyphs are not in increasing order: 9 comes before 4" + reading},
+    });
+}
+
+TEST(Coverage, Format2RangesOutOfOrderTakeTheIndexOfTheFirstRangeCoveringAGlyph) {
+    const std::string reading = "; Each glyph takes the coverage index of the first range that covers it.";
+    checkDisorderCases({
+        {"touching",
+         format2({{10, 20, 0}, {20, 30, 11}}),
+         {{10, 0}, {20, 10}, {21, 12}, {30, 21}},
+         {9, 31},
+         22,
+         30,
+         ": Coverage table ranges should be in increasing order: 10 to 20 comes before 20 to 30" + reading},
+        {"overlapping",
+         format2({{10, 30, 0}, {15, 40, 100}}),
+         {{15, 5}, {30, 20}, {31, 116}, {40, 125}},
+         {41},
+         47,
+         40,
+         ": Coverage table ranges should be in increasing order: 10 to 30 comes before 15 to 40" + reading},
+        {"inside a later range",
+         format2({{20, 25, 50}, {30, 31, 60}, {10, 40, 0}}),
+         {{10, 0}, {19, 9}, {20, 50}, {25, 55}, {26, 16}, {29, 19}, {30, 60}, {32, 22}, {40, 30}},
+         {9, 41},
+         39,
+         40,
+         ": Coverage table ranges should be in increasing order: 30 to 31 comes before 10 to 40" + reading},
+        {"a reversed range covers nothing",
+         format2({{50, 60, 0}, {30, 20, 11}, {10, 20, 20}}),
+         {{10, 20}, {20, 30}, {55, 5}},
+         {25, 30, 61},
+         11 + (0x10000 - 10 + 1) + 11,
+         60,
+         ": Coverage table ranges should be in increasing order: 50 to 60 comes before 30 to 20" + reading},
+    });
+}
+
+TEST(Coverage, TablesOutOfOrderStillFailWithAGlyphBeyondTheFont) {
+    testing_support::RecordingFontFile report;
+    // The largest glyph is checked, wherever it stands.
+    EXPECT_EQ(thrownMessage([&] {
+                  CoverageFormat1(format1({100, 3}).pointer(), 100, &report);
+              }),
+              "Coverage table glyphs are out of range: glyph 100 does not exist");
+    EXPECT_EQ(thrownMessage([&] {
+                  CoverageFormat2(format2({{10, 100, 0}, {5, 6, 91}}).pointer(), 100, &report);
+              }),
+              "Coverage table glyphs are out of range: glyph 100 does not exist");
+    // Ranges reaching the last glyph id must not wrap around while merged.
+    EXPECT_EQ(thrownMessage([&] {
+                  CoverageFormat2(format2({{65535, 65535, 0}, {0, 65535, 1}}).pointer(), 100, &report);
+              }),
+              "Coverage table glyphs are out of range: glyph 65535 does not exist");
+    EXPECT_TRUE(report.warnings.empty()) << "a table that fails is not also reported";
+}
+
 TEST(Coverage, ReadCoverageChecksAgainstTheFontsGlyphCount) {
     std::string path = testing_support::minimalFont(100).write();
     testing_support::RecordingFont font;
@@ -124,6 +237,33 @@ TEST(Coverage, ReadCoverageChecksAgainstTheFontsGlyphCount) {
     auto coverage = OpenType::readCoverage(data.pointer() + 4, &font);
     EXPECT_TRUE(coverage->find(8));
     EXPECT_EQ(coverage->lastGlyph(), 9);
+}
+
+// Classic mode refuses tables out of order; full mode reads them and warns
+// under the context of the read.
+TEST(Coverage, ReadCoverageReadsTablesOutOfOrderInFullLayoutModeOnly) {
+    std::string path = testing_support::minimalFont(100).write();
+    testing_support::RecordingFont classic;
+    testing_support::RecordingFont full(OpenType::LayoutMode::full);
+    for (testing_support::RecordingFont* font : {&classic, &full}) font->read(path.c_str());
+    struct Case {
+        Bytes table;
+        uint16_t glyph;
+        std::string warning;
+    } cases[] = {
+        {format1({7, 3}), 3, "reading a subtable: Coverage table glyphs are not in increasing order: 7 comes before 3"},
+        {format2({{10, 20, 0}, {20, 30, 11}}), 25,
+         "reading a subtable: Coverage table ranges should be in increasing order: 10 to 20 comes before 20 to 30"},
+    };
+    for (const Case& c : cases) {
+        OpenType::ErrorContext context("reading a subtable");
+        EXPECT_THROW(OpenType::readCoverage(c.table.pointer(), &classic), OpenType::Exception);
+        full.warnings.clear();
+        EXPECT_TRUE(OpenType::readCoverage(c.table.pointer(), &full)->find(c.glyph));
+        ASSERT_EQ(full.warnings.size(), 1u);
+        EXPECT_EQ(full.warnings[0].rfind(c.warning + "; Each glyph takes", 0), 0u) << full.warnings[0];
+    }
+    EXPECT_TRUE(classic.warnings.empty());
 }
 
 }  // namespace

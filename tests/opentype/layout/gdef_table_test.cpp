@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "opentype/font/font.h"
 #include "opentype/layout/glyph_string.h"
@@ -21,7 +22,8 @@ using testing_support::RecordingFont;
 
 // A font of 10 glyphs with the given 'GDEF' table, read and ready.
 struct GdefFont {
-    explicit GdefFont(const Bytes& gdef) : path(minimalFont(10).table("GDEF", gdef).write()) {
+    explicit GdefFont(const Bytes& gdef, OpenType::LayoutMode mode = OpenType::LayoutMode::classic)
+        : path(minimalFont(10).table("GDEF", gdef).write()), font(mode) {
         font.read(path.c_str());
     }
     // The text a warning raised while decoding 'GDEF' prints.
@@ -127,6 +129,47 @@ TEST(GDEFTable, AFontWithoutGdefHasNoClasses) {
     EXPECT_EQ(font.glyphClass(1), 0);
     EXPECT_EQ(font.markAttachClass(1), 0);
     EXPECT_EQ(testing_support::thrownMessage([&] { font.gdef(true); }), "No 'GDEF' table was found");
+}
+
+TEST(GDEFTable, FullModeReadsVersions12And13WithTheirMarkGlyphSets) {
+    for (uint32_t version : {0x00010002u, 0x00010003u}) {
+        GdefFont fixture(testing_support::gdefTableWithMarkSets(glyphClasses, {{4}, {4, 5}}, version),
+                         OpenType::LayoutMode::full);
+        EXPECT_EQ(fixture.font.glyphClass(4), 3) << std::hex << version;
+        const OpenType::Coverage* first = fixture.font.markGlyphSet(0);
+        const OpenType::Coverage* second = fixture.font.markGlyphSet(1);
+        ASSERT_TRUE(first != nullptr && second != nullptr) << std::hex << version;
+        EXPECT_TRUE(first->find(4));
+        EXPECT_FALSE(first->find(5));
+        EXPECT_TRUE(second->find(5));
+        EXPECT_EQ(fixture.font.markGlyphSet(2), nullptr);
+        EXPECT_TRUE(fixture.font.warnings.empty());
+    }
+}
+
+TEST(GDEFTable, ADamagedMarkGlyphSetListIsDroppedAlone) {
+    Bytes bytes = testing_support::gdefTableWithMarkSets(glyphClasses, {{4}});
+    bytes.patch16(14 + glyphClasses.size(), 2);  // the MarkGlyphSetsDef format
+    GdefFont fixture(bytes, OpenType::LayoutMode::full);
+    EXPECT_EQ(fixture.font.glyphClass(4), 3);
+    EXPECT_EQ(fixture.font.markGlyphSet(0), nullptr);
+    EXPECT_EQ(
+        fixture.font.warnings,
+        std::vector<std::string>{fixture.warning("Unknown mark glyph sets format 2; Mark glyph sets will be ignored")});
+}
+
+TEST(GDEFTable, FullModeReportsATableItCannotDecodeOnce) {
+    struct Case {
+        OpenType::LayoutMode mode;
+        size_t warnings;
+    } cases[] = {{OpenType::LayoutMode::classic, 3}, {OpenType::LayoutMode::full, 1}};
+    for (const Case& c : cases) {
+        GdefFont fixture(Bytes().u32(0x00020000), c.mode);
+        for (OpenType::GlyphId glyph : {1, 2, 4})
+            EXPECT_EQ(OpenType::GlyphElement(glyph, &fixture.font).glyphClass(), 0);
+        EXPECT_EQ(fixture.font.warnings,
+                  std::vector<std::string>(c.warnings, fixture.warning("Unknown table version: 20000")));
+    }
 }
 
 }  // namespace

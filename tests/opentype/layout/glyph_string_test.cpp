@@ -288,4 +288,30 @@ TEST(GlyphStringGdef, ADamagedGdefGivesAWarningAndNoClasses) {
                                                       "\", extracting 'GDEF' table: Unknown table version: 10002."});
 }
 
+// DejaVu Sans Mono nudges its cedillas with single adjustments after
+// attaching them.
+TEST(GlyphStringModes, AnAdjustmentMovesAnAttachedMarkOnlyInFullMode) {
+    struct Case {
+        OpenType::LayoutMode mode;
+        Coordinates offset;
+    } cases[] = {{OpenType::LayoutMode::classic, {10, 20}}, {OpenType::LayoutMode::full, {-250 + 10, 50 + 20}}};
+    std::string path = testing_support::minimalFont(4).write();
+    for (const Case& c : cases) {
+        testing_support::RecordingFont font(c.mode);
+        font.read(path.c_str());
+        GlyphString string(&font);
+        string.fill({0x40, 0x41});  // glyph 0 (advance 500) and glyph 1
+        auto base = string.begin(0);
+        auto mark = base;
+        ++mark;
+        mark->adjustPosition(1000, 1000, 0, 0);  // replaced by the attachment in both modes
+        mark->attachTo(*anchor(0, 650), base, *anchor(250, 700));
+        mark->adjustPosition(10, 20, 0, 0);
+        EXPECT_EQ(mark->offset(), c.offset);
+        mark->setGlyphId(1);  // a new glyph is no longer attached
+        mark->adjustPosition(10, 20, 0, 0);
+        EXPECT_EQ(mark->offset(), (Coordinates{10, 20}));
+    }
+}
+
 }  // namespace

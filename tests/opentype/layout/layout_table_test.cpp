@@ -75,6 +75,58 @@ TEST(LayoutTable, RejectsAnUnknownVersionWhenTheFontDecodesIt) {
         "Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: Unknown layout table version 10001.");
 }
 
+// FeatureVariations with one record: at wght from 0.5 to 1.0 (never at the
+// default instance) feature 0 is replaced by a feature of lookup 1.
+Bytes featureVariationsBytes() {
+    Bytes condition = Bytes().u16(1).u16(0).i16(0x2000).i16(0x4000);
+    Bytes conditionSet = Bytes().u16(1).u32(6).append(condition);
+    Bytes alternateFeature = Bytes().u16(0).u16(1).u16(1);
+    Bytes substitution = Bytes().u16(1).u16(0).u16(1).u16(0).u32(12).append(alternateFeature);
+    uint32_t conditionSetOffset = 16;
+    uint32_t substitutionOffset = conditionSetOffset + static_cast<uint32_t>(conditionSet.size());
+    return Bytes()
+        .u16(1)
+        .u16(0)
+        .u32(1)
+        .u32(conditionSetOffset)
+        .u32(substitutionOffset)
+        .append(conditionSet)
+        .append(substitution);
+}
+
+// Version 1.1 in full mode: the default instance's features apply and the
+// table is written back as read.
+TEST(LayoutTable, FullModeReadsVersion11LeavingItsFeatureVariationsAside) {
+    Bytes gsub = layoutTableBytes({{"latn", LangSysBytes{{0}}, {}}}, {{"test", {0}}},
+                                  {substitution(1, 2), substitution(1, 3)}, 0x00010001, featureVariationsBytes());
+    Bytes withoutVariations =
+        layoutTableBytes({{"latn", LangSysBytes{{0}}, {}}}, {{"test", {0}}}, {substitution(1, 2)}, 0x00010001);
+    for (const Bytes& table : {gsub, withoutVariations}) {
+        GsubFont font(table, 40, Bytes(), OpenType::LayoutMode::full);
+        EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{2});
+        EXPECT_EQ(blockBytes(font.font.gsub(true)->serialise()), table.data());
+        EXPECT_TRUE(font.font.warnings.empty());
+    }
+}
+
+TEST(LayoutTable, FullModeRefusesFeatureVariationsBeyondTheTableAndOtherVersions) {
+    Bytes beyond = layoutTableBytes({}, {}, {}, 0x00010001);
+    beyond.patch16(12, static_cast<uint32_t>(beyond.size()));
+    struct Case {
+        Bytes table;
+        std::string message;
+    } cases[] = {
+        {beyond, "Bounds checking error while reading 4 bytes from position " + std::to_string(beyond.size())},
+        {layoutTableBytes({}, {}, {}, 0x00010002), "Unknown layout table version 10002"},
+        {layoutTableBytes({}, {}, {}, 0x00020000), "Unknown layout table version 20000"},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(c.table, 40, Bytes(), OpenType::LayoutMode::full);
+        EXPECT_EQ(thrownText([&] { font.font.gsub(true); }),
+                  "Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: " + c.message + ".");
+    }
+}
+
 TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
     struct Case {
         LangSysBytes langSys;

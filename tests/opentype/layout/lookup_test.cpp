@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <string>
+#include <vector>
+
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/table_fixtures.h"
@@ -112,7 +116,7 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
         {{{5, 0, {contextFormat3Bytes({{1}}, toNext)}},
           {5, 0, {contextFormat3Bytes({{1}}, toLast)}},
           substitution(5, 6)},
-         "Nested lookups applied too often"},
+         "Lookups applied to the glyph string took more than 65536 steps"},
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
@@ -121,12 +125,89 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
     }
 }
 
+TEST(Lookup, SharedOffsetsActAndWarnAsCopiesOfTheirStructureWould) {
+    // Three lookups that are one lookup of two subtables that are one, and
+    // the same as three lookups of two copies each.
+    auto copies = [](const Bytes& subtable) {
+        return layoutTableBytes({{"test", {0, 1, 2}}}, std::vector<LookupBytes>(3, {1, 0, {subtable, subtable}}));
+    };
+    const Bytes stepping = singleFormat1Bytes({1, 2, 3, 4, 5, 6, 7}, 1);
+    const Bytes outOfRange = singleFormat1Bytes({99}, 1);
+    GsubFont shared(sharedOffsetsTable(3, 1, 2, stepping)), copied(copies(stepping));
+    EXPECT_EQ(shared.substituted({1}), (std::vector<uint16_t>{7}));
+    EXPECT_EQ(shared.substituted({1}), copied.substituted({1}));
+
+    GsubFont sharedDamage(sharedOffsetsTable(3, 1, 2, outOfRange)), copiedDamage(copies(outOfRange));
+    sharedDamage.font.gsub(true);
+    copiedDamage.font.gsub(true);
+    ASSERT_EQ(copiedDamage.font.warnings.size(), 6u);
+    auto withoutFileName = [](std::vector<std::string> warnings, const util::shared_string& name) {
+        for (std::string& warning : warnings) warning.replace(warning.find(text(name)), name.length(), "FONT");
+        return warnings;
+    };
+    EXPECT_EQ(withoutFileName(sharedDamage.font.warnings, sharedDamage.font.fileName()),
+              withoutFileName(copiedDamage.font.warnings, copiedDamage.font.fileName()));
+}
+
 TEST(Lookup, DamagedLookupCountFailsAtTheFirstMissingOffset) {
     Bytes gsub = Bytes().u32(0x00010000).u16(10).u16(12).u16(14).u16(0).u16(0).u16(0xFFFF);
     GsubFont font(gsub);
     EXPECT_EQ(thrownText([&] { font.font.gsub(true); }),
               "Font \"" + text(font.font.fileName()) +
                   "\", extracting 'GSUB' table: Bounds checking error while reading 2 bytes from position 16.");
+}
+
+TEST(Lookup, FullModeFollowsExtensionSubtables) {
+    Bytes single = singleFormat2Bytes({{1, 2}});
+    Bytes multiple = glyphSetsBytes(1, {{1, {3, 4}}});
+    struct Case {
+        const char* what;
+        std::vector<Bytes> subtables;
+        std::vector<uint16_t> result;
+        std::vector<std::string> warnings;
+    } cases[] = {
+        {"single substitution", {extensionBytes(1, single)}, {2}, {}},
+        {"an extension of an extension", {extensionBytes(7, extensionBytes(1, single))}, {1}, {"7 subtable format 1"}},
+        {"types that differ",
+         {extensionBytes(2, multiple), extensionBytes(1, single)},
+         {3, 4},
+         {"7 subtable format 1"}},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {{7, 0, c.subtables}}), 40, Bytes(),
+                      OpenType::LayoutMode::full);
+        EXPECT_EQ(font.substituted({1}), c.result) << c.what;
+        std::vector<std::string> warnings;
+        for (const std::string& kind : c.warnings) {
+            std::string error = c.subtables.size() == 1 ? "Unknown lookup type " + kind
+                                                        : "Extension subtable of lookup type 1 in a lookup of type 2";
+            warnings.push_back("Font \"" + text(font.font.fileName()) + "\", extracting 'GSUB' table: " + error +
+                               "; This lookup " + kind + " will be ignored.");
+        }
+        EXPECT_EQ(font.font.warnings, warnings) << c.what;
+    }
+}
+
+TEST(Lookup, FullModeSkipsTheMarksOutsideItsMarkFilteringSet) {
+    // Marks 20 to 29; set 0 holds mark 20 only.
+    Bytes gdef = gdefTableWithMarkSets(classDefFormat2({{1, 19, 1}, {20, 29, 3}}), {{20}});
+    struct Case {
+        const char* what;
+        uint16_t flag;
+        std::optional<uint16_t> set;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        {"the set's mark is visited, the other skipped", 0x0010, 0, {6, 21, 21}},
+        {"a set the table lacks lets no mark through", 0x0010, 3, {6, 20, 21}},
+        {"IgnoreMarks comes first", 0x0018, 0, {6, 20, 21}},
+        {"the set takes the place of the attachment type", 0x0310, 0, {6, 21, 21}},
+    };
+    for (const Case& c : cases) {
+        LookupBytes increment{1, c.flag, {singleFormat1Bytes({5, 20, 21}, 1)}, c.set};
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {increment}), 40, gdef, OpenType::LayoutMode::full);
+        EXPECT_EQ(font.substituted({5, 20, 21}), c.result) << c.what;
+        EXPECT_TRUE(font.font.warnings.empty()) << c.what;
+    }
 }
 
 }  // namespace

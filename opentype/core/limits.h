@@ -1,0 +1,54 @@
+#ifndef OPENTYPE_CORE_LIMITS_H
+#define OPENTYPE_CORE_LIMITS_H
+
+#include <cstdint>
+
+// Every bound that keeps the work and memory of a run within a small multiple
+// of its input, whatever a damaged or crafted file says. Each lies far beyond
+// what any real font or data file needs; past it the run stops with an error
+// instead of running for minutes or taking gigabytes.
+namespace OpenType::limits {
+
+// Glyph indices and 'maxp' numGlyphs are 16 bits: a font cannot hold more.
+constexpr uint32_t maxGlyphs = 65535;
+
+// Point numbers in 'glyf' (contour end points, point matching, maxp) are 16
+// bits: a composite glyph cannot have more points than this.
+constexpr uint32_t maxOutlinePoints = 65535;
+
+// Composite glyphs reach their component glyphs through the font, so a
+// component naming its own glyph, directly or through other composites, would
+// recurse without end. No real font nests anywhere near this deep.
+constexpr unsigned maxCompositeNesting = 64;
+
+// Context lookups name the lookups they nest by index, so a damaged table can
+// make them nest without end.
+constexpr uint32_t maxLookupNesting = 64;
+
+// Multiple substitution can grow the glyph string, every lookup walks the
+// whole string once per subtable, and context lookups can fan out onto nested
+// lookups without bound. As HarfBuzz does (HB_BUFFER_MAX_LEN_FACTOR,
+// HB_BUFFER_MAX_OPS_FACTOR), the string may grow to a multiple of its initial
+// length, and the lookups applied to it may take a number of steps
+// proportional to that length, each with a floor that short strings never
+// reach in real fonts.
+constexpr uint32_t stringGrowthFactor = 64;
+constexpr uint32_t minStringLengthLimit = 8192;
+constexpr uint32_t operationsPerGlyph = 1024;
+constexpr uint32_t minOperationsLimit = 1 << 16;
+
+// The published decompositions expand to at most 7 code points, 3 levels
+// deep. A damaged data file can chain characters far deeper, double the
+// expansion at every level or give one character a vast decomposition; past
+// these bounds code points are kept as they are (expansion) or the file is
+// refused (a decomposition written longer than the length bound).
+constexpr uint32_t maxExpansionDepth = 32;
+constexpr uint32_t maxDecompositionLength = 256;
+
+// The data files are a few megabytes; anything far larger, or a file that
+// cannot be sized (a device), would be read without end.
+constexpr uint64_t maxDataFileSize = uint64_t(256) << 20;
+
+}  // namespace OpenType::limits
+
+#endif
