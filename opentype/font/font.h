@@ -8,8 +8,7 @@
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
-#include "opentype/glyf/glyph_source.h"
-#include "opentype/layout/layout_mode.h"
+#include "opentype/layout/layout_font.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -41,7 +40,7 @@ class SbixTable;
 // Unicode subtables and rebuilds every glyph-dependent table when written.
 // The warning operation stays abstract: the program using the library decides
 // what a warning does.
-class Font : public FontFile, public GlyphSource {
+class Font : public LayoutFont {
 public:
     explicit Font(LayoutMode layoutMode = LayoutMode::classic);
     ~Font() override;
@@ -74,7 +73,7 @@ public:
     util::counted_ptr<SbixTable> sbix(bool required);
 
     // Glyphs.
-    uint16_t numGlyphs();
+    uint16_t numGlyphs() override;
     GlyphPtr glyph(GlyphId index) override;
     GlyphId addGlyph(const GlyphPtr& glyph);
     void extractGlyphData(ProgressTask* progress = nullptr);
@@ -82,16 +81,18 @@ public:
     const GlyphList& glyphs();
 
     // Character mappings.
-    GlyphId charToGlyph(uint32_t codePoint);
+    GlyphId charToGlyph(uint32_t codePoint) override;
     void addMapping(uint32_t codePoint, GlyphId glyph);
     void extractGlyphMappings();
 
-    // Layout support (implemented beside the layout tables, in font_layout.cpp).
-    LayoutMode layoutMode() const noexcept { return layoutMode_; }
-    uint16_t glyphClass(GlyphId glyph);
-    uint16_t markAttachClass(GlyphId glyph);
-    // The GDEF mark glyph set of that index, or null when there is none.
-    const Coverage* markGlyphSet(uint16_t index);
+    // Layout support (implemented beside the layout tables, in font_layout.cpp,
+    // and in shaping.cpp).
+    LayoutMode layoutMode() const noexcept override { return layoutMode_; }
+    uint16_t glyphClass(GlyphId glyph) override;
+    uint16_t markAttachClass(GlyphId glyph) override;
+    const Coverage* markGlyphSet(uint16_t index) override;
+    void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
+                      AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
 
 protected:

@@ -13,9 +13,10 @@ constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(
 
 }  // namespace
 
-GPOSTable::GPOSTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
+GPOSTable::GPOSTable(LayoutFont* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
 
-SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
+                             LayoutFont* font) {
     if (lookupType == 7 || lookupType == 8) return makeContextSubtable(lookupType == 8, format, data, lookups, font);
     switch (kind(lookupType, format)) {
         case kind(1, 1):

@@ -50,8 +50,7 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
     DataPointer data = attach;
     uint16_t componentCount = data.readUInt16();
     reserveRecords(*components, componentCount, data, 2 * uint32_t(classCount));
-    for (uint16_t i = 0; i < componentCount; ++i)
-        components->push_back(readClassAnchors(data, attach, classCount));
+    for (uint16_t i = 0; i < componentCount; ++i) components->push_back(readClassAnchors(data, attach, classCount));
     return components;
 }
 
@@ -72,7 +71,7 @@ void MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator
     ++current;
 }
 
-uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, Font* font) {
+uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
     data.advance(2);  // format
     markCoverage_ = readCoverageAt(subtable, data, font);
     targetCoverage_ = readCoverageAt(subtable, data, font);
@@ -104,7 +103,7 @@ MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator 
 
 // ---------------------------------------------------------------- mark to base
 
-MarkToBasePositioning::MarkToBasePositioning(DataPointer data, Font* font, bool markToMark)
+MarkToBasePositioning::MarkToBasePositioning(DataPointer data, LayoutFont* font, bool markToMark)
     : MarkAttachment(markToMark) {
     ErrorContext context("Reading mark to base positioning format 1 table");
     DataPointer subtable = data;
@@ -126,7 +125,7 @@ void MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& ma
 
 // ---------------------------------------------------------------- mark to ligature
 
-MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, Font* font) : MarkAttachment(false) {
+MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFont* font) : MarkAttachment(false) {
     ErrorContext context("Reading mark to ligature positioning format 1 table");
     DataPointer subtable = data;
     uint16_t classCount = readMarks(subtable, data, font);

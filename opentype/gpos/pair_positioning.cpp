@@ -34,7 +34,7 @@ struct ValueFormats {
 
 // The fields both formats start with: the format, the coverage and the two
 // value formats.
-ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, Font* font, CoveragePtr& coverage) {
+ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, LayoutFont* font, CoveragePtr& coverage) {
     data.advance(2);  // format
     coverage = readCoverageAt(subtable, data, font);
     ValueFormats formats;
@@ -73,7 +73,7 @@ void adjustPair(const PairValue& value, Iterator& current, const Iterator& secon
 
 }  // namespace
 
-PairPositioningFormat1::PairPositioningFormat1(DataPointer data, Font* font) {
+PairPositioningFormat1::PairPositioningFormat1(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading pair positioning format 1 table");
     DataPointer subtable = data;
     ValueFormats formats = readPairHeader(subtable, data, font, coverage_);
@@ -103,7 +103,7 @@ void PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, I
     ++current;
 }
 
-PairPositioningFormat2::PairPositioningFormat2(DataPointer data, Font* font) {
+PairPositioningFormat2::PairPositioningFormat2(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading pair positioning format 2 table");
     DataPointer subtable = data;
     ValueFormats formats = readPairHeader(subtable, data, font, coverage_);

@@ -6,7 +6,7 @@
 
 namespace OpenType {
 
-SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, Font* font) {
+SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single positioning format 1 table");
     DataPointer subtable = data;
     data.advance(2);  // format
@@ -22,7 +22,7 @@ void SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iter
     ++current;
 }
 
-SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, Font* font) {
+SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single positioning format 2 table");
     DataPointer subtable = data;
     data.advance(2);  // format

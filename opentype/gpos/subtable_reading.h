@@ -12,11 +12,11 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // Reads a 16-bit offset at data and decodes the coverage table it gives,
 // counted from subtable.
-inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data, Font* font) {
+inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
     return readCoverage(subtable + data.readUInt16(), font);
 }
 

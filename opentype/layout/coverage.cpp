@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
@@ -164,7 +164,7 @@ uint32_t CoverageFormat2::glyphCount() const { return glyphCount_; }
 
 GlyphId CoverageFormat2::lastGlyph() const { return ranges_.empty() ? 0 : ranges_.back().end; }
 
-CoveragePtr readCoverage(DataPointer data, Font* font) {
+CoveragePtr readCoverage(DataPointer data, LayoutFont* font) {
     FontFile* disorderReport = font->layoutMode() == LayoutMode::full ? font : nullptr;
     return SharedStructures::decodeOnce<Coverage>(data, [font, disorderReport](DataPointer at) -> CoveragePtr {
         uint16_t format = (at + 0).readUInt16();

@@ -5,10 +5,10 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/anchor.h"
 #include "opentype/layout/coverage.h"
+#include "opentype/layout/layout_font.h"
 
 namespace OpenType {
 
@@ -42,7 +42,7 @@ GlyphString::Iterator& GlyphString::Iterator::operator--() {
 
 // --- GlyphString
 
-GlyphString::GlyphString(Font* font)
+GlyphString::GlyphString(LayoutFont* font)
     : font_(font), maxLength_(limits::minStringLengthLimit), operationLimit_(limits::minOperationsLimit) {}
 
 GlyphString::~GlyphString() = default;
@@ -61,6 +61,11 @@ void GlyphString::spend(uint32_t count) {
     if (operations_ > operationLimit_)
         throw Exception("Lookups applied to the glyph string took more than " +
                         util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
+}
+
+void GlyphString::applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
+                               AlternateSelector& selector) {
+    font_->applyLookups(*this, script, language, featureTags, selector);
 }
 
 GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
@@ -119,7 +124,7 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
 
 // --- GlyphElement
 
-GlyphElement::GlyphElement(GlyphId glyph, Font* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
+GlyphElement::GlyphElement(GlyphId glyph, LayoutFont* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
 
 GlyphElement::~GlyphElement() = default;
 

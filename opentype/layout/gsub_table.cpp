@@ -11,9 +11,10 @@ constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(
 
 }  // namespace
 
-GSUBTable::GSUBTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, {makeGSUBSubtable, 7}) {}
+GSUBTable::GSUBTable(LayoutFont* font, const BlockPtr& data) : LayoutTable(font, data, {makeGSUBSubtable, 7}) {}
 
-SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
+                             LayoutFont* font) {
     if (lookupType == 5 || lookupType == 6) return makeContextSubtable(lookupType == 6, format, data, lookups, font);
     switch (kind(lookupType, format)) {
         case kind(1, 1):
