@@ -2,7 +2,7 @@
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 
 namespace {
 

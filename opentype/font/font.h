@@ -85,8 +85,7 @@ public:
     void addMapping(uint32_t codePoint, GlyphId glyph);
     void extractGlyphMappings();
 
-    // Layout support (implemented beside the layout tables, in font_layout.cpp,
-    // and in shaping.cpp).
+    // Layout support (implemented beside the layout tables, in font_layout.cpp).
     LayoutMode layoutMode() const noexcept override { return layoutMode_; }
     uint16_t glyphClass(GlyphId glyph) override;
     uint16_t markAttachClass(GlyphId glyph) override;

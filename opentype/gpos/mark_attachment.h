@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "opentype/core/memory_block.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/coverage.h"
 #include "opentype/layout/lookup.h"
 #include "util/counted_ptr.h"

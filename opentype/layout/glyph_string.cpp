@@ -6,7 +6,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/coverage.h"
 #include "opentype/layout/layout_font.h"
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "opentype/font/font.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/gpos/value_record.h"
 #include "support/font_builder.h"
 #include "support/layout_tables.h"

@@ -168,7 +168,7 @@ protected:
                                    "' '" + stripped + "' " + unicodeData);
         ASSERT_EQ(strip.status, 0) << strip.output;
         ToolRun keep = runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR
-                                  "/tests/opentype/layout/keep_supported_subtables.py' '" +
+                                  "/tests/opentype/font/keep_supported_subtables.py' '" +
                                   stripped + "' '" + supportedOnly + "'");
         ASSERT_EQ(keep.status, 0) << keep.output;
     }

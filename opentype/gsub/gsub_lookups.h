@@ -1,5 +1,5 @@
-#ifndef OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
-#define OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
+#ifndef OPENTYPE_GSUB_GSUB_LOOKUPS_H
+#define OPENTYPE_GSUB_GSUB_LOOKUPS_H
 
 #include <cstdint>
 #include <vector>

@@ -1,5 +1,5 @@
-#ifndef OPENTYPE_LAYOUT_GSUB_TABLE_H
-#define OPENTYPE_LAYOUT_GSUB_TABLE_H
+#ifndef OPENTYPE_GSUB_GSUB_TABLE_H
+#define OPENTYPE_GSUB_GSUB_TABLE_H
 
 #include "opentype/layout/layout_table.h"
 

@@ -1,7 +1,7 @@
-#include "opentype/layout/gsub_table.h"
+#include "opentype/gsub/gsub_table.h"
 
 #include "opentype/layout/context_lookup.h"
-#include "opentype/layout/gsub_lookups.h"
+#include "opentype/gsub/gsub_lookups.h"
 
 namespace OpenType {
 
