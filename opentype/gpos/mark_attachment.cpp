@@ -60,15 +60,17 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
 
 MarkAttachment::~MarkAttachment() = default;
 
-void MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+bool MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator, AlternateSelector&) {
     uint16_t mark = 0;
     uint16_t targetIndex = 0;
+    bool attached = false;
     if (current != first && findRecord(*markCoverage_, current->glyphId(), marks_.size(), mark)) {
         Iterator found = target(first, current);
         if (findRecord(*targetCoverage_, found->glyphId(), targetCount(), targetIndex))
-            attach(current, marks_[mark], found, targetIndex);
+            attached = attach(current, marks_[mark], found, targetIndex);
     }
     ++current;
+    return attached;
 }
 
 uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
@@ -88,9 +90,11 @@ const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const 
     return anchors[mark.markClass];
 }
 
-void MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                               const AnchorPtr& targetAnchor) {
-    if (mark.anchor && targetAnchor) current->attachTo(*mark.anchor, target, *targetAnchor);
+    if (!mark.anchor || !targetAnchor) return false;
+    current->attachTo(*mark.anchor, target, *targetAnchor);
+    return true;
 }
 
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
@@ -118,9 +122,9 @@ MarkToBasePositioning::MarkToBasePositioning(DataPointer data, LayoutFont* font,
     for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount));
 }
 
-void MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                    uint16_t targetIndex) {
-    attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
+    return attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
 }
 
 // ---------------------------------------------------------------- mark to ligature
@@ -141,7 +145,7 @@ MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFon
 
 // The mark belongs to the component that has componentsAfter components
 // after it.
-void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+bool MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                        uint16_t targetIndex) {
     const LigatureAttach& components = *ligatures_[targetIndex];
     uint32_t componentCount = static_cast<uint32_t>(components.size());
@@ -150,7 +154,7 @@ void MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord
         throw Exception("Ligature component count " + decimal(componentCount) + " too low to attach mark " +
                         decimal(componentsAfter) + " components back");
     }
-    attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
+    return attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
 }
 
 }  // namespace OpenType

@@ -30,7 +30,7 @@ using ClassAnchors = std::vector<AnchorPtr>;
 class MarkAttachment : public LookupSubtable {
 public:
     ~MarkAttachment() override;
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
 
 protected:
     explicit MarkAttachment(bool markToMark) : markToMark_(markToMark) {}
@@ -44,13 +44,13 @@ protected:
     static const AnchorPtr& classAnchor(const ClassAnchors& anchors, const MarkRecord& mark);
     // Attaches the mark at current by its anchor to targetAnchor on the glyph
     // at target; a null anchor on either side leaves the mark where it is.
-    static void attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+    static bool attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                          const AnchorPtr& targetAnchor);
 
     virtual size_t targetCount() const = 0;
     // Attaches the mark at current to the glyph at target, whose coverage
     // index is targetIndex.
-    virtual void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+    virtual bool attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                         uint16_t targetIndex) = 0;
 
     CoveragePtr markCoverage_;
@@ -75,7 +75,7 @@ public:
 
 private:
     size_t targetCount() const override { return bases_.size(); }
-    void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
+    bool attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
 
     // Indexed by base coverage index.
     std::vector<ClassAnchors> bases_;
@@ -91,7 +91,7 @@ public:
 
 private:
     size_t targetCount() const override { return ligatures_.size(); }
-    void attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
+    bool attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
 
     // Indexed by ligature coverage index. Tables that several offsets share
     // are decoded once and shared here too.

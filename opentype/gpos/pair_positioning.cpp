@@ -86,21 +86,20 @@ PairPositioningFormat1::PairPositioningFormat1(DataPointer data, LayoutFont* fon
 
 PairPositioningFormat1::~PairPositioningFormat1() = default;
 
-void PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
+bool PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
     uint16_t index = 0;
     Iterator second = current;
-    if (!findRecord(*coverage_, current->glyphId(), pairSets_.size(), index) || ++second == last) {
-        ++current;
-        return;
-    }
-    GlyphId secondGlyph = second->glyphId();
-    for (const PairValueRecord& record : *pairSets_[index]) {
-        if (record.secondGlyph == secondGlyph) {
-            adjustPair(record.value, current, second, secondUnchanged_);
-            return;
+    if (findRecord(*coverage_, current->glyphId(), pairSets_.size(), index) && ++second != last) {
+        GlyphId secondGlyph = second->glyphId();
+        for (const PairValueRecord& record : *pairSets_[index]) {
+            if (record.secondGlyph == secondGlyph) {
+                adjustPair(record.value, current, second, secondUnchanged_);
+                return true;
+            }
         }
     }
     ++current;
+    return false;
 }
 
 PairPositioningFormat2::PairPositioningFormat2(DataPointer data, LayoutFont* font) {
@@ -131,16 +130,17 @@ const PairValue& PairPositioningFormat2::record(uint16_t class1, uint16_t class2
     return records_[size_t(class1) * class2Count_ + class2];
 }
 
-void PairPositioningFormat2::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
+bool PairPositioningFormat2::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
     Iterator second = current;
     if (!coverage_->find(current->glyphId()) || ++second == last) {
         ++current;
-        return;
+        return false;
     }
     // Reading made the class counts those of the class definitions, so both
     // classes lie inside the grid.
     const PairValue& value = record(classDef1_->classOf(current->glyphId()), classDef2_->classOf(second->glyphId()));
     adjustPair(value, current, second, secondUnchanged_);
+    return true;
 }
 
 }  // namespace OpenType

@@ -35,7 +35,7 @@ public:
 
     PairPositioningFormat1(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat1() override;
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     CoveragePtr coverage_;
@@ -51,7 +51,7 @@ class PairPositioningFormat2 : public LookupSubtable {
 public:
     PairPositioningFormat2(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat2() override;
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     const PairValue& record(uint16_t class1, uint16_t class2) const;

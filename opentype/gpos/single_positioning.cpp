@@ -17,9 +17,11 @@ SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, LayoutFont*
 
 SinglePositioningFormat1::~SinglePositioningFormat1() = default;
 
-void SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
-    if (coverage_->find(current->glyphId())) value_->apply(current);
+bool SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+    bool covered = coverage_->find(current->glyphId());
+    if (covered) value_->apply(current);
     ++current;
+    return covered;
 }
 
 SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont* font) {
@@ -45,10 +47,12 @@ SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont*
 
 SinglePositioningFormat2::~SinglePositioningFormat2() = default;
 
-void SinglePositioningFormat2::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
+bool SinglePositioningFormat2::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
     uint16_t index = 0;
-    if (findRecord(*coverage_, current->glyphId(), values_.size(), index)) values_[index]->apply(current);
+    bool covered = findRecord(*coverage_, current->glyphId(), values_.size(), index);
+    if (covered) values_[index]->apply(current);
     ++current;
+    return covered;
 }
 
 }  // namespace OpenType

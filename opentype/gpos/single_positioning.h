@@ -17,7 +17,7 @@ class SinglePositioningFormat1 : public LookupSubtable {
 public:
     SinglePositioningFormat1(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat1() override;
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     CoveragePtr coverage_;
@@ -29,7 +29,7 @@ class SinglePositioningFormat2 : public LookupSubtable {
 public:
     SinglePositioningFormat2(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat2() override;
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     CoveragePtr coverage_;

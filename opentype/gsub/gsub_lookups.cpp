@@ -72,12 +72,12 @@ bool matchComponents(const std::vector<GlyphId>& components, Iterator position, 
 
 }  // namespace
 
-void CoveredSubstitution::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector& selector) {
+bool CoveredSubstitution::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector& selector) {
     uint16_t index = 0;
     if (coverage_->find(current->glyphId(), &index) && index < recordCount())
-        substitute(index, current, last, selector);
-    else
-        ++current;
+        return substitute(index, current, last, selector);
+    ++current;
+    return false;
 }
 
 SingleSubstitutionFormat1::SingleSubstitutionFormat1(DataPointer data, LayoutFont* font) {
@@ -96,9 +96,10 @@ SingleSubstitutionFormat1::SingleSubstitutionFormat1(DataPointer data, LayoutFon
 // The delta serves every covered glyph.
 uint32_t SingleSubstitutionFormat1::recordCount() const { return 0x10000; }
 
-void SingleSubstitutionFormat1::substitute(uint16_t, Iterator& current, Iterator, AlternateSelector&) {
+bool SingleSubstitutionFormat1::substitute(uint16_t, Iterator& current, Iterator, AlternateSelector&) {
     current.string()->replaceGlyph(current, static_cast<GlyphId>(current->glyphId() + delta_));
     ++current;
+    return true;
 }
 
 SingleSubstitutionFormat2::SingleSubstitutionFormat2(DataPointer data, LayoutFont* font) {
@@ -111,9 +112,10 @@ SingleSubstitutionFormat2::SingleSubstitutionFormat2(DataPointer data, LayoutFon
 
 uint32_t SingleSubstitutionFormat2::recordCount() const { return static_cast<uint32_t>(substitutes_.size()); }
 
-void SingleSubstitutionFormat2::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
+bool SingleSubstitutionFormat2::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
     current.string()->replaceGlyph(current, substitutes_[index]);
     ++current;
+    return true;
 }
 
 MultipleSubstitution::MultipleSubstitution(DataPointer data, LayoutFont* font) {
@@ -125,13 +127,14 @@ MultipleSubstitution::MultipleSubstitution(DataPointer data, LayoutFont* font) {
 
 uint32_t MultipleSubstitution::recordCount() const { return static_cast<uint32_t>(sequences_.size()); }
 
-void MultipleSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
+bool MultipleSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector&) {
     // The glyphs inserted are not visited again, and an empty sequence
     // deletes the element at current: the next position is taken first.
     Iterator next = current;
     ++next;
     current.string()->substituteMultiple(current, sequences_[index]);
     current = next;
+    return true;
 }
 
 AlternateSubstitution::AlternateSubstitution(DataPointer data, LayoutFont* font) {
@@ -143,7 +146,7 @@ AlternateSubstitution::AlternateSubstitution(DataPointer data, LayoutFont* font)
 
 uint32_t AlternateSubstitution::recordCount() const { return static_cast<uint32_t>(alternateSets_.size()); }
 
-void AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector& selector) {
+bool AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector& selector) {
     const std::vector<GlyphId>& alternates = alternateSets_[index];
     uint16_t count = static_cast<uint16_t>(alternates.size());
     int choice = selector.chooseAlternate(current->glyphId(), count);
@@ -153,6 +156,7 @@ void AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterat
     }
     if (choice >= 0) current.string()->replaceGlyph(current, alternates[choice]);
     ++current;
+    return choice >= 0;
 }
 
 LigatureSubstitution::LigatureSubstitution(DataPointer data, LayoutFont* font) {
@@ -171,15 +175,17 @@ LigatureSubstitution::LigatureSubstitution(DataPointer data, LayoutFont* font) {
 
 uint32_t LigatureSubstitution::recordCount() const { return static_cast<uint32_t>(ligatureSets_.size()); }
 
-void LigatureSubstitution::substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector&) {
+bool LigatureSubstitution::substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector&) {
     for (const Ligature& ligature : ligatureSets_[index]) {
         Iterator after;
         if (matchComponents(ligature.components, current, last, after)) {
             current = current.string()->ligate(current, after, ligature.glyph);
-            break;
+            ++current;
+            return true;
         }
     }
     ++current;
+    return false;
 }
 
 }  // namespace OpenType

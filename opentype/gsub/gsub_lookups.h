@@ -18,14 +18,14 @@ class LayoutFont;
 // records (only a damaged format 2 coverage gives such an index).
 class CoveredSubstitution : public LookupSubtable {
 public:
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
 
 protected:
     // Coverage indices from this count on are passed over.
     virtual uint32_t recordCount() const = 0;
     // Substitutes the covered glyph at current and moves current past what it
     // consumed.
-    virtual void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) = 0;
+    virtual bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) = 0;
 
     CoveragePtr coverage_;
 };
@@ -37,7 +37,7 @@ public:
 
 private:
     uint32_t recordCount() const override;
-    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+    bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
     int16_t delta_;
 };
@@ -49,7 +49,7 @@ public:
 
 private:
     uint32_t recordCount() const override;
-    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+    bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
     std::vector<GlyphId> substitutes_;
 };
@@ -61,7 +61,7 @@ public:
 
 private:
     uint32_t recordCount() const override;
-    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+    bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
     std::vector<std::vector<GlyphId>> sequences_;
 };
@@ -73,7 +73,7 @@ public:
 
 private:
     uint32_t recordCount() const override;
-    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+    bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
     std::vector<std::vector<GlyphId>> alternateSets_;
 };
@@ -91,7 +91,7 @@ public:
 
 private:
     uint32_t recordCount() const override;
-    void substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
+    bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
     std::vector<std::vector<Ligature>> ligatureSets_;
 };

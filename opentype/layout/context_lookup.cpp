@@ -163,15 +163,16 @@ ContextFormat3::ContextFormat3(DataPointer data, LookupList* lookups, LayoutFont
     records_ = readLookupRecords(data, lookupCount, lookups);
 }
 
-void ContextFormat3::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
+bool ContextFormat3::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
                            AlternateSelector& selector) {
     Iterator matchEnd;
     if (!matchInput(input_, current, last, matchEnd)) {
         ++current;
-        return;
+        return false;
     }
     applyRecords(records_, first, current, matchEnd, end, selector);
     current = matchEnd;
+    return true;
 }
 
 ChainingContextFormat3::ChainingContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font) {
@@ -194,16 +195,17 @@ bool ChainingContextFormat3::matchLookahead(Iterator matchEnd, Iterator end) con
     return matchForward(lookahead_.size(), matchEnd, end, after, coveredBy(lookahead_));
 }
 
-void ChainingContextFormat3::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
+bool ChainingContextFormat3::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
                                    AlternateSelector& selector) {
     Iterator matchEnd;
     if (matchInput(input_, current, last, matchEnd) && matchBacktrack(first, current) &&
         matchLookahead(matchEnd, end)) {
         applyRecords(records_, first, current, matchEnd, end, selector);
         current = matchEnd;
-        return;
+        return true;
     }
     ++current;
+    return false;
 }
 
 // ---------------------------------------------------------------- formats 1 and 2
@@ -308,7 +310,7 @@ bool SequenceRuleContext::matches(const Rule& rule, Iterator first, Iterator cur
            matchForward(rule.lookahead.size(), matchEnd, end, after, sameAs(rule.lookahead, lookaheadClasses_));
 }
 
-void SequenceRuleContext::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
+bool SequenceRuleContext::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
                                 AlternateSelector& selector) {
     if (const RuleSet* rules = ruleSet(current->glyphId())) {
         for (const Rule& rule : *rules) {
@@ -316,10 +318,11 @@ void SequenceRuleContext::apply(Iterator first, Iterator& current, Iterator last
             if (!matches(rule, first, current, last, end, matchEnd)) continue;
             applyRecords(rule.records, first, current, matchEnd, end, selector);
             current = matchEnd;
-            return;
+            return true;
         }
     }
     ++current;
+    return false;
 }
 
 SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data, LookupList* lookups,

@@ -64,7 +64,7 @@ private:
 class ContextFormat3 : public LookupSubtable {
 public:
     ContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     std::vector<CoveragePtr> input_;
@@ -76,7 +76,7 @@ private:
 class ChainingContextFormat3 : public LookupSubtable {
 public:
     ChainingContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
     bool matchBacktrack(Iterator first, Iterator current) const;
@@ -96,7 +96,7 @@ private:
 class SequenceRuleContext : public LookupSubtable {
 public:
     SequenceRuleContext(DataPointer data, LookupList* lookups, LayoutFont* font, bool chaining);
-    void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
     // A rule's glyphs or classes: the backtrack nearest first, the input
     // after its first glyph, the look-ahead.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <unordered_map>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
@@ -122,6 +123,22 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
     return position;
 }
 
+// Targets come before the elements attached to them, so one pass in string
+// order finds every target already in its final place.
+void GlyphString::resolveAttachments() {
+    std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
+    int32_t pen = 0;
+    for (const GlyphElementPtr& element : elements_) {
+        if (const GlyphElement* target = element->attachmentTarget()) {
+            auto found = places.find(target);
+            if (found != places.end()) element->resolveAttachment(found->second, pen);
+        }
+        Coordinates offset = element->offset();
+        places[element.get()] = {pen + offset.x, offset.y};
+        pen += element->advance();
+    }
+}
+
 // --- GlyphElement
 
 GlyphElement::GlyphElement(GlyphId glyph, LayoutFont* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
@@ -136,6 +153,7 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     componentsAfter_ = 0;
     offset_ = Coordinates();
     attached_ = false;
+    target_ = nullptr;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
 }
 
@@ -171,8 +189,15 @@ void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_
 void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
                             const Anchor& baseAnchor) {
     GlyphElement& base = *basePosition;
-    Coordinates baseOffset = base.offset();
     Coordinates onBase = base.anchorPoint(baseAnchor);
+    Coordinates onMark = anchorPoint(markAnchor);
+    attached_ = true;
+    if (font_->layoutMode() == LayoutMode::full) {
+        offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
+        target_ = &base;
+        return;
+    }
+    Coordinates baseOffset = base.offset();
     int16_t x = static_cast<int16_t>(baseOffset.x + onBase.x);
     int16_t y = static_cast<int16_t>(baseOffset.y + onBase.y);
     // The anchors meet whatever the advances in between: take back the pen
@@ -181,9 +206,12 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
         x = static_cast<int16_t>(x - walk->advance());
         basePosition.string()->spend();
     }
-    Coordinates onMark = anchorPoint(markAnchor);
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
-    attached_ = true;
+}
+
+void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
+    offset_ = {static_cast<int16_t>(target.x + offset_.x - pen), static_cast<int16_t>(target.y + offset_.y)};
+    target_ = nullptr;
 }
 
 bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {

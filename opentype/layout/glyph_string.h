@@ -130,6 +130,10 @@ public:
     // element and returns the following list position; otherwise returns
     // position, with the further glyphs inserted after it.
     Iterator substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs);
+    // Full layout mode: turns the offsets that attached elements hold
+    // relative to their targets into offsets from their own pen positions,
+    // once the lookups are done.
+    void resolveAttachments();
 
     // Runs the selected substitution lookups, substitutionsDone and the
     // selected positioning lookups of the font over the string.
@@ -165,7 +169,10 @@ public:
     // which does not go below 0.
     virtual void adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance);
     // Puts this element's mark anchor on the base anchor of the element at
-    // basePosition, which lies before this one in the same string.
+    // basePosition, which lies before this one in the same string. In full
+    // layout mode the offset stays relative to that element until the string
+    // resolves its attachments, so that advances adjusted later, such as
+    // marks' advances zeroed, move the mark with its base as layout engines do.
     virtual void attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
                           const Anchor& baseAnchor);
     virtual uint16_t advance() { return advance_; }
@@ -176,6 +183,17 @@ public:
     uint16_t markAttachClass() const noexcept { return markAttachClass_; }
     uint16_t componentsAfter() const noexcept { return componentsAfter_; }
     LayoutFont* font() const noexcept { return font_; }
+
+    // Full layout mode: the element this one's offset is relative to, until
+    // resolved; null otherwise.
+    const GlyphElement* attachmentTarget() const noexcept { return target_; }
+    // Where a glyph is drawn in the string: its pen position plus its offset.
+    struct Place {
+        int32_t x;
+        int32_t y;
+    };
+    // Takes the offset from the pen position, given where the target is.
+    void resolveAttachment(const Place& target, int32_t pen);
 
     bool isIgnored(const LookupFlag& lookupFlag) const;
     // Counts ligature components after this element's; marks only.
@@ -193,6 +211,7 @@ private:
     uint16_t advance_ = 0;
     Coordinates offset_;
     bool attached_ = false;
+    const GlyphElement* target_ = nullptr;
 };
 
 }  // namespace OpenType

@@ -153,6 +153,7 @@ void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag
             featureList_->selectLookups(selected, index);
     }
     lookupList_->applySelected(string, selected, selector);
+    if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
 }
 
 std::vector<Tag> LayoutTable::languageTags(const Tag& script) const {

@@ -87,12 +87,15 @@ LookupFlag Lookup::iteratorFlag() const {
     return filtersMarks_ ? LookupFlag(flag_, font_->markGlyphSet(markFilteringSet_)) : LookupFlag(flag_);
 }
 
+bool Lookup::firstApplyingOnly() const { return font_->layoutMode() == LayoutMode::full; }
+
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
         current.string()->spend();
         Iterator position = current;
-        runAtDeletable(first, current, [&] { subtable->apply(first, position, last, end, selector); });
-        if (current == last || current == end) return;
+        bool applied = false;
+        runAtDeletable(first, current, [&] { applied = subtable->apply(first, position, last, end, selector); });
+        if (current == last || current == end || (applied && firstApplyingOnly())) return;
     }
 }
 
@@ -102,6 +105,11 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     // The start is taken afresh for every call: a subtable may have deleted
     // the first element, or turned it into one the flag ignores, and the start
     // must stay a position that backtracking can stop at.
+    if (firstApplyingOnly()) {
+        Iterator current = string.begin(flag);
+        while (current != end) applyFirstSubtable(string.begin(flag), current, end, selector);
+        return;
+    }
     for (const SubtablePtr& subtable : subtables_) {
         Iterator current = string.begin(flag);
         while (current != end) {
@@ -109,6 +117,20 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
             subtable->apply(string.begin(flag), current, end, end, selector);
         }
     }
+}
+
+// A subtable that does not apply changes nothing, so the next one starts
+// from the same position.
+void Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
+    for (const SubtablePtr& subtable : subtables_) {
+        current.string()->spend();
+        Iterator position = current;
+        if (subtable->apply(first, position, end, end, selector)) {
+            current = position;
+            return;
+        }
+    }
+    ++current;
 }
 
 LookupList::LookupList(DataPointer data, LayoutFont* font, const LookupReading& reading) : font_(font) {

@@ -24,8 +24,9 @@ public:
     // Acts on the glyph at current if the rule applies there, and in every
     // case moves current forward, past the glyphs it consumed. current is
     // neither last nor end on entry. The subtable may look back down to first,
-    // match input up to last and look ahead up to end.
-    virtual void apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
+    // match input up to last and look ahead up to end. Returns whether the rule
+    // applied; one that did not changed nothing and moved current by one.
+    virtual bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
 };
 
 using SubtablePtr = util::counted_ptr<LookupSubtable>;
@@ -51,9 +52,12 @@ public:
     // Subtables the factory cannot build are left out with a warning.
     Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const LookupReading& reading);
     virtual ~Lookup();
-    // Tries every subtable at current; the caller's current does not move.
+    // Tries every subtable at current (in full layout mode, up to the first
+    // that applies); the caller's current does not move.
     virtual void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector);
-    // Each subtable makes its own pass over the whole string.
+    // Each subtable makes its own pass over the whole string. In full layout
+    // mode the lookup makes one pass instead, and at each position the first
+    // subtable that applies is the only one, as in layout engines.
     virtual void apply(GlyphString& string, AlternateSelector& selector);
 
     uint16_t type() const noexcept { return type_; }
@@ -66,6 +70,8 @@ private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
     DataPointer extended(DataPointer extension, uint16_t& type);
     LookupFlag iteratorFlag() const;
+    bool firstApplyingOnly() const;
+    void applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
     LayoutFont* font_;
     uint16_t type_;

@@ -173,7 +173,9 @@ inline uint16_t advanceOf(uint16_t glyph) { return glyph == 0 ? 500 : static_cas
 // Glyph g comes from code point 0x40 + g and has advance advanceOf(g).
 class LayoutFont {
 public:
-    explicit LayoutFont(const Bytes& gpos, const Bytes& gdef = Bytes(), const Bytes& gsub = Bytes()) {
+    explicit LayoutFont(const Bytes& gpos, const Bytes& gdef = Bytes(), const Bytes& gsub = Bytes(),
+                        OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic)
+        : font(layoutMode) {
         FontBuilder builder = minimalFont(40);
         for (const auto& [tag, bytes] : {std::pair("GPOS", gpos), std::pair("GDEF", gdef), std::pair("GSUB", gsub)})
             if (bytes.size() != 0) builder.table(tag, bytes);

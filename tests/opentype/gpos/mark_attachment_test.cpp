@@ -81,6 +81,61 @@ TEST(MarkToMark, AttachesToThePrecedingMarkNotToTheBase) {
               (std::vector<Placed>{at(base, 0, 0), at(mark1, 0, 0), at(mark2, 100 - 510 - 50, 900)}));
 }
 
+// Two subtables of one lookup both give the pair anchors: classic mode lets
+// the second attach the mark again, full mode keeps the first, as layout
+// engines do. One without an anchor for the mark's class does not apply, so
+// the next subtable still can.
+TEST(MarkToBase, FullModeAttachesByTheFirstSubtableThatApplies) {
+    auto subtable = [](std::optional<Point> anchor) {
+        return markBaseBytes({{mark1, {0, {0, 600}}}}, {{base, {anchor}}}, 1);
+    };
+    Bytes low = subtable(Point{100, 0}), high = subtable(Point{250, 700}), none = subtable(std::nullopt);
+    struct Case {
+        const char* what;
+        OpenType::LayoutMode mode;
+        std::vector<Bytes> subtables;
+        Placed mark;
+    } cases[] = {
+        {"classic", OpenType::LayoutMode::classic, {low, high}, at(mark1, 250 - 501, 100)},
+        {"full", OpenType::LayoutMode::full, {low, high}, at(mark1, 100 - 501, -600)},
+        {"full, the first without an anchor", OpenType::LayoutMode::full, {none, high}, at(mark1, 250 - 501, 100)},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{4, 0, c.subtables}}), classesGdef(), Bytes(), c.mode);
+        EXPECT_EQ(font.positioned({base, mark1}), (std::vector<Placed>{at(base, 0, 0), c.mark})) << c.what;
+    }
+}
+
+// DejaVu Sans Mono attaches its marks, the second on the first, and then
+// takes their advances away. Full mode keeps each mark on its anchor, as
+// layout engines do, although the pen no longer moves between them; classic
+// mode reads each adjustment as a new placement, which detaches both.
+TEST(MarkToMark, FullModeKeepsMarksOnTheirAnchorsWhenAdvancesChangeLater) {
+    Bytes onBase = markBaseBytes({{mark1, {0, {0, 600}}}}, {{base, {Point{250, 700}}}}, 1);
+    Bytes onMark = markBaseBytes({{mark2, {0, {50, 0}}}}, {{mark1, {Point{100, 900}}}}, 1);
+    Bytes noAdvance = OffsetBytes()
+                          .u16(2)
+                          .offset(coverageBytes({mark1, mark2}))
+                          .u16(0x0004)
+                          .u16(2)
+                          .u16(uint16_t(-advanceOf(mark1)))
+                          .u16(uint16_t(-advanceOf(mark2)))
+                          .bytes();
+    struct Case {
+        OpenType::LayoutMode mode;
+        Placed mark1;
+        Placed mark2;
+    } cases[] = {
+        {OpenType::LayoutMode::classic, {mark1, 0, 0, 0}, {mark2, 0, 0, 0}},
+        {OpenType::LayoutMode::full, {mark1, 0, 250 - 501, 100}, {mark2, 0, 250 + 100 - 50 - 501, 1000}},
+    };
+    for (const Case& c : cases) {
+        LayoutFont font(gposBytes({{4, 0, {onBase}}, {6, 0, {onMark}}, {1, 0, {noAdvance}}}), classesGdef(), Bytes(),
+                        c.mode);
+        EXPECT_EQ(font.positioned({base, mark1, mark2}), (std::vector<Placed>{at(base, 0, 0), c.mark1, c.mark2}));
+    }
+}
+
 TEST(MarkToBase, LeavesAMarkThatStartsTheString) {
     LayoutFont font(gposBytes({{4, 0, {baseSubtable(true)}}}));
     EXPECT_EQ(font.positioned({mark1, base}), (std::vector<Placed>{at(mark1, 0, 0), at(base, 0, 0)}));

@@ -307,6 +307,7 @@ TEST(GlyphStringModes, AnAdjustmentMovesAnAttachedMarkOnlyInFullMode) {
         mark->adjustPosition(1000, 1000, 0, 0);  // replaced by the attachment in both modes
         mark->attachTo(*anchor(0, 650), base, *anchor(250, 700));
         mark->adjustPosition(10, 20, 0, 0);
+        string.resolveAttachments();
         EXPECT_EQ(mark->offset(), c.offset);
         mark->setGlyphId(1);  // a new glyph is no longer attached
         mark->adjustPosition(10, 20, 0, 0);

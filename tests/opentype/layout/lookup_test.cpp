@@ -53,6 +53,33 @@ TEST(Lookup, LaterSubtablesSeeWhatEarlierOnesDid) {
     EXPECT_EQ(font.substituted({1, 2, 5}), (std::vector<uint16_t>{3, 3, 5}));
 }
 
+// Layout engines apply at each position only the first subtable that applies
+// there, in a lookup run over the string as in one a context rule runs.
+TEST(Lookup, FullModeAppliesOnlyTheFirstSubtableThatApplies) {
+    LookupBytes chain{1, 0, {singleFormat2Bytes({{1, 2}}), singleFormat2Bytes({{2, 3}})}};
+    struct Case {
+        const char* what;
+        OpenType::LayoutMode mode;
+        std::vector<LookupBytes> lookups;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        {"whole string, classic", OpenType::LayoutMode::classic, {chain}, {3, 3, 5}},
+        {"whole string, full", OpenType::LayoutMode::full, {chain}, {2, 3, 5}},
+        {"nested, classic",
+         OpenType::LayoutMode::classic,
+         {{5, 0, {contextFormat3Bytes({{1, 2}}, {{0, 1}})}}, chain},
+         {3, 3, 5}},
+        {"nested, full",
+         OpenType::LayoutMode::full,
+         {{5, 0, {contextFormat3Bytes({{1, 2}}, {{0, 1}})}}, chain},
+         {2, 3, 5}},
+    };
+    for (const Case& c : cases) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups), 40, Bytes(), c.mode);
+        EXPECT_EQ(font.substituted({1, 2, 5}), c.result) << c.what;
+    }
+}
+
 TEST(Lookup, SkipsTheGlyphsItsFlagIgnores) {
     LookupBytes increment{1, 0x0008, {singleFormat1Bytes({1, 20, 30}, 1)}};
     GsubFont font(layoutTableBytes({{"test", {0}}}, {increment}), 40, marksGdef());
