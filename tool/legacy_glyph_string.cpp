@@ -6,9 +6,6 @@
 
 namespace {
 
-constexpr uint32_t roundXYToGrid = 0x0004;
-constexpr uint32_t useMyMetrics = 0x0200;
-
 LegacyGlyphElement& legacy(OpenType::GlyphElement& element) { return static_cast<LegacyGlyphElement&>(element); }
 
 }  // namespace
@@ -73,7 +70,9 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
         // The glyph that carries the whole width unshifted lends the composite
         // its metrics: normally the base letter, when marks have no advance.
         bool carriesWidth = total != 0 && element.advance() == total && element.offset().x == 0;
-        uint32_t flags = carriesWidth ? roundXYToGrid | useMyMetrics : roundXYToGrid;
+        using Component = OpenType::GlyphComponent;
+        uint32_t flags =
+            carriesWidth ? Component::ROUND_XY_TO_GRID | Component::USE_MY_METRICS : Component::ROUND_XY_TO_GRID;
         OpenType::Transform identity;
         if (element.childPoint() == LegacyGlyphElement::noPoint) {
             // Subtracting the bearing shift puts the glyph's left side

@@ -11,6 +11,8 @@
 #include <set>
 #include <string>
 
+#include "opentype/core/limits.h"
+
 namespace OpenType {
 
 // ---------------------------------------------------------------- tables
@@ -231,13 +233,10 @@ mode_t newFileMode(const std::string& target) {
     return 0666 & ~mask;
 }
 
-// As many links as the system itself follows before it gives up (ELOOP).
-constexpr int maxLinksFollowed = 40;
-
 // The path a chain of symbolic links ends at, so that the file a link names is
 // replaced and the link stays. The end need not exist yet.
 std::string followLinks(std::string path) {
-    for (int links = 0; links < maxLinksFollowed; ++links) {
+    for (unsigned links = 0; links < limits::maxLinksFollowed; ++links) {
         struct stat status;
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
         char link[PATH_MAX];

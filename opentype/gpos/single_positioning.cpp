@@ -31,9 +31,7 @@ SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont*
     coverage_ = readCoverageAt(subtable, data, font);
     uint16_t valueFormat = data.readUInt16();
     uint16_t valueCount = data.readUInt16();
-    if (valueCount != coverage_->glyphCount()) {
-        throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
-    }
+    if (valueCount != coverage_->glyphCount()) throwCountMismatch();
     // Records of no bytes are all the zero record: one object serves them all
     // rather than one per coverage index.
     uint32_t size = valueRecordSize(valueFormat);

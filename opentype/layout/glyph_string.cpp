@@ -15,10 +15,7 @@ namespace OpenType {
 
 namespace {
 
-// Glyph classes of GDEF and the lookup flag bits that skip them.
-constexpr uint16_t baseGlyph = 1;
-constexpr uint16_t ligatureGlyph = 2;
-constexpr uint16_t markGlyph = 3;
+// The lookup flag bits that skip glyph classes.
 constexpr uint16_t ignoreBaseGlyphs = 0x0002;
 constexpr uint16_t ignoreLigatures = 0x0004;
 constexpr uint16_t ignoreMarks = 0x0008;

@@ -154,6 +154,11 @@ private:
 // One glyph of a glyph string with its GDEF classes and its positioning.
 class GlyphElement {
 public:
+    // The glyph classes GDEF gives; 0 is none.
+    static constexpr uint16_t baseGlyph = 1;
+    static constexpr uint16_t ligatureGlyph = 2;
+    static constexpr uint16_t markGlyph = 3;
+
     GlyphElement(GlyphId glyph, LayoutFont* font);
     GlyphElement(const GlyphElement&) = delete;
     GlyphElement& operator=(const GlyphElement&) = delete;

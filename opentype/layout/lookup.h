@@ -37,6 +37,9 @@ using SubtablePtr = util::counted_ptr<LookupSubtable>;
 using SubtableFactory = SubtablePtr (*)(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
                                         LayoutFont* font);
 
+// One number for a (lookup type, format) pair, for factories to switch on.
+constexpr uint32_t subtableKind(uint16_t lookupType, uint16_t format) { return uint32_t(lookupType) << 16 | format; }
+
 // How a table's lookups are read: the factory of its subtables and the lookup
 // type of its extension subtables, which full layout mode follows.
 struct LookupReading {
