@@ -408,10 +408,12 @@ void writeSegments(DataWriter& writer, const CodeMappingList& entries, const std
 
 }  // namespace
 
-SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                               uint32_t language)
     : MappedCmapSubtable(font, platformID, encodingID, language, highestFormat4Code) {}
 
-SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                               DataPointer data)
     : MappedCmapSubtable(font, platformID, encodingID, 0, highestFormat4Code) {
     ErrorContext context("Extracting segment to delta mapping table");
     readHeader(data);
@@ -454,7 +456,8 @@ SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platfo
                                                  uint32_t language)
     : MappedCmapSubtable(font, platformID, encodingID, language, highestFullCode) {}
 
-SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                                 DataPointer data)
     : MappedCmapSubtable(font, platformID, encodingID, 0, highestFullCode) {
     ErrorContext context("Extracting segment coverage mapping table");
     readHeader(data);

@@ -163,7 +163,8 @@ public:
     uint32_t highestCode() const noexcept { return highestCode_; }
 
 protected:
-    MappedCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language, uint32_t highestCode);
+    MappedCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language,
+                       uint32_t highestCode);
 
     uint32_t highestCode_;
     CodeMappingList mappings_;

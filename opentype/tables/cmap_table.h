@@ -11,7 +11,6 @@
 
 namespace OpenType {
 
-
 // The handle a lookup returns: the keys of a subtable and the subtable
 // itself, shared with its table.
 struct CmapEncodingRecord {

@@ -1,6 +1,5 @@
 #include "opentype/tables/dsig_table.h"
 
-
 namespace OpenType {
 
 DSIGTable::DSIGTable(FontFile* font) : Table(font) {}

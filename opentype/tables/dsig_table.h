@@ -6,7 +6,6 @@
 
 namespace OpenType {
 
-
 // A digital signature table without signatures (version 1): what a font
 // that was signed carries once it has been changed, since its signatures no
 // longer match it. The signatures of a font are never decoded.

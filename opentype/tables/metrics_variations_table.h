@@ -10,7 +10,6 @@
 
 namespace OpenType {
 
-
 // 'HVAR' or 'VVAR', version 1.0: an item variation store and delta-set index
 // maps, the first of which gives each glyph the delta set of its advance.
 // Only that mapping is decoded; the rest is kept as the bytes read.

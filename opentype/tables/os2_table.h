@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-
 // The decoded 'OS/2' table, versions 0 to 3. Nothing recomputes its values:
 // it is written back field for field.
 class OS2Table : public Table {

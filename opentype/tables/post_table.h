@@ -12,7 +12,6 @@
 
 namespace OpenType {
 
-
 // The standard Macintosh glyph names in their published order; a version 2.0
 // 'post' table refers to them by index.
 extern const std::array<const char*, 258> StandardGlyphNames;

@@ -49,9 +49,9 @@ TEST(RegressionCorpus, EveryFolderIsReplayed) {
     for (const auto& folder : std::filesystem::directory_iterator(regressions)) {
         if (!folder.is_directory()) continue;
         std::string name = folder.path().filename().string();
-        EXPECT_TRUE(std::any_of(std::begin(replayed), std::end(replayed),
-                                [&](const char* replaying) { return name == replaying; }))
-            << name;
+        EXPECT_TRUE(std::any_of(std::begin(replayed), std::end(replayed), [&](const char* replaying) {
+            return name == replaying;
+        })) << name;
     }
 }
 

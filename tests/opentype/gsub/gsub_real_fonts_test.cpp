@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "opentype/layout/glyph_string.h"
 #include "opentype/gsub/gsub_table.h"
+#include "opentype/layout/glyph_string.h"
 #include "support/gsub_fixtures.h"
 #include "support/recording_font.h"
 
