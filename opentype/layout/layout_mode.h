@@ -10,8 +10,10 @@ namespace OpenType {
 // and the lookup formats of the original engine and warns about the rest;
 // full also reads extension lookups, glyph and class based context rules,
 // GDEF 1.2 and 1.3 with mark filtering sets, applies lookup records to the
-// input as matched and adds adjustments of attached marks to their
-// attachment, as current layout engines do. It also reads GSUB and GPOS 1.1
+// input as matched, applies at each position only the first subtable that
+// applies, adds adjustments of attached marks to their attachment and keeps
+// marks on their anchors when advances change later, as current layout
+// engines do. It also reads GSUB and GPOS 1.1
 // (their feature variations left aside), coverage tables out of order
 // (with a warning) and fonts of sfnt version 'true'.
 enum class LayoutMode { classic, full };

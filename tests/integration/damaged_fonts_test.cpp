@@ -48,9 +48,19 @@ constexpr int secondsPerRun = 120;
 // font's run.
 constexpr long memoryFactor = 2;
 
-const char* const realFonts[] = {
-    "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf",
-    "/usr/share/fonts/truetype/freefont/FreeSans.ttf",
+struct RealFont {
+    const char* path;
+    // QUILVANE_LAYOUT for its runs.
+    const char* layout;
+};
+
+// Full layout mode reads what classic mode drops: extension lookups and
+// GDEF 1.2 in Noto Sans, class-based chaining context rules in DejaVu Sans.
+const RealFont realFonts[] = {
+    {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", ""},
+    {"/usr/share/fonts/truetype/freefont/FreeSans.ttf", ""},
+    {"/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},
+    {"/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full"},
 };
 
 // A stretch of the file that mutations aim at.
@@ -204,6 +214,7 @@ std::string otsFault(const std::string& directory, Ending& ending) {
 // intact font's peak memory.
 struct Case {
     const std::string* fontName;
+    const char* layout;
     const std::vector<uint8_t>* intact;
     const std::vector<Region>* regions;
     long intactPeakKilobytes;
@@ -225,7 +236,7 @@ Result runCase(const Case& c, std::string& description) {
     testing_support::writeFile(directory + "/output.ttf", previousOutput);
     if (!testing_support::linkRealDataFiles(directory)) return {Ending::faulty, "data files missing"};
 
-    BoundedRun run = testing_support::runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+    BoundedRun run = testing_support::runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun, c.layout);
     Result result{Ending::faulty, testing_support::toolEndingFault(run, "output.ttf")};
     if (result.fault.empty() && run.peakKilobytes > memoryFactor * c.intactPeakKilobytes)
         result.fault = "peak memory " + std::to_string(run.peakKilobytes) + " kB, intact font " +
@@ -259,11 +270,11 @@ std::vector<uint8_t> strippedFont(const std::string& font, const std::string& di
 }
 
 // Peak memory of the tool's run on the intact font, which must succeed.
-long intactPeakKilobytes(const std::vector<uint8_t>& font, std::string& fault) {
+long intactPeakKilobytes(const std::vector<uint8_t>& font, const char* layout, std::string& fault) {
     std::string directory = testing_support::temporaryDirectory();
     testing_support::writeFile(directory + "/input.ttf", font);
     testing_support::linkRealDataFiles(directory);
-    BoundedRun run = testing_support::runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+    BoundedRun run = testing_support::runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun, layout);
     fault = testing_support::toolEndingFault(run, "output.ttf");
     if (fault.empty() && run.status != 0) fault = "the intact font fails: " + run.output;
     if (fault.empty() && !otsAccepts(directory + "/output.ttf")) fault = "OTS rejects the intact font's output";
@@ -278,12 +289,15 @@ TEST(DamagedFonts, EveryRunEndsByTheToolsRules) {
 
     std::string work = testing_support::temporaryDirectory();
     std::vector<std::string> names;
+    std::vector<const char*> layouts;
     std::vector<std::vector<uint8_t>> fonts;
-    for (const char* font : realFonts) {
-        if (!exists(font)) continue;
-        std::vector<uint8_t> stripped = strippedFont(font, work);
-        if (stripped.empty()) GTEST_SKIP() << "cannot strip " << font << " (fontTools missing?)";
-        names.push_back(std::filesystem::path(font).filename().string());
+    for (const RealFont& font : realFonts) {
+        if (!exists(font.path)) continue;
+        std::vector<uint8_t> stripped = strippedFont(font.path, work);
+        if (stripped.empty()) GTEST_SKIP() << "cannot strip " << font.path << " (fontTools missing?)";
+        names.push_back(std::filesystem::path(font.path).filename().string() +
+                        (*font.layout != 0 ? std::string(" (") + font.layout + ")" : ""));
+        layouts.push_back(font.layout);
         fonts.push_back(std::move(stripped));
     }
     std::filesystem::remove_all(work);
@@ -294,11 +308,11 @@ TEST(DamagedFonts, EveryRunEndsByTheToolsRules) {
     regions.reserve(fonts.size());
     for (size_t f = 0; f < fonts.size(); ++f) {
         std::string fault;
-        long peak = intactPeakKilobytes(fonts[f], fault);
+        long peak = intactPeakKilobytes(fonts[f], layouts[f], fault);
         ASSERT_EQ(fault, "") << names[f];
         regions.push_back(regionsOf(fonts[f]));
         for (uint32_t i = 0; i < mutationsPerFont; ++i)
-            cases.push_back({&names[f], &fonts[f], &regions[f], peak, uint32_t(f * 100000 + i)});
+            cases.push_back({&names[f], layouts[f], &fonts[f], &regions[f], peak, uint32_t(f * 100000 + i)});
     }
 
     std::vector<Result> results(cases.size());

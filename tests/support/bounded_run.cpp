@@ -140,8 +140,10 @@ BoundedRun runBounded(const std::vector<std::string>& command, const std::string
 }
 
 BoundedRun runQuilvaneBounded(const std::string& directory, const std::string& input, const std::string& output,
-                              int seconds) {
-    return runBounded({QUILVANE_BINARY, input, output}, directory, seconds);
+                              int seconds, const std::string& layout) {
+    if (layout.empty()) return runBounded({QUILVANE_BINARY, input, output}, directory, seconds);
+    return runBounded({"/usr/bin/env", "QUILVANE_LAYOUT=" + layout, QUILVANE_BINARY, input, output}, directory,
+                      seconds);
 }
 
 namespace {

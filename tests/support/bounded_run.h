@@ -23,9 +23,10 @@ struct BoundedRun {
 // threads at once.
 BoundedRun runBounded(const std::vector<std::string>& command, const std::string& directory, int seconds);
 
-// Runs the built quilvane in directory as "quilvane input output".
+// Runs the built quilvane in directory as "quilvane input output", with
+// QUILVANE_LAYOUT set to layout unless that is empty.
 BoundedRun runQuilvaneBounded(const std::string& directory, const std::string& input, const std::string& output,
-                              int seconds);
+                              int seconds, const std::string& layout = "");
 
 // Whether a run of quilvane kept the tool's rules for how a run ends: status
 // 0 after the success line naming outputArgument, or status 255 after one

@@ -277,7 +277,11 @@ class ShapingCheck:
         if [each[0] for each in expected] != [each[0] for each in actual]:
             problem(f"{label}: components {[each[0] for each in actual]}, HarfBuzz {[each[0] for each in expected]}")
             return
-        if self.converted["hmtx"][glyph_name][0] != advance:
+        difference = self.converted["hmtx"][glyph_name][0] - advance
+        zeroed = self.zeroed_mark_advances(records)
+        if difference and difference == sum(zeroed):
+            self.tally["allowed: a mark whose advance HarfBuzz zeroes, where the font gives it one"] += len(zeroed)
+        elif difference:
             problem(f"{label}: advance {self.converted['hmtx'][glyph_name][0]}, HarfBuzz {advance}")
             return
         self.check_metrics_source(label, glyph_name)
@@ -293,10 +297,22 @@ class ShapingCheck:
                 # The engine applies no lookups for a script the font does not
                 # list; HarfBuzz falls back to the lookups of 'DFLT' or 'latn'.
                 self.tally["allowed: the font lacks the script, whose lookups HarfBuzz takes from another"] += 1
+            elif point_matched and abs(x - hx) <= 1 and abs(y - hy) <= 1:
+                # A format 2 anchor's contour point can lie a unit beside its
+                # coordinates, which HarfBuzz uses when it does not hint; the
+                # side bearings the checker corrects for round as well.
+                self.tally["allowed: point-matched a unit from where the anchor's coordinates put it"] += 1
             else:
                 kind = "point-matched " if point_matched else ""
                 problem(f"{label}: {kind}{name} at ({x}, {y}), HarfBuzz at ({hx}, {hy})")
         self.tally["agreeing composites"] += agree
+
+    def zeroed_mark_advances(self, records):
+        """The advances that the font gives marks (GDEF class 3) and HarfBuzz
+        takes away after positioning, as it does for every mark."""
+        order, hmtx = self.original.getGlyphOrder(), self.original["hmtx"]
+        names = [order[record["g"]] for record in records if record["ax"] == 0]
+        return [hmtx[name][0] for name in names if self.glyph_classes.get(name) == 3 and hmtx[name][0]]
 
     def check_metrics_source(self, label, glyph_name):
         """A component that lends the composite its metrics must have the

@@ -220,6 +220,14 @@ const InstalledFont fonts[] = {
     {"NotoSerifFull", "/usr/share/fonts/truetype/noto/NotoSerif-Regular.ttf", "full"},
     {"CharisSILFull", "/usr/share/fonts/truetype/charis/CharisSIL-Regular.ttf", "full"},
     {"GentiumPlusFull", "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf", "full"},
+    // It zeroes its marks' advances after attaching them, the second mark on
+    // the first.
+    {"DejaVuSansMonoFull", "/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf", "full"},
+    // Two subtables of one mark-to-base lookup give some pairs anchors, of
+    // which the first applies.
+    {"DejaVuSansBoldObliqueFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans-BoldOblique.ttf", "full"},
+    // Its marks have advances that no lookup takes away.
+    {"FreeSerifFull", "/usr/share/fonts/truetype/freefont/FreeSerif.ttf", "full"},
     // Layout tables 1.1 with feature variations, coverage ranges that share
     // a glyph and the sfnt version 'true', as current tools make fonts.
     {"DejaVuSansCurrentToolsFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full", currentToolsMaker},
