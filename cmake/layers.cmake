@@ -1,8 +1,10 @@
 # One static library per folder. A layer links the layers it builds on and
 # may include headers from them alone: its build fails on an include from
-# any other folder, so that dependencies only run downward.
+# any other folder, and on a reference to a symbol that only a higher layer
+# defines, so that dependencies only run downward.
 
 set(QUILVANE_INCLUDE_CHECK ${CMAKE_CURRENT_LIST_DIR}/check_layer_includes.cmake)
+set(QUILVANE_LINK_CHECK ${CMAKE_CURRENT_LIST_DIR}/link_check.cpp)
 
 # quilvane_layer(<target> <folder> [<lower layer target>...])
 function(quilvane_layer target folder)
@@ -31,4 +33,9 @@ function(quilvane_layer target folder)
     VERBATIM)
   add_custom_target(${target}_includes DEPENDS ${stamp})
   add_dependencies(${target} ${target}_includes)
+
+  # Every object of the library, not only those a program asks for, must
+  # link against the lower layers alone.
+  add_executable(${target}_links ${QUILVANE_LINK_CHECK})
+  target_link_libraries(${target}_links PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${target}>")
 endfunction()
