@@ -12,7 +12,7 @@ jobs="$(nproc)"
 # The version Debian ships beside clang 14: other versions format some
 # constructs differently.
 echo "== Formatting (clang-format 14)"
-find "$root"/{util,opentype,tool,tests,bench,fuzz} -name '*.h' -o -name '*.cpp' |
+find "$root"/{util,opentype,tool,tests,bench,fuzz,cmake} -name '*.h' -o -name '*.cpp' |
   xargs clang-format-14 --style=file --dry-run --Werror
 echo "== Test suite (g++)"
 ctest --test-dir "$root/build" --output-on-failure --parallel "$jobs"
