@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/layout/glyph_string.h"
@@ -77,12 +78,17 @@ void rejectingErrors(Work work) {
     }
 }
 
-// A font that formats its warnings, so that their text is built, and drops
-// them.
+// A font that formats its warnings, as many as the tool prints, so that their
+// text is built, and drops them.
 class QuietFont : public OpenType::Font {
 public:
     explicit QuietFont(OpenType::LayoutMode layoutMode = OpenType::LayoutMode::classic) : OpenType::Font(layoutMode) {}
-    void warning(const util::counted_ptr<OpenType::Exception>& warning) override { (void)warning->text(); }
+    void warning(const util::counted_ptr<OpenType::Exception>& warning) override {
+        if (warnings_++ < OpenType::limits::maxPrintedWarnings) (void)warning->text();
+    }
+
+private:
+    uint64_t warnings_ = 0;
 };
 
 // Reads a font, decodes every table and every glyph and writes it again.

@@ -45,6 +45,12 @@ constexpr uint32_t minOperationsLimit = 1 << 16;
 constexpr uint32_t maxExpansionDepth = 32;
 constexpr uint32_t maxDecompositionLength = 256;
 
+// A structure shared by many references warns once for each, so a damaged
+// table of a few kilobytes can give a million warnings. Real fonts give at
+// most a few thousand; past this many the tool prints one line saying the
+// rest are left out.
+constexpr uint64_t maxPrintedWarnings = 10000;
+
 // The data files are a few megabytes; anything far larger, or a file that
 // cannot be sized (a device), would be read without end.
 constexpr uint64_t maxDataFileSize = uint64_t(256) << 20;

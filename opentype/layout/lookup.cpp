@@ -33,7 +33,6 @@ Lookup::Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const Lo
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, reading);
-    complete_ = subtables_.size() == count;
     if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
         filtersMarks_ = true;
         markFilteringSet_ = data.readUInt16();
@@ -60,8 +59,13 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
             type));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kindText(type, format) + " will be ignored");
-        font_->warning(util::make_counted<Exception>(error));
+        warnings_.push_back(util::make_counted<Exception>(error));
+        font_->warning(warnings_.back());
     }
+}
+
+void Lookup::repeatWarnings() const {
+    for (const util::counted_ptr<Exception>& warning : warnings_) font_->warning(warning);
 }
 
 // The subtable an extension subtable points to, with its type in type. An
@@ -137,18 +141,19 @@ LookupList::LookupList(DataPointer data, LayoutFont* font, const LookupReading& 
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);
-    // Offsets that repeat share one lookup. One that left subtables out is
-    // read again, so that each reference gives its warnings.
-    std::map<uint16_t, LookupPtr> complete;
+    // Offsets that repeat share one lookup, which gives its warnings again
+    // for each reference, as a copy read anew would.
+    std::map<uint16_t, LookupPtr> read;
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t offset = data.readUInt16();
-        auto found = complete.find(offset);
-        if (found != complete.end()) {
+        auto found = read.find(offset);
+        if (found != read.end()) {
             lookups_.push_back(found->second);
+            found->second->repeatWarnings();
             continue;
         }
         lookups_.push_back(util::make_counted<Lookup>(start + offset, font, this, reading));
-        if (lookups_.back()->complete()) complete.emplace(offset, lookups_.back());
+        read.emplace(offset, lookups_.back());
     }
 }
 

@@ -66,8 +66,8 @@ public:
     uint16_t type() const noexcept { return type_; }
     uint16_t flag() const noexcept { return flag_; }
     const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
-    // Whether every subtable was read, none left out with a warning.
-    bool complete() const noexcept { return complete_; }
+    // Gives the warnings of the subtables left out once more.
+    void repeatWarnings() const;
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
@@ -85,7 +85,7 @@ private:
     uint16_t markFilteringSet_ = 0;
     uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
-    bool complete_ = false;
+    std::vector<util::counted_ptr<Exception>> warnings_;
 };
 
 using LookupPtr = util::counted_ptr<Lookup>;

@@ -163,6 +163,25 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
     });
 }
 
+// 1000 lookups share one lookup whose 1000 subtables share one of a format
+// that does not exist: a million warnings, of which the tool prints as many
+// as its limit allows and then one line for the rest.
+TEST(HostileInput, WarningsStopAtTheLimitOnPrintedWarnings) {
+    Bytes unknownFormat = Bytes().u16(3).u16(0).u16(0);
+    Bytes font = minimalFont(3).table("GSUB", sharedOffsetsTable(1000, 1, 1000, unknownFormat)).build();
+    std::string directory = runDirectory(font.data(), dataFiles());
+    BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+    std::filesystem::remove_all(directory);
+    ASSERT_EQ(toolEndingFault(run, "output.ttf"), "");
+    const std::string warning =
+        "Warning: Font \"input.ttf\", extracting 'GSUB' table: Unknown lookup type 1 subtable "
+        "format 3; This lookup 1 subtable format 3 will be ignored.\n";
+    const std::string rest = "Warning: Font \"input.ttf\": More than 10000 warnings; the rest are left out.\n";
+    std::string expected = "Making legacy composite characters...\n";
+    for (int i = 0; i < 10000; ++i) expected += warning;
+    EXPECT_EQ(run.output, expected + rest + success + "\n");
+}
+
 // A (3,1) format 4 subtable that maps 'A' and 'B' to glyphs 1 and 2 and then
 // has 32,764 segments over the same 65,000 codes above U+01FF.
 Bytes overlappingSegmentsCmap() {
