@@ -38,7 +38,9 @@ class SbixTable;
 // A font whose tables are decoded on first use. It owns the glyph list once
 // the glyphs are cut out of 'glyf', maps characters through the Microsoft
 // Unicode subtables and rebuilds every glyph-dependent table when written.
-// The warning operation stays abstract: the program using the library decides
+// Its tables, glyphs and layout objects know it only as the font file, glyph
+// source or layout font of the layers below. The warning operation stays
+// abstract: the program using the library decides
 // what a warning does.
 class Font : public LayoutFont {
 public:
