@@ -40,8 +40,7 @@ class SbixTable;
 // Unicode subtables and rebuilds every glyph-dependent table when written.
 // Its tables, glyphs and layout objects know it only as the font file, glyph
 // source or layout font of the layers below. The warning operation stays
-// abstract: the program using the library decides
-// what a warning does.
+// abstract: the program using the library decides what a warning does.
 class Font : public LayoutFont {
 public:
     explicit Font(LayoutMode layoutMode = LayoutMode::classic);
