@@ -7,6 +7,7 @@
 
 #include "bench/bench_support.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/segment.h"
 #include "opentype/layout/alternate_selector.h"
 #include "tool/glyph_names.h"
 #include "tool/legacy_glyph_string.h"
@@ -36,9 +37,10 @@ BENCHMARK_CAPTURE(readExtractWrite, DejaVuSans, bench_support::dejaVuSansPath)->
 BENCHMARK_CAPTURE(readExtractWrite, DroidSansFallbackFull, bench_support::droidFallbackPath)
     ->Unit(benchmark::kMillisecond);
 
-// The curve-exact boxes of N consecutive glyphs of the large font, as writing
-// recomputes them. They are taken from its ideographs, simple and composite
-// glyphs alike, so that every N has about the same mix.
+// The curve-exact boxes of the outlines of N consecutive glyphs of the large
+// font, as decoding works them out for every glyph. They are taken from its
+// ideographs, simple and composite glyphs alike, so that every N has about the
+// same mix; each outline is decoded or assembled once, before the timing.
 void calculateBounds(benchmark::State& state) {
     if (!installed(state, bench_support::droidFallbackPath)) return;
     QuietFont font;
@@ -50,8 +52,10 @@ void calculateBounds(benchmark::State& state) {
         state.SkipWithError("the font has fewer glyphs");
         return;
     }
+    std::vector<OpenType::Outline> outlines;
+    for (size_t i = first; i < first + count; ++i) outlines.push_back(glyphs[i]->points());
     for (auto _ : state)
-        for (size_t i = first; i < first + count; ++i) glyphs[i]->calculateBounds();
+        for (const OpenType::Outline& outline : outlines) benchmark::DoNotOptimize(OpenType::outlineBox(outline));
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }

@@ -23,27 +23,38 @@ bool load(benchmark::State& state, GlyphData& data) {
     return true;
 }
 
-OpenType::GlyphPtr decode(GlyphData& data, size_t index) {
+// Simple glyphs decoded into points, or, with kept, kept encoded as the font
+// keeps them.
+OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter* kept) {
     if (data.offsets[index] == data.offsets[index + 1])
         return util::make_counted<OpenType::Glyph>(&data.font, "", OpenType::HorizontalMetric{});
     OpenType::DataPointer pointer(data.glyf, data.offsets[index]);
     int16_t contours = pointer.readInt16();
     if (contours < 0)
         return util::make_counted<OpenType::CompositeGlyph>(&data.font, "", OpenType::HorizontalMetric{}, pointer);
+    if (kept != nullptr)
+        return util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
+                                                         static_cast<uint16_t>(contours), pointer, *kept);
     return util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
                                                      static_cast<uint16_t>(contours), pointer);
 }
 
-void decodeAllGlyphs(benchmark::State& state) {
+void decodeAllGlyphs(benchmark::State& state, bool keptEncoded) {
     GlyphData data;
     if (!load(state, data)) return;
-    for (auto _ : state)
-        for (size_t i = 0; i + 1 < data.offsets.size(); ++i) benchmark::DoNotOptimize(decode(data, i));
+    for (auto _ : state) {
+        OpenType::DataWriter kept(util::make_counted<OpenType::MemoryBlock>());
+        for (size_t i = 0; i + 1 < data.offsets.size(); ++i)
+            benchmark::DoNotOptimize(decode(data, i, keptEncoded ? &kept : nullptr));
+    }
     state.SetItemsProcessed(state.iterations() * int64_t(data.offsets.size() - 1));
 }
-BENCHMARK(decodeAllGlyphs)->Unit(benchmark::kMillisecond);
+// Into points; kept encoded (decoding, the box and the encoding in one pass).
+BENCHMARK_CAPTURE(decodeAllGlyphs, intoPoints, false)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeAllGlyphs, keptEncoded, true)->Unit(benchmark::kMillisecond);
 
-// What writing the font does per glyph: recompute the box, then encode.
+// What writing the font does per glyph: the box (worked out when the glyph
+// was kept), then the bytes.
 void boundAndEncodeAllGlyphs(benchmark::State& state) {
     GlyphData data;
     if (!load(state, data)) return;

@@ -1,7 +1,11 @@
 #!/usr/bin/env bash
-# Times quilvane against hb-subset and fontTools on DejaVu Sans and Droid Sans
-# Fallback, each with its precomposed mappings removed, and prints the table.
-#   bench/run.sh [runs]        (default 5 runs of every command)
+# Times quilvane, in classic and in full layout mode, against hb-subset in
+# paired rounds and against fontTools on DejaVu Sans, Noto Sans, Gentium Plus
+# and Droid Sans Fallback, each with its precomposed mappings removed; then
+# quilvane against hb-subset on a size sweep (a small subset of DejaVu Sans
+# padded with copies of its own glyphs to 1,000 to 65,000 glyphs); prints the
+# table and which targets are met.
+#   bench/run.sh [runs]        (default 5 paired rounds)
 # Builds quilvane in Release in build-release/ and works in
 # build-release/bench-work/, which holds the inputs, the data files and the
 # outputs of the last run.
@@ -13,7 +17,13 @@ build="$root/build-release"
 work="$build/bench-work"
 unicode_data=/usr/share/unicode/UnicodeData.txt
 fonts=(/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf
+       /usr/share/fonts/truetype/noto/NotoSans-Regular.ttf
+       /usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf
        /usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf)
+# Droid Sans Fallback has no marks: quilvane only reads and writes it, and is
+# to take at most half of hb-subset's time there.
+declare -A wall_ratio=([DroidSansFallbackFull]=0.5)
+sweep_counts=(1000 4000 16000 50000 65000)
 
 for needed in "$unicode_data" /usr/share/aglfn/glyphlist.txt "${fonts[@]}" /usr/bin/hb-subset /usr/bin/time; do
   [[ -e $needed ]] || { echo "$needed is missing: run scripts/setup.sh first" >&2; exit 1; }
@@ -27,9 +37,21 @@ cd "$work"
 cp "$unicode_data" /usr/share/aglfn/glyphlist.txt "$root/data/UnicodeRanges.txt" .
 inputs=()
 for font in "${fonts[@]}"; do
-  stripped="$(basename "${font%.ttf}")-stripped.ttf"
+  name="$(basename "${font%.ttf}")"
+  stripped="$name-stripped.ttf"
   /usr/bin/python3 "$root/scripts/strip-precomposed.py" "$font" "$stripped" "$unicode_data" >/dev/null
-  inputs+=("$stripped")
+  inputs+=("$stripped${wall_ratio[$name]:+=${wall_ratio[$name]}}")
 done
 
-/usr/bin/python3 "$root/bench/compare.py" --runs "$runs" --quilvane "$build/quilvane" "${inputs[@]}"
+# The sweep starts from Basic Latin and the combining marks of DejaVu Sans
+# (a few hundred glyphs, with their lookups).
+hb-subset --font-file=DejaVuSans-stripped.ttf --output-file=sweep-base.ttf --unicodes=20-7E,300-36F \
+  --layout-features='*' --glyph-names --notdef-outline --name-IDs='*'
+sweep=()
+for count in "${sweep_counts[@]}"; do
+  /usr/bin/python3 "$root/bench/pad-glyphs.py" sweep-base.ttf "sweep-$count.ttf" "$count"
+  sweep+=("sweep-$count.ttf")
+done
+
+/usr/bin/python3 "$root/bench/compare.py" --runs "$runs" --quilvane "$build/quilvane" "${inputs[@]}" \
+  --sweep "${sweep[@]}"

@@ -13,7 +13,9 @@ bool consoleClosed = false;
 
 // A line that fails leaves the stream failed, and a failed stream writes
 // nothing more, so its state at the end tells whether every line got out.
-void printLine(const util::shared_string& line) { std::cout << line << std::endl; }
+void printLine(const util::shared_string& line) { std::cout << line << '\n'; }
+
+void flushLines() { std::cout.flush(); }
 
 void holdConsole() {
     if (::fcntl(STDOUT_FILENO, F_GETFD) != -1) return;
@@ -25,6 +27,6 @@ void holdConsole() {
 }
 
 bool consoleWritten() {
-    std::cout.flush();
+    flushLines();
     return !consoleClosed && !std::cout.fail();
 }

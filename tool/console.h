@@ -4,8 +4,11 @@
 #include "util/shared_string.h"
 
 // Every line the tool prints goes through here: standard output, one line per
-// message, flushed at once so that lines keep their order with any crash.
+// message. Lines are buffered, not flushed one by one (a font with a warning
+// per glyph prints thousands); the tool flushes them when it ends, whether it
+// succeeds or fails.
 void printLine(const util::shared_string& line);
+void flushLines();
 
 // A closed standard output keeps its descriptor on /dev/null, so that no file
 // the run opens takes it and receives the lines. Called before anything is

@@ -1,5 +1,7 @@
 #include "tool/conversion.h"
 
+#include <memory>
+
 #include "opentype/font/font.h"
 #include "opentype/layout/alternate_selector.h"
 #include "tool/console.h"
@@ -71,14 +73,39 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
     }
 }
 
+namespace {
+
+// Everything a conversion holds for the whole run.
+struct ConversionRun {
+    explicit ConversionRun(OpenType::LayoutMode layoutMode) : font(layoutMode) {}
+
+    ConsoleFont font;
+    UnicodeDataList characters;
+    GlyphNameList names;
+    UnicodeRangeList ranges;
+
+    void run(const util::shared_string& inputPath, const util::shared_string& outputPath) {
+        font.read(inputPath);
+        characters = UnicodeDataList::read("UnicodeData.txt");
+        names = GlyphNameList::read("glyphlist.txt");
+        ranges = UnicodeRangeList::read("UnicodeRanges.txt");
+        printLine("Making legacy composite characters...");
+        makeLegacyComposites(font, characters, names, ranges);
+        font.write(outputPath);
+    }
+};
+
+}  // namespace
+
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
                  OpenType::LayoutMode layoutMode) {
-    ConsoleFont font(layoutMode);
-    font.read(inputPath);
-    UnicodeDataList characters = UnicodeDataList::read("UnicodeData.txt");
-    GlyphNameList names = GlyphNameList::read("glyphlist.txt");
-    UnicodeRangeList ranges = UnicodeRangeList::read("UnicodeRanges.txt");
-    printLine("Making legacy composite characters...");
-    makeLegacyComposites(font, characters, names, ranges);
-    font.write(outputPath);
+    ConversionRun(layoutMode).run(inputPath, outputPath);
+}
+
+void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                              OpenType::LayoutMode layoutMode) {
+    auto conversion = std::make_unique<ConversionRun>(layoutMode);
+    conversion->run(inputPath, outputPath);
+    // Deliberately not released: the process ends right after.
+    conversion.release();
 }

@@ -17,6 +17,13 @@ class Font;
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
                  OpenType::LayoutMode layoutMode);
 
+// The same for a process that ends right after it: on success the font, its
+// glyphs and the data lists are left to the exit instead of being released
+// one by one, which takes a tenth of a run. A failure still releases them
+// all before the error line is printed.
+void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
+                              OpenType::LayoutMode layoutMode);
+
 // For every decomposable character in a range with a script that the font
 // does not map yet but can draw, shapes its decomposition, adds the composite
 // glyph and maps the character to it.

@@ -1,9 +1,9 @@
 #include "tool/data_file.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 #include "opentype/core/exception.h"
@@ -23,21 +23,6 @@ uint32_t hexDigitValue(char c) {
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 bool isSkippedWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
-// Reads the next chunk of the stream onto the end of buffer; false once the
-// stream is exhausted.
-bool readChunk(std::ifstream& stream, std::string& buffer) {
-    constexpr size_t chunkSize = 1 << 16;
-    size_t used = buffer.size();
-    try {
-        buffer.resize(used + chunkSize);
-        stream.read(&buffer[used], chunkSize);
-    } catch (const std::ios_base::failure&) {
-        throw OpenType::Exception("Error reading file");
-    }
-    buffer.resize(used + static_cast<size_t>(stream.gcount()));
-    return static_cast<bool>(stream);
-}
 
 // A device or a pipe cannot be sized and may never end, and a regular file
 // far beyond any real data file is refused before its lines take memory.
@@ -64,6 +49,13 @@ uint32_t DataLine::hexNumber() {
     return value;
 }
 
+void DataLine::skipFields(int count) {
+    for (; count > 0; ++position_) {
+        if (atEnd()) throw invalidFormat();
+        if (characters_[position_] == ';') --count;
+    }
+}
+
 std::string_view DataLine::field() {
     if (atEnd()) throw invalidFormat();
     const char* start = characters_ + position_;
@@ -82,41 +74,62 @@ OpenType::Tag DataLine::tag() {
     return OpenType::Tag(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-// The file is read chunk by chunk and parsed as its lines complete: a buffer
-// of one chunk and a part line, used again and again, costs far less than
-// memory for the whole file.
-void readDataFile(const util::shared_string& fileName, const std::function<void(DataLine&)>& parseLine) {
-    OpenType::ErrorContext context("Reading from file \"" + fileName + "\"");
-    std::string path(fileName.begin(), fileName.end());
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open()) throw OpenType::Exception("Error opening file");
-    checkSize(path);
-    stream.exceptions(std::ios::badbit);
-    std::string buffer;
-    size_t position = 0;
-    bool lineRead = false;
-    for (bool more = true;;) {
+DataFile::DataFile(const util::shared_string& fileName)
+    : context_("Reading from file \"" + fileName + "\""),
+      stream_(std::string(fileName.begin(), fileName.end()), std::ios::binary) {
+    if (!stream_.is_open()) throw OpenType::Exception("Error opening file");
+    checkSize(std::string(fileName.begin(), fileName.end()));
+    stream_.exceptions(std::ios::badbit);
+}
+
+bool DataFile::nextLine(DataLine& line) {
+    for (;;) {
         for (;;) {
-            if (lineRead)
-                while (position < buffer.size() && isSkippedWhitespace(buffer[position])) ++position;
-            size_t lineFeed = buffer.find('\n', position);
-            if (lineFeed == std::string::npos) break;
+            if (lineRead_)
+                while (position_ < length_ && isSkippedWhitespace(buffer_[position_])) ++position_;
+            const char* start = buffer_.get() + position_;
+            const void* lineFeed = position_ < length_ ? std::memchr(start, '\n', length_ - position_) : nullptr;
+            if (lineFeed == nullptr) break;
+            size_t lineLength = static_cast<size_t>(static_cast<const char*>(lineFeed) - start);
             // Only the first line can be empty: after a line, line feeds are
             // skipped.
-            if (lineFeed == position) throw OpenType::Exception("Error reading file");
-            if (buffer[position] != '#') {
-                DataLine line(buffer.data() + position, lineFeed - position);
-                parseLine(line);
+            if (lineLength == 0) throw OpenType::Exception("Error reading file");
+            position_ += lineLength + 1;
+            lineRead_ = true;
+            if (*start != '#') {
+                line = DataLine(start, lineLength);
+                return true;
             }
-            position = lineFeed + 1;
-            lineRead = true;
         }
-        if (!more) break;
-        buffer.erase(0, position);
-        position = 0;
-        more = readChunk(stream, buffer);
+        if (!more_) break;
+        more_ = readChunk();
     }
     // An empty file and a last line without a line feed both leave the read
     // with nothing to return.
-    if (!lineRead || position < buffer.size()) throw OpenType::Exception("Error reading file");
+    if (!lineRead_ || position_ < length_) throw OpenType::Exception("Error reading file");
+    return false;
+}
+
+// Keeps the part line at the end of the buffer and reads a chunk after it.
+bool DataFile::readChunk() {
+    constexpr size_t chunkSize = 1 << 16;
+    size_t kept = length_ - position_;
+    if (kept + chunkSize > capacity_) {
+        size_t capacity = std::max(2 * capacity_, kept + chunkSize);
+        std::unique_ptr<char[]> grown(new char[capacity]);
+        if (kept != 0) std::memcpy(grown.get(), buffer_.get() + position_, kept);
+        buffer_ = std::move(grown);
+        capacity_ = capacity;
+    } else if (kept != 0) {
+        std::memmove(buffer_.get(), buffer_.get() + position_, kept);
+    }
+    position_ = 0;
+    length_ = kept;
+    try {
+        stream_.read(buffer_.get() + length_, chunkSize);
+    } catch (const std::ios_base::failure&) {
+        throw OpenType::Exception("Error reading file");
+    }
+    length_ += static_cast<size_t>(stream_.gcount());
+    return static_cast<bool>(stream_);
 }

@@ -3,9 +3,11 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <fstream>
+#include <memory>
 #include <string_view>
 
+#include "opentype/core/exception.h"
 #include "opentype/core/tag.h"
 #include "util/shared_string.h"
 
@@ -30,6 +32,8 @@ public:
     // view lasts as long as the line.
     std::string_view field();
     void skipField() { field(); }
+    // Moves past count fields, each up to and including its ';'.
+    void skipFields(int count);
     // Up to four letters or digits, padded with blanks.
     OpenType::Tag tag();
 
@@ -39,10 +43,43 @@ private:
     size_t position_ = 0;
 };
 
-// Reads a data file line by line and hands every line that is not a comment
-// to parseLine, all under the context line naming the file. Every line must
-// end with a line feed; tabs, line feeds, carriage returns and blanks after a
-// line are skipped, so blank lines and leading blanks never reach parseLine.
-void readDataFile(const util::shared_string& fileName, const std::function<void(DataLine&)>& parseLine);
+// A data file read line by line, all under the context line naming the file.
+// Every line must end with a line feed; tabs, line feeds, carriage returns
+// and blanks after a line are skipped, so blank lines and leading blanks never
+// reach the reader. The file is read chunk by chunk into one buffer, used
+// again and again: it costs far less than memory for the whole file.
+class DataFile {
+public:
+    explicit DataFile(const util::shared_string& fileName);
+
+    // The next line that is not a comment; false at the end of the file. The
+    // line lasts until the next call.
+    bool nextLine(DataLine& line);
+
+private:
+    // The next chunk of the file onto the end of the buffer; false once the
+    // file is exhausted.
+    bool readChunk();
+
+    OpenType::ErrorContext context_;
+    std::ifstream stream_;
+    // buffer_ holds length_ bytes read, of which the line at position_ is
+    // next; it grows only for a line longer than a chunk.
+    std::unique_ptr<char[]> buffer_;
+    size_t capacity_ = 0;
+    size_t length_ = 0;
+    size_t position_ = 0;
+    bool lineRead_ = false;
+    bool more_ = true;
+};
+
+// Hands every line of the file that is not a comment to parseLine, under the
+// context line naming the file.
+template <class ParseLine>
+void readDataFile(const util::shared_string& fileName, ParseLine&& parseLine) {
+    DataFile file(fileName);
+    DataLine line(nullptr, 0);
+    while (file.nextLine(line)) parseLine(line);
+}
 
 #endif

@@ -40,7 +40,15 @@ int reportedRun(int argc, const char* const* argv, Conversion convert) {
 
 int runTool(int argc, const char* const* argv, Conversion convert) {
     holdConsole();
-    int status = reportedRun(argc, argv, convert);
+    int status;
+    // Any other exception ends the process; the lines before it are still
+    // written.
+    try {
+        status = reportedRun(argc, argv, convert);
+    } catch (...) {
+        flushLines();
+        throw;
+    }
     // Lines that never got out leave nowhere to say so.
     return consoleWritten() ? status : -1;
 }

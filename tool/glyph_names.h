@@ -2,6 +2,7 @@
 #define TOOL_GLYPH_NAMES_H
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "util/shared_string.h"
@@ -16,12 +17,16 @@ public:
     util::shared_string nameFor(uint32_t codePoint) const;
 
 private:
+    // A name is a part of names_: the list holds one buffer, not a string per
+    // line, and only the few names asked for become strings.
     struct Entry {
         uint32_t codePoint;
-        util::shared_string name;
+        uint32_t nameOffset;
+        uint32_t nameLength;
     };
 
     std::vector<Entry> entries_;
+    std::string names_;
 };
 
 #endif

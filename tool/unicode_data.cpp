@@ -10,12 +10,14 @@ namespace {
 
 // Fields 0 (code point), 1 (name) and 5 (decomposition) of a line; only the
 // canonical and "<compat>" decompositions count, other formatting tags read
-// as no decomposition at all.
-util::counted_ptr<UnicodeCharacter> parseCharacter(DataLine& line) {
+// as no decomposition at all. Most lines have none: they are dropped before
+// anything is copied.
+void parseCharacter(DataLine& line, std::vector<UnicodeCharacter>& characters) {
     uint32_t codePoint = line.hexNumber();
     line.skipField();
     std::string_view name = line.field();
-    for (int i = 0; i < 3; ++i) line.skipField();
+    line.skipFields(3);
+    if (line.nextIs(';')) return;
     std::vector<uint32_t> decomposition;
     for (;;) {
         line.skipText("<compat> ");
@@ -26,14 +28,12 @@ util::counted_ptr<UnicodeCharacter> parseCharacter(DataLine& line) {
         decomposition.push_back(component);
         if (line.nextIs(' ')) line.advance();
     }
-    if (decomposition.empty()) return nullptr;
-    return util::make_counted<UnicodeCharacter>(codePoint, std::move(decomposition),
-                                                util::shared_string(name.data(), name.data() + name.size()));
+    if (decomposition.empty()) return;
+    characters.emplace_back(codePoint, std::move(decomposition),
+                            util::shared_string(name.data(), name.data() + name.size()));
 }
 
-bool byCodePoint(const util::counted_ptr<UnicodeCharacter>& a, const util::counted_ptr<UnicodeCharacter>& b) {
-    return a->codePoint() < b->codePoint();
-}
+bool byCodePoint(const UnicodeCharacter& a, const UnicodeCharacter& b) { return a.codePoint() < b.codePoint(); }
 
 }  // namespace
 
@@ -45,10 +45,10 @@ util::shared_string UnicodeCharacter::label() const { return "U+" + codePointDig
 
 UnicodeDataList UnicodeDataList::read(const util::shared_string& fileName) {
     UnicodeDataList list;
-    readDataFile(fileName, [&list](DataLine& line) {
-        if (auto character = parseCharacter(line)) list.characters_.push_back(std::move(character));
-    });
-    std::stable_sort(list.characters_.begin(), list.characters_.end(), byCodePoint);
+    readDataFile(fileName, [&list](DataLine& line) { parseCharacter(line, list.characters_); });
+    // The published file is in order already.
+    if (!std::is_sorted(list.characters_.begin(), list.characters_.end(), byCodePoint))
+        std::stable_sort(list.characters_.begin(), list.characters_.end(), byCodePoint);
     return list;
 }
 
@@ -56,7 +56,7 @@ util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) co
     std::vector<size_t> expanding;
     std::vector<uint32_t> expanded;
     appendExpansion(index, expanding, expanded);
-    const UnicodeCharacter& character = *characters_[index];
+    const UnicodeCharacter& character = characters_[index];
     return util::make_counted<UnicodeCharacter>(character.codePoint(), std::move(expanded), character.name());
 }
 
@@ -65,7 +65,7 @@ util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) co
 void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expanding,
                                       std::vector<uint32_t>& result) const {
     expanding.push_back(index);
-    for (uint32_t codePoint : characters_[index]->decomposition()) {
+    for (uint32_t codePoint : characters_[index].decomposition()) {
         std::optional<size_t> found = find(codePoint);
         bool withinBounds = expanding.size() < OpenType::limits::maxExpansionDepth &&
                             result.size() < OpenType::limits::maxDecompositionLength;
@@ -78,10 +78,9 @@ void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expandi
 }
 
 std::optional<size_t> UnicodeDataList::find(uint32_t codePoint) const {
-    auto found = std::lower_bound(characters_.begin(), characters_.end(), codePoint,
-                                  [](const util::counted_ptr<UnicodeCharacter>& character, uint32_t wanted) {
-                                      return character->codePoint() < wanted;
-                                  });
-    if (found == characters_.end() || (*found)->codePoint() != codePoint) return std::nullopt;
+    auto found = std::lower_bound(
+        characters_.begin(), characters_.end(), codePoint,
+        [](const UnicodeCharacter& character, uint32_t wanted) { return character.codePoint() < wanted; });
+    if (found == characters_.end() || found->codePoint() != codePoint) return std::nullopt;
     return static_cast<size_t>(found - characters_.begin());
 }

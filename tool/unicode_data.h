@@ -40,7 +40,7 @@ public:
     static UnicodeDataList read(const util::shared_string& fileName);
 
     size_t size() const { return characters_.size(); }
-    const util::counted_ptr<UnicodeCharacter>& operator[](size_t index) const { return characters_[index]; }
+    const UnicodeCharacter& operator[](size_t index) const { return characters_[index]; }
 
     // The character at index with its decomposition expanded down to code
     // points that do not decompose further.
@@ -51,7 +51,7 @@ public:
 private:
     void appendExpansion(size_t index, std::vector<size_t>& expanding, std::vector<uint32_t>& result) const;
 
-    std::vector<util::counted_ptr<UnicodeCharacter>> characters_;
+    std::vector<UnicodeCharacter> characters_;
 };
 
 #endif

@@ -2,6 +2,7 @@
 #define UTIL_COUNTED_PTR_H
 
 #include <cstdint>
+#include <new>
 #include <type_traits>
 #include <utility>
 
@@ -11,16 +12,30 @@ namespace detail {
 
 // The count block shared by all holders of one object. It keeps the object as
 // it was created, so the last holder destroys it through the right type even
-// when it only knows a base class.
+// when it only knows a base class; destroy frees the block too.
 struct count_block {
     void* object;
     int32_t count;
-    void (*destroy)(void*);
+    void (*destroy)(count_block*);
+};
+
+// An object made with its count block by make_counted: one allocation instead
+// of two.
+template <class T>
+struct block_with_object : count_block {
+    alignas(T) unsigned char storage[sizeof(T)];
 };
 
 template <class T>
-void destroy_object(void* object) {
-    delete static_cast<T*>(object);
+void destroy_object(count_block* block) {
+    delete static_cast<T*>(block->object);
+    delete block;
+}
+
+template <class T>
+void destroy_block_with_object(count_block* block) {
+    static_cast<T*>(block->object)->~T();
+    delete static_cast<block_with_object<T>*>(block);
 }
 
 // Out of line: destroys the object and frees the block of the last holder.
@@ -118,6 +133,8 @@ public:
 private:
     template <class U>
     friend class counted_ptr;
+    template <class U, class... Args>
+    friend counted_ptr<U> make_counted(Args&&... args);
 
     void acquire() noexcept {
         if (block_ != nullptr) ++block_->count;
@@ -132,7 +149,21 @@ private:
 
 template <class T, class... Args>
 counted_ptr<T> make_counted(Args&&... args) {
-    return counted_ptr<T>(new T(std::forward<Args>(args)...));
+    auto* block = new detail::block_with_object<T>;
+    T* object;
+    try {
+        object = new (block->storage) T(std::forward<Args>(args)...);
+    } catch (...) {
+        delete block;
+        throw;
+    }
+    block->object = object;
+    block->count = 1;
+    block->destroy = &detail::destroy_block_with_object<T>;
+    counted_ptr<T> result;
+    result.block_ = block;
+    result.object_ = object;
+    return result;
 }
 
 }  // namespace util

@@ -1,6 +1,7 @@
 #include "util/shared_string.h"
 
 #include <cstring>
+#include <new>
 #include <ostream>
 
 namespace util {
@@ -14,16 +15,16 @@ uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uin
 
 }  // namespace
 
+// The characters follow their representation in one allocation; only a
+// string that grows beyond its first capacity moves them to a buffer of
+// their own.
 shared_string::representation* shared_string::create(uint32_t length) {
     uint32_t capacity = capacityFor(length);
-    char* characters = new char[capacity];
-    try {
-        return new representation{1, capacity, length, characters};
-    } catch (...) {
-        delete[] characters;
-        throw;
-    }
+    void* memory = ::operator new(sizeof(representation) + capacity);
+    return new (memory) representation{1, capacity, length, static_cast<char*>(memory) + sizeof(representation)};
 }
+
+bool shared_string::representation::ownBuffer() const { return characters != reinterpret_cast<const char*>(this + 1); }
 
 shared_string::shared_string(const char* text) : shared_string(text, textLength(text)) {}
 
@@ -72,8 +73,8 @@ shared_string::~shared_string() { release(); }
 
 void shared_string::release() noexcept {
     if (rep_ != nullptr && --rep_->count == 0) {
-        delete[] rep_->characters;
-        delete rep_;
+        if (rep_->ownBuffer()) delete[] rep_->characters;
+        ::operator delete(rep_);
     }
     rep_ = nullptr;
 }
@@ -104,7 +105,8 @@ std::unique_ptr<char[]> shared_string::reserveUnshared(uint32_t needed) {
     while (capacity < needed) capacity *= 2;
     char* characters = new char[capacity];
     std::memcpy(characters, rep_->characters, rep_->length);
-    std::unique_ptr<char[]> replaced(rep_->characters);
+    // Characters kept in the representation stay readable anyway.
+    std::unique_ptr<char[]> replaced(rep_->ownBuffer() ? rep_->characters : nullptr);
     rep_->characters = characters;
     rep_->capacity = capacity;
     return replaced;
@@ -201,8 +203,7 @@ shared_string operator+(const shared_string& a, char c) {
 }
 
 std::ostream& operator<<(std::ostream& stream, const shared_string& string) {
-    for (char c : string) stream.put(c);
-    return stream;
+    return stream.write(string.data(), string.length());
 }
 
 }  // namespace util

@@ -66,6 +66,10 @@ private:
         uint32_t capacity;
         uint32_t length;
         char* characters;
+
+        // Whether the characters live in a buffer of their own, not right
+        // after the representation.
+        bool ownBuffer() const;
     };
 
     static representation* create(uint32_t length);

@@ -35,6 +35,15 @@ Exception::Exception(const util::shared_string& message) {
     messages_.push_back(message);
 }
 
+size_t Exception::openContextLines() { return (fontStack().empty() ? 0 : 1) + contextStack().size(); }
+
+Exception Exception::raisedAgain(size_t outerLines) const {
+    Exception again(messages_[0]);
+    again.contextLines_.insert(again.contextLines_.end(), contextLines_.begin() + outerLines, contextLines_.end());
+    again.messages_ = messages_;
+    return again;
+}
+
 util::shared_string Exception::text() const {
     util::shared_string text;
     appendJoined(text, contextLines_, ", ");

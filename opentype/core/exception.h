@@ -1,6 +1,7 @@
 #ifndef OPENTYPE_CORE_EXCEPTION_H
 #define OPENTYPE_CORE_EXCEPTION_H
 
+#include <cstddef>
 #include <exception>
 #include <iosfwd>
 #include <vector>
@@ -26,6 +27,13 @@ public:
     explicit Exception(const util::shared_string& message);
 
     void addMessage(const util::shared_string& piece) { messages_.push_back(piece); }
+
+    // How many context lines a new exception takes from the open scopes.
+    static size_t openContextLines();
+    // This exception as if raised again here: the context lines of the open
+    // scopes, then its own lines after the first outerLines of them (the
+    // openContextLines() of where it was recorded), then its messages.
+    Exception raisedAgain(size_t outerLines) const;
 
     const std::vector<util::shared_string>& contextLines() const noexcept { return contextLines_; }
     const std::vector<util::shared_string>& messages() const noexcept { return messages_; }

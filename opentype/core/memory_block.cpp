@@ -42,11 +42,18 @@ void MemoryBlock::reallocate(uint32_t capacity) {
     uint64_t grown = capacity_ < 8 ? 8 : capacity_;
     while (grown < capacity) grown *= 2;
     // A 32-bit length caps the buffer; the last doubling may overshoot it.
-    uint32_t newCapacity = grown > UINT32_MAX ? capacity : static_cast<uint32_t>(grown);
-    std::unique_ptr<uint8_t[]> data(new uint8_t[newCapacity]);
+    moveTo(grown > UINT32_MAX ? capacity : static_cast<uint32_t>(grown));
+}
+
+void MemoryBlock::reserveExactly(uint32_t capacity) {
+    if (capacity > capacity_) moveTo(capacity);
+}
+
+void MemoryBlock::moveTo(uint32_t capacity) {
+    std::unique_ptr<uint8_t[]> data(new uint8_t[capacity]);
     if (length_ != 0) std::memcpy(data.get(), data_.get(), length_);
     data_ = std::move(data);
-    capacity_ = newCapacity;
+    capacity_ = capacity;
 }
 
 uint32_t MemoryBlock::pad(uint32_t alignment) {

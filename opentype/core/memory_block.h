@@ -28,6 +28,9 @@ public:
     void reserve(uint32_t capacity) {
         if (capacity > capacity_) reallocate(capacity);
     }
+    // Room for exactly capacity bytes, without rounding up to the next
+    // doubling: for a block whose final size is about known.
+    void reserveExactly(uint32_t capacity);
     void resize(uint32_t length) {
         reserve(length);
         length_ = length;
@@ -49,6 +52,7 @@ public:
 private:
     // Doubles the capacity until it holds at least capacity bytes.
     void reallocate(uint32_t capacity);
+    void moveTo(uint32_t capacity);
 
     std::unique_ptr<uint8_t[]> data_;
     uint32_t capacity_ = 0;
@@ -107,6 +111,8 @@ public:
         const uint8_t* p = take(4);
         return Tag(p[0], p[1], p[2], p[3]);
     }
+    // The next count bytes, valid while the block is neither grown nor freed.
+    const uint8_t* readBytes(uint32_t count) { return take(count); }
     util::shared_string readString(uint32_t count);
     BlockPtr readBlock(uint32_t count);
 

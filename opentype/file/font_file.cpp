@@ -21,7 +21,12 @@ FontFile::~FontFile() = default;
 
 void FontFile::extractAllTables(Progress*) {}
 
-void FontFile::warn(const util::shared_string& message) { warning(util::make_counted<Exception>(message)); }
+void FontFile::warn(const util::shared_string& message) { warn(util::make_counted<Exception>(message)); }
+
+void FontFile::warn(const util::counted_ptr<Exception>& warning) {
+    if (warningRecord_ != nullptr) warningRecord_->push_back(warning);
+    this->warning(warning);
+}
 
 bool FontFile::readsSfntVersion(uint32_t version) const { return version == trueTypeVersion; }
 

@@ -66,8 +66,30 @@ public:
 
     // Hands a new warning with this message to the warning operation.
     void warn(const util::shared_string& message);
+    // Hands the warning to the warning operation, keeping it in the record
+    // being taken, if any.
+    void warn(const util::counted_ptr<Exception>& warning);
 
 protected:
+    // Keeps the warnings handed out through warn while it lives, so that a
+    // failed decoding can be repeated to the letter without decoding again.
+    class WarningRecord {
+    public:
+        explicit WarningRecord(FontFile& file) : file_(file), outer_(file.warningRecord_) {
+            file.warningRecord_ = &warnings_;
+        }
+        ~WarningRecord() { file_.warningRecord_ = outer_; }
+        WarningRecord(const WarningRecord&) = delete;
+        WarningRecord& operator=(const WarningRecord&) = delete;
+
+        std::vector<util::counted_ptr<Exception>> take() { return std::move(warnings_); }
+
+    private:
+        FontFile& file_;
+        std::vector<util::counted_ptr<Exception>>* outer_;
+        std::vector<util::counted_ptr<Exception>> warnings_;
+    };
+
     // Whether read takes a file of this sfnt version: here only TrueType
     // outlines under their OpenType version.
     virtual bool readsSfntVersion(uint32_t version) const;
@@ -79,6 +101,7 @@ private:
 
     std::vector<TablePtr> tables_;
     util::shared_string fileName_;
+    std::vector<util::counted_ptr<Exception>>* warningRecord_ = nullptr;
     // Written back as read.
     uint32_t sfntVersion_ = trueTypeVersion;
 };

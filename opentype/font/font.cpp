@@ -1,5 +1,7 @@
 #include "opentype/font/font.h"
 
+#include <algorithm>
+
 #include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/cmap_table.h"
@@ -114,8 +116,12 @@ void Font::write(const util::shared_string& fileName) {
 
 void Font::prepareFileData(const util::shared_string& fileName) {
     ErrorContext context("preparing file data for \"" + fileName + "\"");
-    loca_ = util::make_counted<LocaTable>(this);
+    loca_ = util::make_counted<LocaTable>(this, static_cast<uint32_t>(glyphs_.size() + 1));
     BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
+    // A new composite rarely takes more than 64 bytes. Sized so, the block
+    // does not double past the need of a large font.
+    uint64_t addedGlyphs = glyphs_.size() - maxp(true)->numGlyphs();
+    glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfRoom_ + 64 * addedGlyphs, UINT32_MAX)));
     DataWriter writer(glyfBytes);
     for (const GlyphPtr& glyph : glyphs_) {
         glyph->calculateBounds();
@@ -178,12 +184,13 @@ const GlyphList& Font::glyphs() {
 namespace {
 
 // Decodes the glyph whose data starts at the reader, leaving the reader after
-// it.
+// it. Simple glyphs are kept encoded at the end of encoded.
 GlyphPtr decodeGlyph(Font* font, uint32_t index, const util::shared_string& name, const HorizontalMetric& metric,
-                     DataPointer& reader) {
+                     DataPointer& reader, DataWriter& encoded) {
     int16_t numberOfContours = reader.readInt16();
     if (numberOfContours > 0) {
-        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader);
+        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader,
+                                               encoded);
     }
     if (numberOfContours == -1) return util::make_counted<CompositeGlyph>(font, name, metric, reader);
     throw Exception("Invalid number of contours in glyph " + util::decimal(index) + ": " +
@@ -205,15 +212,32 @@ void Font::extractGlyphData(ProgressTask* progress) {
 
     // Built aside, so that a failure leaves no half-filled glyph list behind.
     GlyphList glyphs;
+    glyphs.reserve(offsets.size());
+    // The simple glyphs are kept encoded in blocks of about keptBlockSize
+    // bytes, each released when its glyphs have been written.
+    constexpr uint32_t keptBlockSize = 1 << 18;
+    DataWriter encoded(util::make_counted<MemoryBlock>());
+    uint64_t keptLength = 0;
+    // Room for the glyphs that are encoded only when written, and for
+    // aligning every glyph to 4 bytes.
+    uint64_t room = 3 * uint64_t(offsets.size());
     for (uint32_t i = 0; i + 1 < offsets.size(); ++i) {
         util::shared_string name = postTable->glyphName(i);
         HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
         if (offsets[i] == offsets[i + 1]) {
             glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
         } else {
+            if (encoded.offset() >= keptBlockSize) {
+                keptLength += encoded.offset();
+                encoded = DataWriter(util::make_counted<MemoryBlock>());
+            }
+            // Room for the glyph that crosses the size, unless it is vast.
+            if (encoded.offset() == 0) encoded.block()->reserveExactly(keptBlockSize + keptBlockSize / 4);
             DataPointer reader(glyfBytes, offsets[i]);
-            glyphs.push_back(decodeGlyph(this, i, name, metric, reader));
+            uint32_t kept = encoded.offset();
+            glyphs.push_back(decodeGlyph(this, i, name, metric, reader, encoded));
             uint64_t end = reader.offset();
+            if (encoded.offset() == kept) room += end - offsets[i];
             if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + util::decimal(i));
             if (((end + 3) & ~uint64_t(3)) < offsets[i + 1])
                 warn("Gap between glyph data positions in glyph " + util::decimal(i));
@@ -221,6 +245,7 @@ void Font::extractGlyphData(ProgressTask* progress) {
         if (progress != nullptr) progress->setDone(i);
     }
 
+    glyfRoom_ = std::min<uint64_t>(room + keptLength + encoded.offset(), UINT32_MAX);
     glyphs_ = std::move(glyphs);
     remove(Tag("loca"), true);
     remove(Tag("hmtx"), true);

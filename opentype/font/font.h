@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/types.h"
@@ -90,6 +91,7 @@ public:
     LayoutMode layoutMode() const noexcept override { return layoutMode_; }
     uint16_t glyphClass(GlyphId glyph) override;
     uint16_t markAttachClass(GlyphId glyph) override;
+    bool repeatGDEFFailure() override;
     const Coverage* markGlyphSet(uint16_t index) override;
     void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                       AlternateSelector& selector) override;
@@ -106,6 +108,15 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
+    void repeatGDEFWarnings();
+
+    // A failed decoding: the warnings it gave, then its error, and how many
+    // of their context lines came from outside the decoding.
+    struct DecodeFailure {
+        std::vector<util::counted_ptr<Exception>> warnings;
+        Exception error;
+        size_t outerLines;
+    };
     // Gives the tables sized by the glyph count an entry for each added glyph
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
@@ -118,6 +129,8 @@ private:
 
     bool glyphDataExtracted_ = false;
     GlyphList glyphs_;
+    // About the length of 'glyf' as the glyphs as read will be written.
+    uint32_t glyfRoom_ = 0;
     bool glyphNamesExtracted_ = false;
     std::map<util::shared_string, GlyphId> nameIndex_;
     util::counted_ptr<CmapEncodingRecord> currentMapping_;
@@ -133,6 +146,7 @@ private:
     util::counted_ptr<CmapTable> cmap_;
     util::counted_ptr<OS2Table> os2_;
     util::counted_ptr<GDEFTable> gdef_;
+    std::optional<DecodeFailure> gdefFailure_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
     util::counted_ptr<VheaTable> vhea_;

@@ -18,8 +18,42 @@
 
 namespace OpenType {
 
+// The glyph elements ask for GDEF once per glyph: a GDEF that fails to decode
+// fails again, with the same warnings and error under the context of the new
+// request, from what it left the first time.
 util::counted_ptr<GDEFTable> Font::gdef(bool required) {
-    return decoded(gdef_, Tag("GDEF"), required, [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+    if (gdef_) return gdef_;
+    // Decoding names the font in any case; opened here, the line is part of
+    // the outer lines of a failure.
+    FontErrorContext fontContext(*this);
+    if (gdefFailure_) {
+        repeatGDEFWarnings();
+        throw gdefFailure_->error.raisedAgain(gdefFailure_->outerLines);
+    }
+    size_t outerLines = Exception::openContextLines();
+    WarningRecord record(*this);
+    try {
+        return decoded(gdef_, Tag("GDEF"), required,
+                       [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+    } catch (const Exception& error) {
+        // Unless the table is required, only its decoding can fail.
+        if (!required) gdefFailure_ = DecodeFailure{record.take(), error, outerLines};
+        throw;
+    }
+}
+
+bool Font::repeatGDEFFailure() {
+    // Full mode has reported the failure once and goes on without the table.
+    if (layoutMode_ != LayoutMode::classic || !gdefFailure_) return false;
+    FontErrorContext fontContext(*this);
+    repeatGDEFWarnings();
+    warning(util::make_counted<Exception>(gdefFailure_->error.raisedAgain(gdefFailure_->outerLines)));
+    return true;
+}
+
+void Font::repeatGDEFWarnings() {
+    for (const util::counted_ptr<Exception>& each : gdefFailure_->warnings)
+        warning(util::make_counted<Exception>(each->raisedAgain(gdefFailure_->outerLines)));
 }
 
 util::counted_ptr<GSUBTable> Font::gsub(bool required) {

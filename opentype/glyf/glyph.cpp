@@ -1,6 +1,8 @@
 #include "opentype/glyf/glyph.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 #include <vector>
 
 #include "opentype/core/exception.h"
@@ -28,44 +30,79 @@ struct Axis {
 constexpr Axis xAxis{&GlyphPoint::x, 0x02, 0x10};
 constexpr Axis yAxis{&GlyphPoint::y, 0x04, 0x20};
 
-void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
-                     const Axis& axis) {
+// How many coordinate bytes a flag calls for on the axis.
+uint32_t coordinateSize(uint8_t flag, const Axis& axis) {
+    return flag & axis.shortBit ? 1 : flag & axis.sameOrPositiveBit ? 0 : 2;
+}
+
+// Coordinate bytes read with a check of every read, failing at the first
+// byte beyond the data.
+struct CheckedBytes {
+    DataPointer& data;
+    uint8_t byte() { return data.readUInt8(); }
+    int16_t word() { return data.readInt16(); }
+};
+
+// Coordinate bytes known to lie within the data.
+struct UncheckedBytes {
+    const uint8_t* next;
+    uint8_t byte() { return *next++; }
+    int16_t word() {
+        int16_t value = static_cast<int16_t>(next[0] << 8 | next[1]);
+        next += 2;
+        return value;
+    }
+};
+
+template <class Bytes>
+void readAxis(Bytes& bytes, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points, const Axis& axis) {
     int16_t value = 0;
     const uint8_t* flag = flags.data();
     for (GlyphPoint& point : points) {
         if (*flag & axis.shortBit) {
-            uint8_t magnitude = data.readUInt8();
+            uint8_t magnitude = bytes.byte();
             value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
         } else if (!(*flag & axis.sameOrPositiveBit)) {
-            value = static_cast<int16_t>(value + data.readInt16());
+            value = static_cast<int16_t>(value + bytes.word());
         }
         point.*axis.coordinate = value;
         ++flag;
     }
 }
 
-uint8_t axisFlag(int32_t delta, const Axis& axis) {
-    if (delta == 0) return axis.sameOrPositiveBit;
-    if (delta > -256 && delta < 256) return delta > 0 ? axis.shortBit | axis.sameOrPositiveBit : axis.shortBit;
-    return 0;
-}
-
-// Coordinates are deltas from the point before, running on across contours
-// from (0, 0).
-template <class Visit>
-void forEachDelta(const std::vector<GlyphPoint>& points, const Axis& axis, Visit visit) {
-    int32_t previous = 0;
-    for (const GlyphPoint& point : points) {
-        int32_t value = point.*axis.coordinate;
-        visit(value - previous);
-        previous = value;
+// The flags call for size bytes of the axis: when the data holds them all,
+// they are read without a check each.
+void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
+                     const Axis& axis, uint32_t size) {
+    if (data.block()->length() - data.offset() >= size) {
+        UncheckedBytes bytes{data.block()->data() + data.offset()};
+        readAxis(bytes, flags, points, axis);
+        data.advance(size);
+    } else {
+        CheckedBytes bytes{data};
+        readAxis(bytes, flags, points, axis);
     }
 }
 
+// The axis's flag bits for a delta from the point before; its coordinate
+// bytes go to bytes, which moves past them.
+uint8_t encodeDelta(int32_t delta, const Axis& axis, uint8_t*& bytes) {
+    if (delta == 0) return axis.sameOrPositiveBit;
+    if (delta > -256 && delta < 256) {
+        *bytes++ = static_cast<uint8_t>(delta < 0 ? -delta : delta);
+        return delta > 0 ? axis.shortBit | axis.sameOrPositiveBit : axis.shortBit;
+    }
+    uint16_t word = static_cast<uint16_t>(delta);
+    *bytes++ = static_cast<uint8_t>(word >> 8);
+    *bytes++ = static_cast<uint8_t>(word);
+    return 0;
+}
+
 // A run of equal flags is written once with REPEAT and a count of the
-// further copies, at most 255 of them.
-void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
-    size_t count = flags.size();
+// further copies, at most 255 of them. Compressed in place (a run never
+// takes more bytes than it had); returns the new length.
+size_t compressFlags(uint8_t* flags, size_t count) {
+    size_t length = 0;
     for (size_t i = 0; i < count;) {
         uint8_t flag = flags[i++];
         uint8_t repeats = 0;
@@ -74,39 +111,103 @@ void writeFlags(DataWriter& writer, const std::vector<uint8_t>& flags) {
             ++i;
         }
         if (repeats == 0) {
-            writer.writeUInt8(flag);
+            flags[length++] = flag;
         } else {
-            writer.writeUInt8(flag | REPEAT);
-            writer.writeUInt8(repeats);
+            flags[length++] = flag | REPEAT;
+            flags[length++] = repeats;
         }
     }
+    return length;
 }
 
-// The point data of one glyph before it is written: the flags, not yet
-// compressed into repeat runs, and the coordinate bytes of each axis.
+// The point data of one glyph as written: the flags in repeat runs, then
+// the coordinate bytes of each axis. The buffers only grow.
 struct PointEncoding {
-    std::vector<uint8_t> flags;
-    std::vector<uint8_t> x;
-    std::vector<uint8_t> y;
+    std::unique_ptr<uint8_t[]> flags;
+    std::unique_ptr<uint8_t[]> x;
+    std::unique_ptr<uint8_t[]> y;
+    size_t capacity = 0;
+    uint32_t flagLength = 0;
+    uint32_t xLength = 0;
+    uint32_t yLength = 0;
+
+    void reserve(size_t points) {
+        if (points <= capacity) return;
+        capacity = std::max(points, 2 * capacity);
+        flags.reset(new uint8_t[capacity]);
+        // At most two bytes of each axis per point.
+        x.reset(new uint8_t[2 * capacity]);
+        y.reset(new uint8_t[2 * capacity]);
+    }
 };
 
-// Adds the axis's bits to the flags (one per point, already holding ON_CURVE)
-// and collects its coordinate bytes.
-void encodeAxis(const std::vector<GlyphPoint>& points, const Axis& axis, std::vector<uint8_t>& flags,
-                std::vector<uint8_t>& bytes) {
-    bytes.clear();
-    uint8_t* flag = flags.data();
-    forEachDelta(points, axis, [&](int32_t delta) {
-        uint8_t bits = axisFlag(delta, axis);
-        *flag++ |= bits;
-        if (bits & axis.shortBit) {
-            bytes.push_back(static_cast<uint8_t>(delta < 0 ? -delta : delta));
-        } else if (!(bits & axis.sameOrPositiveBit)) {
-            uint16_t word = static_cast<uint16_t>(delta);
-            bytes.push_back(static_cast<uint8_t>(word >> 8));
-            bytes.push_back(static_cast<uint8_t>(word));
-        }
-    });
+// Coordinates are deltas from the point before, running on across contours
+// from (0, 0).
+void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding) {
+    encoding.reserve(points.size());
+    uint8_t* flag = encoding.flags.get();
+    uint8_t* x = encoding.x.get();
+    uint8_t* y = encoding.y.get();
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    for (const GlyphPoint& point : points) {
+        *flag++ = static_cast<uint8_t>((point.onCurve ? ON_CURVE : 0) | encodeDelta(point.x - previousX, xAxis, x) |
+                                       encodeDelta(point.y - previousY, yAxis, y));
+        previousX = point.x;
+        previousY = point.y;
+    }
+    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoding.flags.get(), points.size()));
+    encoding.xLength = static_cast<uint32_t>(x - encoding.x.get());
+    encoding.yLength = static_cast<uint32_t>(y - encoding.y.get());
+}
+
+// numberOfContours and the box.
+constexpr uint32_t headerSize = 10;
+
+// Reads the end point of every contour into contourEnds, as point counts;
+// returns the glyph's number of points.
+uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vector<uint32_t>& contourEnds) {
+    if (numberOfContours == 0) throw Exception("Simple glyph without contours");
+    contourEnds.resize(numberOfContours);
+    uint32_t numPoints = 0;
+    for (uint16_t i = 0; i < numberOfContours; ++i) {
+        uint16_t endPoint = data.readUInt16();
+        if (i > 0 && endPoint < numPoints)
+            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
+                            util::shared_string(numPoints - 1));
+        // The point count must fit the 16 bits that every count of points has.
+        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
+            throw Exception("Too many points in glyph: last contour end point is 65535");
+        numPoints = endPoint + 1u;
+        contourEnds[i] = numPoints;
+    }
+    return numPoints;
+}
+
+// Reads the flags and coordinates of numPoints points into points.
+void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.resize(numPoints);
+    uint32_t xSize = 0;
+    uint32_t ySize = 0;
+    for (uint32_t filled = 0; filled < numPoints;) {
+        uint8_t flag = data.readUInt8();
+        uint32_t count = 1;
+        if (flag & REPEAT) count += data.readUInt8();
+        if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
+        std::memset(flags.data() + filled, flag, count);
+        filled += count;
+        xSize += count * coordinateSize(flag, xAxis);
+        ySize += count * coordinateSize(flag, yAxis);
+    }
+
+    points.resize(numPoints);
+    const uint8_t* flag = flags.data();
+    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
+    readCoordinates(data, flags, points, xAxis, xSize);
+    readCoordinates(data, flags, points, yAxis, ySize);
 }
 
 class NestingGuard {
@@ -186,9 +287,13 @@ BlockPtr Glyph::instructions() const { return instructions_; }
 uint16_t Glyph::componentDepth() const { return 1; }
 
 void Glyph::calculateBounds() {
-    bounds_ = outlineBounds(points());
+    OutlineBox measured = measureOutline();
+    bounds_ = measured.box;
+    boundsFromOnCurvePoints_ = measured.fromOnCurvePoints;
     boundsStale_ = false;
 }
+
+OutlineBox Glyph::measureOutline() const { return outlineBox(points()); }
 
 int16_t Glyph::bearingShift() {
     refreshBounds();
@@ -203,12 +308,12 @@ void Glyph::markBoundsStale() { boundsStale_ = true; }
 
 uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
 
-void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours) const {
+void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
     writer.writeInt16(numberOfContours);
-    writer.writeInt16(bounds_.xMin);
-    writer.writeInt16(bounds_.yMin);
-    writer.writeInt16(bounds_.xMax);
-    writer.writeInt16(bounds_.yMax);
+    writer.writeInt16(box.xMin);
+    writer.writeInt16(box.yMin);
+    writer.writeInt16(box.xMax);
+    writer.writeInt16(box.yMax);
 }
 
 void Glyph::readInstructions(DataPointer& data) {
@@ -229,73 +334,121 @@ void Glyph::writeInstructions(DataWriter& writer) const {
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
-    readPoints(numberOfContours, data);
-}
-
-void SimpleGlyph::readPoints(uint16_t numberOfContours, DataPointer& data) {
-    if (numberOfContours == 0) throw Exception("Simple glyph without contours");
-    std::vector<uint32_t> contourEnds(numberOfContours);
-    uint32_t numPoints = 0;
-    for (uint16_t i = 0; i < numberOfContours; ++i) {
-        uint16_t endPoint = data.readUInt16();
-        if (i > 0 && endPoint < numPoints)
-            throw Exception("Error in contour endpoints: " + util::shared_string(uint32_t(endPoint)) + " follows " +
-                            util::shared_string(numPoints - 1));
-        // The point count must fit the 16 bits that every count of points has.
-        if (i + 1 == numberOfContours && endPoint == 0xFFFF)
-            throw Exception("Too many points in glyph: last contour end point is 65535");
-        numPoints = endPoint + 1u;
-        contourEnds[i] = numPoints;
-    }
+    uint32_t numPoints = readContourEnds(numberOfContours, data, contours_.modifiableContourEnds());
     readInstructions(data);
-
-    // Kept from glyph to glyph: decoding a font would otherwise allocate it
-    // for every glyph.
-    static thread_local std::vector<uint8_t> flags;
-    flags.clear();
-    while (flags.size() < numPoints) {
-        uint8_t flag = data.readUInt8();
-        flags.push_back(flag);
-        if (flag & REPEAT) flags.insert(flags.end(), size_t(data.readUInt8()), flag);
-    }
-    if (flags.size() != numPoints) throw Exception("Number of point flags is invalid");
-
-    std::vector<GlyphPoint> points(numPoints);
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, points, xAxis);
-    readCoordinates(data, flags, points, yAxis);
-    contours_ = Outline(std::move(points), std::move(contourEnds));
+    readPointData(data, numPoints, contours_.modifiablePoints());
 }
 
+SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+                         uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
+    : Glyph(font, name, metric, data) {
+    // Refilled from glyph to glyph: its lists keep their room.
+    static thread_local Outline decoded;
+    uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
+    uint16_t instructionLength = data.readUInt16();
+    // The instructions stay in the font's bytes until they are encoded below.
+    const uint8_t* instructions = data.readBytes(instructionLength);
+    readPointData(data, numPoints, decoded.modifiablePoints());
+    OutlineBox box = outlineBox(decoded);
+    keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
+    encoded_ = encoded.block();
+    encodedOffset_ = encoded.offset();
+    encode(encoded, decoded, box.box, instructions, instructionLength);
+    encodedLength_ = encoded.offset() - encodedOffset_;
+}
+
+// A glyph kept encoded decodes its points from its own bytes, as written:
+// they hold the same points as the font's.
+const Outline& SimpleGlyph::outline() const {
+    if (contours_.empty() && encoded_) {
+        DataPointer data = kept(headerSize);
+        Outline decoded;
+        uint32_t numPoints = readContourEnds(keptContours(), data, decoded.modifiableContourEnds());
+        data.advance(2 + instructionLength());
+        readPointData(data, numPoints, decoded.modifiablePoints());
+        contours_ = decoded;
+    }
+    return contours_;
+}
+
+BoundingBox SimpleGlyph::keptBox() const {
+    DataPointer data = kept(2);
+    BoundingBox box;
+    box.xMin = data.readInt16();
+    box.yMin = data.readInt16();
+    box.xMax = data.readInt16();
+    box.yMax = data.readInt16();
+    return box;
+}
+
+uint16_t SimpleGlyph::keptContours() const { return kept(0).readUInt16(); }
+
+const uint8_t* SimpleGlyph::keptInstructions() const {
+    return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
+}
+
+uint16_t SimpleGlyph::instructionLength() const {
+    return encoded_ ? kept(headerSize + 2 * keptContours()).readUInt16() : instructionSize();
+}
+
+BlockPtr SimpleGlyph::instructions() const {
+    if (!encoded_) return instructions_;
+    return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength());
+}
+
+// The kept bytes hold the box worked out when the glyph was decoded. Once
+// written, they are kept where they were written: the block that held them
+// is released when all its glyphs are written, so that writing a font does
+// not hold every glyph twice.
 void SimpleGlyph::write(DataWriter& writer) const {
-    const std::vector<GlyphPoint>& points = contours_.points();
-    writeHeader(writer, static_cast<int16_t>(contours_.numContours()));
-    for (uint32_t end : contours_.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
-    writeInstructions(writer);
+    if (!encoded_) {
+        encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
+    } else if (bounds() == keptBox()) {
+        uint32_t offset = writer.offset();
+        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
+        encoded_ = writer.block();
+        encodedOffset_ = offset;
+    } else {
+        encode(writer, outline(), bounds(), keptInstructions(), instructionLength());
+    }
+}
+
+void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box,
+                         const uint8_t* instructions, uint16_t instructionLength) {
+    writeHeader(writer, static_cast<int16_t>(outline.numContours()), box);
+    for (uint32_t end : outline.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
+    writer.writeUInt16(instructionLength);
+    writer.writeBytes(instructions, instructionLength);
     // Kept from glyph to glyph, and filled apart from the writer, which checks
     // its block at every byte: writing a font encodes every glyph.
     static thread_local PointEncoding encoding;
-    encoding.flags.clear();
-    for (const GlyphPoint& point : points) encoding.flags.push_back(point.onCurve ? ON_CURVE : 0);
-    encodeAxis(points, xAxis, encoding.flags, encoding.x);
-    encodeAxis(points, yAxis, encoding.flags, encoding.y);
-    writeFlags(writer, encoding.flags);
-    writer.writeBytes(encoding.x.data(), static_cast<uint32_t>(encoding.x.size()));
-    writer.writeBytes(encoding.y.data(), static_cast<uint32_t>(encoding.y.size()));
+    encodePoints(outline.points(), encoding);
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(encoding.x.get(), encoding.xLength);
+    writer.writeBytes(encoding.y.get(), encoding.yLength);
+}
+
+OutlineBox SimpleGlyph::measureOutline() const {
+    return encoded_ ? OutlineBox{keptBox(), keptBoxFromOnCurvePoints_} : outlineBox(contours_);
 }
 
 void SimpleGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
-    maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionSize(), 0, 0);
+    maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
 }
 
 bool SimpleGlyph::isEmpty() const { return false; }
 
-uint16_t SimpleGlyph::numPoints() const { return static_cast<uint16_t>(contours_.numPoints()); }
+// The last contour's end point, one less than the count.
+uint16_t SimpleGlyph::numPoints() const {
+    if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
+    return static_cast<uint16_t>(kept(headerSize + 2 * (keptContours() - 1)).readUInt16() + 1);
+}
 
-uint16_t SimpleGlyph::numContours() const { return static_cast<uint16_t>(contours_.numContours()); }
+uint16_t SimpleGlyph::numContours() const {
+    return encoded_ ? keptContours() : static_cast<uint16_t>(contours_.numContours());
+}
 
-Outline SimpleGlyph::points() const { return contours_; }
+Outline SimpleGlyph::points() const { return outline(); }
 
 // CompositeGlyph
 
@@ -316,7 +469,7 @@ CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& nam
 }
 
 void CompositeGlyph::write(DataWriter& writer) const {
-    writeHeader(writer, -1);
+    writeHeader(writer, -1, bounds());
     for (size_t i = 0; i < components_.size(); ++i) {
         uint16_t extraFlags = i + 1 < components_.size() ? GlyphComponent::MORE_COMPONENTS
                               : instructions_            ? GlyphComponent::WE_HAVE_INSTRUCTIONS
@@ -352,6 +505,38 @@ Outline CompositeGlyph::points() const {
     }
     outline_ = built;
     return built;
+}
+
+// Assembling the outline copies every point of every component. When each
+// component is only moved by an offset and its box is that of its on-curve
+// points, the assembled outline's box is their moved boxes together, and is
+// again that of its on-curve points; otherwise the outline is assembled.
+OutlineBox CompositeGlyph::measureOutline() const {
+    if (std::optional<BoundingBox> box = boxFromComponents()) return {*box, true};
+    return Glyph::measureOutline();
+}
+
+std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
+    NestingGuard guard;
+    BoundingBox box;
+    bool any = false;
+    for (const ComponentPtr& component : components_) {
+        if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
+        GlyphPtr glyph = font()->glyph(component->glyphIndex());
+        if (glyph->isEmpty()) continue;
+        if (glyph->boundsStale()) glyph->calculateBounds();
+        if (!glyph->boundsFromOnCurvePoints()) return std::nullopt;
+        ComponentOffset offset = component->offset();
+        const BoundingBox& own = glyph->bounds();
+        int32_t moved[] = {own.xMin + offset.dx, own.yMin + offset.dy, own.xMax + offset.dx, own.yMax + offset.dy};
+        for (int32_t value : moved)
+            if (value < -unwrappedLimit || value >= unwrappedLimit) return std::nullopt;
+        box.include({static_cast<int16_t>(moved[0]), static_cast<int16_t>(moved[1]), static_cast<int16_t>(moved[2]),
+                     static_cast<int16_t>(moved[3])});
+        any = true;
+    }
+    if (!any) return std::nullopt;
+    return box;
 }
 
 uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }

@@ -66,17 +66,22 @@ public:
     bool boundsStale() const { return boundsStale_; }
     // Recomputes the box from the outline, curve extremes included.
     void calculateBounds();
+    // Whether the box, as last computed, is the box of the on-curve points
+    // alone (see OutlineBox).
+    bool boundsFromOnCurvePoints() const { return boundsFromOnCurvePoints_; }
     // xMin - leftSideBearing, with the box refreshed first: how far the
     // outline minimum lies right of the left side bearing.
     int16_t bearingShift();
 
 protected:
+    // The box of the outline, as calculateBounds takes it.
+    virtual OutlineBox measureOutline() const;
     // Recomputes the box when it is stale.
     void refreshBounds();
     void markBoundsStale();
     uint16_t instructionSize() const;
-    // numberOfContours and the box as they stand.
-    void writeHeader(DataWriter& writer, int16_t numberOfContours) const;
+    // numberOfContours and a box.
+    static void writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box);
     // The instruction block as stored: a 16-bit length, then the bytes.
     void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
@@ -87,16 +92,27 @@ private:
     util::shared_string name_;
     BoundingBox bounds_;
     bool boundsStale_;
+    bool boundsFromOnCurvePoints_ = false;
     HorizontalMetric metric_;
     GlyphSource* font_;
 };
 
 // A glyph of one or more contours.
+//
+// Decoded from a font, it can be kept encoded instead: its box is worked out
+// and its bytes as they will be written are appended to a block shared by the
+// font's glyphs, and the points are decoded again from there only when asked
+// for. Most glyphs of a font are never changed nor looked into; kept so, they
+// cost their bytes, not heap objects for their points.
 class SimpleGlyph : public Glyph {
 public:
     // numberOfContours (at least 1) has been read; data stands after it.
     SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                 uint16_t numberOfContours, DataPointer& data);
+    // The same decoding, with the same failures, but the glyph is kept
+    // encoded at the writer's position.
+    SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+                uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
 
     void write(DataWriter& writer) const override;
     void updateMaxp(GlyphStatisticsReceiver& maxp) override;
@@ -105,11 +121,32 @@ public:
     uint16_t numContours() const override;
     // Shares the glyph's contours; changing the copy detaches it.
     Outline points() const override;
+    BlockPtr instructions() const override;
+
+protected:
+    OutlineBox measureOutline() const override;
 
 private:
-    void readPoints(uint16_t numberOfContours, DataPointer& data);
+    // The glyph's bytes with the given outline, box and instructions.
+    static void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box, const uint8_t* instructions,
+                       uint16_t instructionLength);
+    const Outline& outline() const;
+    // The figures of a glyph kept encoded, read from its bytes: they take no
+    // room in each of the many glyph objects of a large font.
+    DataPointer kept(uint32_t offset) const { return DataPointer(encoded_, encodedOffset_ + offset); }
+    BoundingBox keptBox() const;
+    uint16_t keptContours() const;
+    const uint8_t* keptInstructions() const;
+    uint16_t instructionLength() const;
 
-    Outline contours_;
+    // Empty until decoded when the glyph is kept encoded.
+    mutable Outline contours_;
+    // Where a glyph kept encoded has its bytes, and whether their box is that
+    // of the on-curve points.
+    mutable BlockPtr encoded_;
+    mutable uint32_t encodedOffset_ = 0;
+    uint32_t encodedLength_ = 0;
+    bool keptBoxFromOnCurvePoints_ = false;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
@@ -137,7 +174,11 @@ public:
     Outline points() const override;
     uint16_t componentDepth() const override;
 
+protected:
+    OutlineBox measureOutline() const override;
+
 private:
+    std::optional<BoundingBox> boxFromComponents() const;
     struct Figures {
         uint16_t numPoints;
         uint16_t numContours;

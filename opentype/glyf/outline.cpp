@@ -48,6 +48,11 @@ std::vector<GlyphPoint>& Outline::modifiablePoints() {
     return data_->points;
 }
 
+std::vector<uint32_t>& Outline::modifiableContourEnds() {
+    detach();
+    return data_->contourEnds;
+}
+
 void Outline::append(const Outline& other, int16_t dx, int16_t dy) {
     if (other.empty()) return;
     if (empty()) {

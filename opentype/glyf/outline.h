@@ -58,6 +58,8 @@ public:
     GlyphPoint& modifiablePoint(uint32_t number);
     // Every point for changing it; detaches first.
     std::vector<GlyphPoint>& modifiablePoints();
+    // The contour ends for changing them; detaches first.
+    std::vector<uint32_t>& modifiableContourEnds();
 
     // Appends the other outline's contours, moved by (dx, dy) with the
     // wrap-around of translate.

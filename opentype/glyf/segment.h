@@ -106,9 +106,22 @@ private:
 // zero; the result is on-curve.
 GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b);
 
+// The box of an outline, and whether it is the box of its on-curve points
+// alone: every point lies within it and within 16384 of zero, so that no
+// piece of the outline leaves it. Such a box moved by an offset that keeps it
+// within 16384 of zero is still the moved outline's box.
+struct OutlineBox {
+    BoundingBox box;
+    bool fromOnCurvePoints;
+};
+
+// Coordinates whose sums of two cannot wrap at 16 bits.
+constexpr int16_t unwrappedLimit = 16384;
+
+OutlineBox outlineBox(const Outline& outline);
 // The box of the true quadratic outline, all zero for an outline without
 // contours.
-BoundingBox outlineBounds(const Outline& outline);
+inline BoundingBox outlineBounds(const Outline& outline) { return outlineBox(outline).box; }
 
 template <class Visit>
 void SegmentIterator::withSegment(Visit&& visit) const {

@@ -59,7 +59,7 @@ ClassDefPtr GDEFTable::readGlyphClassDef(DataPointer& header) {
         return classDef;
     } catch (Exception& error) {
         error.addMessage("Class definition table will be ignored");
-        font_->warning(util::make_counted<Exception>(error));
+        font_->warn(util::make_counted<Exception>(error));
         return ClassDefPtr();
     }
 }
@@ -69,7 +69,7 @@ ClassDefPtr GDEFTable::readMarkAttachClassDef(DataPointer& header) {
         return readClassDefAt(header.readUInt16(), "Curiously low Mark Attachment Table offset: ");
     } catch (Exception& error) {
         error.addMessage("Mark attachment table will be ignored");
-        font_->warning(util::make_counted<Exception>(error));
+        font_->warn(util::make_counted<Exception>(error));
         return ClassDefPtr();
     }
 }

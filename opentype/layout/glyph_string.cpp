@@ -157,13 +157,15 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
 // A damaged GDEF must not stop shaping: its error becomes a warning and the
 // glyph is left without classes.
 void GlyphElement::classify() {
+    glyphClass_ = 0;
+    markAttachClass_ = 0;
+    if (font_->repeatGDEFFailure()) return;
     try {
-        glyphClass_ = font_->glyphClass(glyphId_);
-        markAttachClass_ = glyphClass_ == markGlyph ? font_->markAttachClass(glyphId_) : 0;
+        uint16_t glyphClass = font_->glyphClass(glyphId_);
+        markAttachClass_ = glyphClass == markGlyph ? font_->markAttachClass(glyphId_) : 0;
+        glyphClass_ = glyphClass;
     } catch (const Exception& error) {
         font_->warning(util::make_counted<Exception>(error));
-        glyphClass_ = 0;
-        markAttachClass_ = 0;
     }
 }
 

@@ -28,6 +28,11 @@ public:
     virtual GlyphId charToGlyph(uint32_t codePoint) = 0;
     virtual uint16_t glyphClass(GlyphId glyph) = 0;
     virtual uint16_t markAttachClass(GlyphId glyph) = 0;
+    // In classic mode, whether decoding 'GDEF' failed before. If so, its
+    // warnings and then its error are handed to the warning operation again:
+    // what asking for the classes again would print, without decoding and
+    // unwinding again.
+    virtual bool repeatGDEFFailure() = 0;
     // The GDEF mark glyph set of that index, or null when there is none.
     virtual const Coverage* markGlyphSet(uint16_t index) = 0;
     // The selected substitution lookups, the string's substitutionsDone, then

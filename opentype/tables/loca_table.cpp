@@ -19,7 +19,7 @@ LocaTable::LocaTable(FontFile* font, DataPointer data, const HeadTable& head, co
         offsets_.push_back(format_ == 1 ? data.readUInt32() : uint32_t(data.readUInt16()) * 2);
 }
 
-LocaTable::LocaTable(FontFile* font) : Table(font) {}
+LocaTable::LocaTable(FontFile* font, uint32_t count) : Table(font) { offsets_.reserve(count); }
 
 LocaTable::~LocaTable() = default;
 

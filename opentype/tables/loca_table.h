@@ -20,8 +20,8 @@ public:
     // tables are only read during construction, so references suffice.
     LocaTable(FontFile* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
     // An empty table in the short format, filled with addOffset while the
-    // glyphs are written.
-    explicit LocaTable(FontFile* font);
+    // glyphs are written, with room for count offsets.
+    explicit LocaTable(FontFile* font, uint32_t count = 0);
     ~LocaTable() override;
 
     BlockPtr serialise() override;

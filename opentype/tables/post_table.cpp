@@ -274,17 +274,6 @@ constexpr uint32_t version3 = 0x00030000;
 constexpr uint16_t ownStringBase = 258;
 constexpr uint32_t longestOwnString = 255;
 
-// Standard index of a name, or -1 when the name is not a standard one.
-int32_t standardIndex(const util::shared_string& name) {
-    static const std::unordered_map<std::string_view, uint16_t> indices = [] {
-        std::unordered_map<std::string_view, uint16_t> result;
-        for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) result.emplace(StandardGlyphNames[i], i);
-        return result;
-    }();
-    auto found = indices.find(std::string_view(name.data(), name.length()));
-    return found != indices.end() ? found->second : -1;
-}
-
 util::shared_string readOwnString(DataPointer& data) {
     uint8_t length = data.readUInt8();
     return data.readString(length);
@@ -346,22 +335,20 @@ BlockPtr PostTable::serialise() {
     return block;
 }
 
-// Every glyph with the same non-standard name shares one own string.
+// Every glyph with the same non-standard name shares one own string. One
+// table answers for every name: the standard names are in it from the start
+// with their indices, own strings join it as they come.
 void PostTable::writeNames(DataWriter& writer) const {
     writer.writeUInt16(static_cast<uint16_t>(names_.size()));
     std::vector<util::shared_string> ownStrings;
     // Keyed by views of the names, which outlive the call.
-    std::unordered_map<std::string_view, uint16_t> ownIndex;
-    ownIndex.reserve(names_.size());
+    std::unordered_map<std::string_view, uint16_t> indices;
+    indices.reserve(StandardGlyphNames.size() + names_.size());
+    for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) indices.emplace(StandardGlyphNames[i], i);
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
-        int32_t standard = standardIndex(name);
-        if (standard >= 0) {
-            writer.writeUInt16(static_cast<uint16_t>(standard));
-            continue;
-        }
-        auto [found, added] = ownIndex.emplace(std::string_view(name.data(), name.length()),
-                                               static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [found, added] = indices.emplace(std::string_view(name.data(), name.length()),
+                                              static_cast<uint16_t>(ownStringBase + ownStrings.size()));
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +

@@ -37,14 +37,14 @@ CodePoints expansionOf(const UnicodeDataList& list, uint32_t codePoint) {
 TEST(UnicodeDataList, KeepsOnlyDecomposableCharactersSortedByCodePoint) {
     UnicodeDataList list = readFixture();
     CodePoints codePoints;
-    for (size_t i = 0; i < list.size(); ++i) codePoints.push_back(list[i]->codePoint());
+    for (size_t i = 0; i < list.size(); ++i) codePoints.push_back(list[i].codePoint());
     EXPECT_EQ(codePoints, (CodePoints{0xB4, 0xC5, 0x100, 0x101, 0x102, 0x1FA, 0x1D15E}));
     EXPECT_EQ(list.find(0x1FA), 5u);
     EXPECT_EQ(list.find(0x41), std::nullopt);
     EXPECT_EQ(list.find(0xA0), std::nullopt);
     EXPECT_EQ(list.find(0x1D400), std::nullopt);
-    EXPECT_EQ(list[0]->decomposition(), (CodePoints{0x20, 0x301}));
-    EXPECT_EQ(list[1]->decomposition(), (CodePoints{0x41, 0x30A}));
+    EXPECT_EQ(list[0].decomposition(), (CodePoints{0x20, 0x301}));
+    EXPECT_EQ(list[1].decomposition(), (CodePoints{0x41, 0x30A}));
 }
 
 TEST(UnicodeDataList, ExpandsDecompositionsFully) {
@@ -53,7 +53,7 @@ TEST(UnicodeDataList, ExpandsDecompositionsFully) {
     EXPECT_EQ(expanded->codePoint(), 0x1FAu);
     EXPECT_EQ(expanded->name(), "LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE");
     EXPECT_EQ(expanded->decomposition(), (CodePoints{0x41, 0x30A, 0x301}));
-    EXPECT_EQ(list[*list.find(0x1FA)]->decomposition(), (CodePoints{0xC5, 0x301}));
+    EXPECT_EQ(list[*list.find(0x1FA)].decomposition(), (CodePoints{0xC5, 0x301}));
 }
 
 TEST(UnicodeDataList, CyclicDecompositionsStopAtTheCodePointBeingExpanded) {
@@ -119,7 +119,7 @@ TEST(UnicodeDataList, PublishedDataExpandsAndLabels) {
     EXPECT_EQ(expansionOf(list, 0x1FA), (CodePoints{0x41, 0x30A, 0x301}));
     EXPECT_EQ(expansionOf(list, 0xA8), (CodePoints{0x20, 0x308}));
     ASSERT_TRUE(list.find(0x1D15E));
-    EXPECT_EQ(list[*list.find(0x1D15E)]->label(), "U+0001D15E MUSICAL SYMBOL HALF NOTE");
+    EXPECT_EQ(list[*list.find(0x1D15E)].label(), "U+0001D15E MUSICAL SYMBOL HALF NOTE");
 }
 
 }  // namespace

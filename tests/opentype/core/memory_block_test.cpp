@@ -137,6 +137,11 @@ TEST(MemoryBlock, GrowingKeepsTheContent) {
     EXPECT_EQ(blockBytes(block), expected);
     block->reserve(block->capacity() + 1);
     EXPECT_EQ(blockBytes(block), expected);
+    // Exactly the room asked for, not the next doubling.
+    uint32_t exact = block->capacity() + 3;
+    block->reserveExactly(exact);
+    EXPECT_EQ(block->capacity(), exact);
+    EXPECT_EQ(blockBytes(block), expected);
     block->resize(4000);
     EXPECT_EQ(std::vector<uint8_t>(block->data(), block->data() + expected.size()), expected);
 }

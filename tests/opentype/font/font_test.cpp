@@ -12,6 +12,8 @@
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/maxp_table.h"
 #include "support/font_builder.h"
+#include "support/glyph_points.h"
+#include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "support/recording_progress.h"
 #include "support/sfnt_directory.h"
@@ -22,6 +24,7 @@ using OpenType::GlyphId;
 using OpenType::Tag;
 using testing_support::Bytes;
 using testing_support::CodeMap;
+using testing_support::GlyphSpec;
 using testing_support::minimalFont;
 using testing_support::RecordingFont;
 using testing_support::RecordingProgress;
@@ -412,6 +415,39 @@ TEST(Font, AnUnknownOS2VersionFailsOnlyWhenEveryTableIsDecoded) {
     RecordingFont written;
     written.read(writtenCopy(font).c_str());
     EXPECT_EQ(tableBytes(written, Tag("OS/2")), os2.data());
+}
+
+// The glyphs of a font are kept encoded in blocks of a few hundred kilobytes:
+// about 300 KB of them fill more than one. Every glyph must decode to its
+// points from its block, and again from the written 'glyf' where it keeps
+// its bytes once written.
+TEST(Font, GlyphsKeptAcrossSeveralBlocksDecodeAndWriteAsRead) {
+    const uint16_t count = 700;
+    const uint16_t points = 150;
+    std::vector<GlyphSpec> specs;
+    for (uint16_t i = 0; i < count; ++i) specs.push_back({points, static_cast<int16_t>(i % 50), 500, 0});
+    std::string path = testing_support::outlineFont(specs, {}).write();
+    // Each glyph's polygon: x from xMin in steps of 10, y 100, 0, 100, ...
+    auto expected = [&](uint16_t glyph) {
+        OpenType::Contour contour;
+        for (uint16_t j = 0; j < points; ++j)
+            contour.push_back(testing_support::on(static_cast<int16_t>(glyph % 50 + 10 * j), j % 2 == 0 ? 100 : 0));
+        return std::vector<OpenType::Contour>{contour};
+    };
+    RecordingFont font;
+    font.read(path.c_str());
+    font.glyph(0);
+    std::string written = writtenCopy(font);
+    RecordingFont reread;
+    reread.read(written.c_str());
+    // Read backwards, so that no glyph is decoded right after its neighbour.
+    for (GlyphId i = count; i-- > 0;) {
+        EXPECT_EQ(font.glyph(i)->points().contours(), expected(i)) << i;
+        EXPECT_EQ(reread.glyph(i)->points().contours(), expected(i)) << i;
+        EXPECT_EQ(reread.glyph(i)->bounds(),
+                  OpenType::BoundingBox({static_cast<int16_t>(i % 50), 0, static_cast<int16_t>(i % 50 + 1490), 100}))
+            << i;
+    }
 }
 
 TEST(Font, WritingRebuildsTheGlyphTables) {

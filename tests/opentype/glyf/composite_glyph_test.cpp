@@ -63,8 +63,13 @@ enum : uint16_t {
     nestedHalf = 10,  // squareAndTriangle at half size, moved by (10, 20)
     missingGlyph = 11,
     withInstructions = 12,
-    glyphCount = 13
+    bulge = 13,  // (0, 0), off-curve (50, 100), (100, 0): its box ends at y = 50
+    glyphCount = 14
 };
+
+Bytes bulgeGlyph() {
+    return Bytes().i16(1).zeros(8).u16(2).u16(0).append({0x31, 0x36, 0x17}).append({50, 50}).append({100, 100});
+}
 
 class CompositeGlyphTest : public ::testing::Test {
 protected:
@@ -84,6 +89,7 @@ protected:
             composite(offsetRecord(GlyphComponent::WE_HAVE_A_SCALE, squareAndTriangle, 10, 20).i16(0x2000));
         glyphs[missingGlyph] = composite(offsetRecord(0, 99, 0, 0));
         glyphs[withInstructions] = composite(instructedRecords());
+        glyphs[bulge] = bulgeGlyph();
         testing_support::GlyphTables tables = testing_support::glyphTables(glyphs);
         std::string path =
             testing_support::minimalFont(glyphCount).table("glyf", tables.glyf).table("loca", tables.loca).write();
@@ -152,7 +158,7 @@ TEST_F(CompositeGlyphTest, AttachmentPointsOutsideTheOutlinesFail) {
         {childTooLarge, "New glyph attachment point 3 too large in composite glyph"},
         // Nothing is built before the first component.
         {pointFirst, "Matched glyph attachment point 0 too large in composite glyph"},
-        {missingGlyph, "Glyph index 99 out of bounds ( max 13)"},
+        {missingGlyph, "Glyph index 99 out of bounds ( max 14)"},
     };
     for (const PlacementError& c : cases) {
         OpenType::GlyphPtr g = glyph(c.glyph);
@@ -222,6 +228,46 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     OpenType::CompositeGlyph none(&font, "none", {0, 0}, {});
     EXPECT_EQ(none.componentDepth(), 0);
     EXPECT_TRUE(none.points().empty());
+}
+
+// Taken from the component boxes or from the assembled outline, the box is
+// the assembled outline's; and it is known whether it is the box of the
+// on-curve points, for the composites that use this one.
+TEST_F(CompositeGlyphTest, TakesItsBoxFromComponentsMovedByOffsetsAlone) {
+    OpenType::Transform half;
+    half.xscale = half.yscale = 0x2000;
+    struct Placed {
+        uint16_t glyph;
+        int16_t dx;
+        int16_t dy;
+        OpenType::Transform transform;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Placed> components;
+        bool fromOnCurvePoints;
+    } cases[] = {
+        {"boxes of on-curve points moved", {{square, -30, 5, {}}, {triangle, 200, 0, {}}}, true},
+        {"an empty glyph adds nothing", {{0, 500, 500, {}}, {square, 0, 0, {}}}, true},
+        {"a point-matched composite with on-curve extremes", {{squareAndTriangle, 7, -3, {}}}, true},
+        {"a curve leaving the box of its points", {{square, 0, 0, {}}, {bulge, 0, 200, {}}}, false},
+        {"moved where sums of coordinates wrap", {{square, 16300, 0, {}}}, false},
+        // Assembled, as every scaled component is.
+        {"a scaled component", {{square, 0, 0, half}}, true},
+        {"a scaled curve", {{bulge, 0, 0, half}}, false},
+    };
+    for (const Case& c : cases) {
+        OpenType::ComponentList components;
+        for (const Placed& placed : c.components)
+            components.push_back(util::make_counted<OpenType::OffsetComponent>(
+                &font, placed.glyph, 0, placed.transform, OpenType::ComponentOffset{placed.dx, placed.dy}));
+        OpenType::CompositeGlyph g(&font, "new", {700, 0}, components);
+        g.calculateBounds();
+        EXPECT_EQ(g.bounds(), OpenType::outlineBounds(g.points())) << c.name;
+        EXPECT_EQ(g.boundsFromOnCurvePoints(), c.fromOnCurvePoints) << c.name;
+    }
+    glyph(bulge)->calculateBounds();
+    EXPECT_EQ(glyph(bulge)->bounds(), BoundingBox({0, 0, 100, 50}));
 }
 
 TEST_F(CompositeGlyphTest, ReportsItsFiguresToTheTables) {

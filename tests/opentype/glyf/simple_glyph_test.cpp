@@ -18,11 +18,25 @@ using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
 
-// Decodes a simple glyph from the bytes after numberOfContours.
-util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body) {
+// A glyph decoded into its points, or kept encoded as a font keeps it.
+enum class Decoding { points, keptEncoded };
+const Decoding bothDecodings[] = {Decoding::points, Decoding::keptEncoded};
+
+const char* decodingName(Decoding way) { return way == Decoding::points ? "into points" : "kept encoded"; }
+
+// Decodes a simple glyph from the bytes after numberOfContours. A glyph kept
+// encoded goes into the block after whatever it already holds.
+util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body,
+                                                Decoding way = Decoding::points,
+                                                const OpenType::BlockPtr& kept = Bytes{7, 7, 7}.block()) {
     OpenType::DataPointer data = body.pointer();
-    return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
-                                                     data);
+    if (way == Decoding::points)
+        return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
+                                                         data);
+    OpenType::DataWriter writer(kept);
+    writer.advance(kept->length());
+    return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours, data,
+                                                     writer);
 }
 
 std::vector<uint8_t> written(const OpenType::Glyph& glyph) {
@@ -49,37 +63,43 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
                      .append({0x71, 0x96, 0x01, 0x39, 0x01})
                      .append({0xFF, 0xFF, 0x00})
                      .append({0x01, 0x01, 0x2C});
-    auto glyph = decode(2, body);
-    std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
-    EXPECT_EQ(glyph->points().contours(), expected);
-    EXPECT_EQ(glyph->numPoints(), 5);
-    EXPECT_EQ(glyph->numContours(), 2);
-    EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
-    EXPECT_TRUE(glyph->boundsStale());
-    EXPECT_FALSE(glyph->isEmpty());
-    EXPECT_FALSE(glyph->isComposite());
-    EXPECT_EQ(glyph->components(), nullptr);
-    EXPECT_EQ(glyph->componentDepth(), 1);
+    for (Decoding way : bothDecodings) {
+        SCOPED_TRACE(decodingName(way));
+        auto glyph = decode(2, body, way);
+        // Written before the box is worked out: the file's box.
+        std::vector<uint8_t> early = written(*glyph);
+        EXPECT_EQ(std::vector<uint8_t>(early.begin() + 2, early.begin() + 10), box(9, 9, 9, 9).data());
+        std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
+        EXPECT_EQ(glyph->points().contours(), expected);
+        EXPECT_EQ(glyph->numPoints(), 5);
+        EXPECT_EQ(glyph->numContours(), 2);
+        EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
+        EXPECT_TRUE(glyph->boundsStale());
+        EXPECT_FALSE(glyph->isEmpty());
+        EXPECT_FALSE(glyph->isComposite());
+        EXPECT_EQ(glyph->components(), nullptr);
+        EXPECT_EQ(glyph->componentDepth(), 1);
 
-    // The box comes from the curve, never from the file: the quadratic
-    // (-1, 299) (255, -1) (-1, 299) peaks at x = 127 and dips to y = 149.
-    glyph->calculateBounds();
-    EXPECT_EQ(glyph->bounds(), BoundingBox({-1, 0, 127, 299}));
-    EXPECT_FALSE(glyph->boundsStale());
+        // The box comes from the curve, never from the file: the quadratic
+        // (-1, 299) (255, -1) (-1, 299) peaks at x = 127 and dips to y = 149.
+        glyph->calculateBounds();
+        EXPECT_EQ(glyph->bounds(), BoundingBox({-1, 0, 127, 299}));
+        EXPECT_FALSE(glyph->boundsStale());
 
-    // Written back with bits 6 and 7 dropped and the box recomputed.
-    Bytes rewritten = Bytes()
-                          .i16(2)
-                          .append(box(-1, 0, 127, 299))
-                          .u16(0)
-                          .u16(4)
-                          .u16(2)
-                          .u8(0xB0)
-                          .u8(0x01)
-                          .append({0x31, 0x16, 0x01, 0x39, 0x01})
-                          .append({0xFF, 0xFF, 0x00})
-                          .append({0x01, 0x01, 0x2C});
-    EXPECT_EQ(written(*glyph), rewritten.data());
+        // Written back with bits 6 and 7 dropped and the box recomputed.
+        Bytes rewritten = Bytes()
+                              .i16(2)
+                              .append(box(-1, 0, 127, 299))
+                              .u16(0)
+                              .u16(4)
+                              .u16(2)
+                              .u8(0xB0)
+                              .u8(0x01)
+                              .append({0x31, 0x16, 0x01, 0x39, 0x01})
+                              .append({0xFF, 0xFF, 0x00})
+                              .append({0x01, 0x01, 0x2C});
+        EXPECT_EQ(written(*glyph), rewritten.data());
+    }
 }
 
 // Glyphs whose file form is exactly what the encoder writes.
@@ -115,12 +135,14 @@ TEST(SimpleGlyph, EncodesFlagRunsAndCoordinateSizesCompactly) {
              .append({0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x05, 0x0C, 0x0C}),
          3},
     };
-    for (const CanonicalCase& c : cases) {
-        auto glyph = decode(c.numberOfContours, c.body);
-        EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name;
-        glyph->calculateBounds();
-        Bytes expected = Bytes().u16(c.numberOfContours).append(c.body);
-        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+    for (Decoding way : bothDecodings) {
+        for (const CanonicalCase& c : cases) {
+            auto glyph = decode(c.numberOfContours, c.body, way);
+            glyph->calculateBounds();
+            Bytes expected = Bytes().u16(c.numberOfContours).append(c.body);
+            EXPECT_EQ(written(*glyph), expected.data()) << c.name << ", " << decodingName(way);
+            EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name << ", " << decodingName(way);
+        }
     }
 }
 
@@ -151,22 +173,79 @@ TEST(SimpleGlyph, RejectsDamagedData) {
         {"instructions beyond the data", 1, box(0, 0, 0, 0).u16(0).u16(3).u8(0),
          "Bounds checking error while reading 3 bytes from position 12"},
     };
-    for (const DamagedCase& c : cases) {
-        EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body); }), c.message) << c.name;
+    for (Decoding way : bothDecodings) {
+        for (const DamagedCase& c : cases) {
+            EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body, way); }), c.message)
+                << c.name << ", " << decodingName(way);
+        }
     }
 }
 
+// One contour of five points, one byte of instructions: flags at 13 to 17;
+// x bytes at 18 (a byte), 19 (a word), 21 (a byte) and 22 (a word).
+Bytes fivePoints() {
+    return box(0, 0, 511, 0)
+        .u16(4)
+        .u16(1)
+        .u8(0)
+        .append({0x31, 0x33, 0x21, 0x23, 0x21})
+        .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
+}
+
 TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
-    Bytes body = box(0, 0, 511, 0)
-                     .u16(4)
-                     .u16(1)
-                     .u8(0)
-                     .append({0x31, 0x33, 0x21, 0x23, 0x21})
-                     .append({0xFF, 0x01, 0x00, 0xFF, 0xFF, 0x00});
-    for (size_t length = 0; length < body.size(); ++length) {
-        Bytes cut = testing_support::prefix(body, length);
-        EXPECT_EQ(thrownMessage([&] { decode(1, cut); }).rfind("Bounds checking error", 0), 0u) << length;
+    Bytes body = fivePoints();
+    for (Decoding way : bothDecodings) {
+        for (size_t length = 0; length < body.size(); ++length) {
+            Bytes cut = testing_support::prefix(body, length);
+            EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }).rfind("Bounds checking error", 0), 0u)
+                << length << ", " << decodingName(way);
+        }
     }
+}
+
+// Coordinates are read without a check each only when all of them are
+// there: a cut glyph fails at the read that goes beyond, as read one by one.
+TEST(SimpleGlyph, ACutGlyphFailsAtItsFirstMissingByte) {
+    Bytes body = fivePoints();
+    const struct {
+        size_t length;
+        const char* message;
+    } cases[] = {
+        {15, "Bounds checking error while reading 1 byte from position 15"},
+        {19, "Bounds checking error while reading 2 bytes from position 19"},
+        {21, "Bounds checking error while reading 1 byte from position 21"},
+        {23, "Bounds checking error while reading 2 bytes from position 22"},
+    };
+    for (Decoding way : bothDecodings) {
+        for (const auto& c : cases) {
+            Bytes cut = testing_support::prefix(body, c.length);
+            EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }), c.message) << c.length << ", " << decodingName(way);
+        }
+    }
+}
+
+// A font keeps all its simple glyphs in one block: each must find its own
+// bytes there, whichever is decoded or written first.
+TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
+    OpenType::BlockPtr kept = util::make_counted<OpenType::MemoryBlock>();
+    // Three on-curve points; then a curve from (0, 0) to (200, 0) that rises
+    // to y = 100 through (100, 200), with one byte of instructions.
+    Bytes triangle = box(0, 0, 0, 0).u16(2).u16(0).append({0x37, 0x37, 0x27}).append({10, 20, 30, 5, 6, 7});
+    Bytes curved = box(0, 0, 0, 0).u16(2).u16(1).u8(0x4F).append({0x31, 0x36, 0x17}).append({100, 100, 200, 200});
+    auto first = decode(1, triangle, Decoding::keptEncoded, kept);
+    auto second = decode(1, curved, Decoding::keptEncoded, kept);
+    auto firstAlone = decode(1, triangle);
+    auto secondAlone = decode(1, curved);
+    for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
+    EXPECT_EQ(written(*second), written(*secondAlone));
+    EXPECT_EQ(second->points().contours(), secondAlone->points().contours());
+    EXPECT_EQ(first->points().contours(), firstAlone->points().contours());
+    EXPECT_EQ(written(*first), written(*firstAlone));
+    EXPECT_EQ(second->bounds(), BoundingBox({0, 0, 200, 100}));
+    EXPECT_FALSE(second->boundsFromOnCurvePoints());
+    EXPECT_TRUE(first->boundsFromOnCurvePoints());
+    EXPECT_EQ(first->numPoints(), 3);
+    EXPECT_EQ(second->numContours(), 1);
 }
 
 TEST(EmptyGlyph, HasNothingAndWritesNothing) {

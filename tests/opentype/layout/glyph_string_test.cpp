@@ -9,6 +9,7 @@
 #include "opentype/gpos/value_record.h"
 #include "opentype/layout/anchor.h"
 #include "support/font_builder.h"
+#include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
@@ -286,6 +287,37 @@ TEST(GlyphStringGdef, ADamagedGdefGivesAWarningAndNoClasses) {
     EXPECT_EQ(element.advance(), 501);
     EXPECT_EQ(font.warnings, std::vector<std::string>{"Font \"" + path +
                                                       "\", extracting 'GDEF' table: Unknown table version: 10002."});
+}
+
+// Asked again, a GDEF that failed gives the same lines as decoding it again
+// under the context of the new request: here two warnings of its glyph class
+// definition, then its error.
+TEST(GlyphStringGdef, EveryElementRepeatsTheWarningsAndErrorOfAFailedGdef) {
+    Bytes gdef = Bytes().u32(0x00010000).u16(6).u16(0);
+    std::string path = testing_support::minimalFont(4).table("GDEF", gdef).write();
+    testing_support::RecordingFont font;
+    font.read(path.c_str());
+    GlyphElement first(1, &font);
+    ASSERT_EQ(font.warnings.size(), 3u);
+    std::vector<std::string> once = font.warnings;
+    std::string fontLine = "Font \"" + path + "\", ";
+    EXPECT_EQ(once[0], fontLine + "extracting 'GDEF' table: Curiously low Glyph Class Table offset: 6.");
+    EXPECT_NE(once[1].find("Class definition table will be ignored"), std::string::npos);
+    EXPECT_EQ(once[2].rfind(fontLine + "extracting 'GDEF' table: ", 0), 0u) << once[2];
+
+    std::vector<std::string> later = once;
+    for (std::string& line : later) line.insert(fontLine.size(), "later step, ");
+    {
+        OpenType::ErrorContext context("later step");
+        GlyphElement second(2, &font);
+        EXPECT_EQ(second.glyphClass(), 0);
+        // Asked directly, the font repeats the warnings and throws the error.
+        EXPECT_EQ(testing_support::thrownText([&] { font.glyphClass(1); }), later[2]);
+    }
+    std::vector<std::string> all = once;
+    all.insert(all.end(), later.begin(), later.end());
+    all.insert(all.end(), later.begin(), later.begin() + 2);
+    EXPECT_EQ(font.warnings, all);
 }
 
 // DejaVu Sans Mono nudges its cedillas with single adjustments after
