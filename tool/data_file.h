@@ -8,8 +8,7 @@
 #include <string_view>
 
 #include "opentype/core/exception.h"
-
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 #include "util/shared_string.h"
 
 // One line of a data file (without its line feed) and a reading position in

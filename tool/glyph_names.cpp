@@ -25,6 +25,7 @@ GlyphNameList GlyphNameList::read(const util::shared_string& fileName) {
 util::shared_string GlyphNameList::nameFor(uint32_t codePoint) const {
     auto found = std::lower_bound(entries_.begin(), entries_.end(), codePoint,
                                   [](const Entry& entry, uint32_t wanted) { return entry.codePoint < wanted; });
-    if (found != entries_.end() && found->codePoint == codePoint) return util::shared_string(names_.data() + found->nameOffset, found->nameLength);
+    if (found != entries_.end() && found->codePoint == codePoint)
+        return util::shared_string(names_.data() + found->nameOffset, found->nameLength);
     return "uni" + codePointDigits(codePoint);
 }

@@ -2,12 +2,9 @@
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 
 namespace {
-
-constexpr uint32_t roundXYToGrid = 0x0004;
-constexpr uint32_t useMyMetrics = 0x0200;
 
 LegacyGlyphElement& legacy(OpenType::GlyphElement& element) { return static_cast<LegacyGlyphElement&>(element); }
 
@@ -49,7 +46,7 @@ void LegacyGlyphString::substitutionsDone() {
 }
 
 OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& name) {
-    OpenType::FontErrorContext context(*font());
+    OpenType::FontErrorContext context(*font_);
     uint16_t total = 0;
     for (const OpenType::GlyphElementPtr& element : elements())
         total = static_cast<uint16_t>(total + element->advance());
@@ -59,21 +56,23 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
     for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);
 
     OpenType::HorizontalMetric metric{pen, 0};
-    if (components.empty()) return font()->addGlyph(util::make_counted<OpenType::Glyph>(font(), name, metric));
-    auto composite = util::make_counted<OpenType::CompositeGlyph>(font(), name, metric, components);
+    if (components.empty()) return font_->addGlyph(util::make_counted<OpenType::Glyph>(font_, name, metric));
+    auto composite = util::make_counted<OpenType::CompositeGlyph>(font_, name, metric, components);
     metric.leftSideBearing = composite->bearingShift();
     composite->setMetric(metric);
-    return font()->addGlyph(composite);
+    return font_->addGlyph(composite);
 }
 
 void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen,
                                       uint16_t total) {
-    OpenType::GlyphPtr glyph = font()->glyph(element.glyphId());
+    OpenType::GlyphPtr glyph = font_->glyph(element.glyphId());
     if (!glyph->isEmpty()) {
         // The glyph that carries the whole width unshifted lends the composite
         // its metrics: normally the base letter, when marks have no advance.
         bool carriesWidth = total != 0 && element.advance() == total && element.offset().x == 0;
-        uint32_t flags = carriesWidth ? roundXYToGrid | useMyMetrics : roundXYToGrid;
+        using Component = OpenType::GlyphComponent;
+        uint32_t flags =
+            carriesWidth ? Component::ROUND_XY_TO_GRID | Component::USE_MY_METRICS : Component::ROUND_XY_TO_GRID;
         OpenType::Transform identity;
         if (element.childPoint() == LegacyGlyphElement::noPoint) {
             // Subtracting the bearing shift puts the glyph's left side
@@ -81,10 +80,10 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
             OpenType::ComponentOffset offset{static_cast<int16_t>(element.offset().x + pen - glyph->bearingShift()),
                                              element.offset().y};
             components.push_back(
-                util::make_counted<OpenType::OffsetComponent>(font(), element.glyphId(), flags, identity, offset));
+                util::make_counted<OpenType::OffsetComponent>(font_, element.glyphId(), flags, identity, offset));
         } else {
             components.push_back(util::make_counted<OpenType::PointComponent>(
-                font(), element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
+                font_, element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
         }
     }
     pen = static_cast<uint16_t>(pen + element.advance());

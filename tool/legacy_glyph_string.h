@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "opentype/font/font.h"
 #include "opentype/glyf/component.h"
 #include "opentype/layout/glyph_string.h"
 #include "util/shared_string.h"
@@ -13,7 +14,7 @@ class LegacyGlyphElement : public OpenType::GlyphElement {
 public:
     static constexpr uint16_t noPoint = 0xFFFF;
 
-    LegacyGlyphElement(OpenType::GlyphId glyph, OpenType::Font* font) : OpenType::GlyphElement(glyph, font) {}
+    LegacyGlyphElement(OpenType::GlyphId glyph, OpenType::LayoutFont* font) : OpenType::GlyphElement(glyph, font) {}
     ~LegacyGlyphElement() override;
 
     // Positioning by value record undoes a point-matched attachment.
@@ -39,7 +40,7 @@ private:
 // the font's lookups have shaped it.
 class LegacyGlyphString : public OpenType::GlyphString {
 public:
-    explicit LegacyGlyphString(OpenType::Font* font) : OpenType::GlyphString(font) {}
+    explicit LegacyGlyphString(OpenType::Font* font) : OpenType::GlyphString(font), font_(font) {}
     ~LegacyGlyphString() override;
 
     OpenType::GlyphElementPtr createElement(OpenType::GlyphId glyph) override;
@@ -52,6 +53,9 @@ public:
 
 private:
     void makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen, uint16_t total);
+
+    // The glyphs are added to the font object itself.
+    OpenType::Font* font_;
 };
 
 #endif

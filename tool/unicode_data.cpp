@@ -78,10 +78,9 @@ void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expandi
 }
 
 std::optional<size_t> UnicodeDataList::find(uint32_t codePoint) const {
-    auto found = std::lower_bound(characters_.begin(), characters_.end(), codePoint,
-                                  [](const UnicodeCharacter& character, uint32_t wanted) {
-                                      return character.codePoint() < wanted;
-                                  });
+    auto found = std::lower_bound(
+        characters_.begin(), characters_.end(), codePoint,
+        [](const UnicodeCharacter& character, uint32_t wanted) { return character.codePoint() < wanted; });
     if (found == characters_.end() || found->codePoint() != codePoint) return std::nullopt;
     return static_cast<size_t>(found - characters_.begin());
 }

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 

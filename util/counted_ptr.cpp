@@ -2,8 +2,6 @@
 
 namespace util::detail {
 
-void destroy_block(count_block* block) noexcept {
-    block->destroy(block);
-}
+void destroy_block(count_block* block) noexcept { block->destroy(block); }
 
 }  // namespace util::detail

@@ -24,9 +24,7 @@ shared_string::representation* shared_string::create(uint32_t length) {
     return new (memory) representation{1, capacity, length, static_cast<char*>(memory) + sizeof(representation)};
 }
 
-bool shared_string::representation::ownBuffer() const {
-    return characters != reinterpret_cast<const char*>(this + 1);
-}
+bool shared_string::representation::ownBuffer() const { return characters != reinterpret_cast<const char*>(this + 1); }
 
 shared_string::shared_string(const char* text) : shared_string(text, textLength(text)) {}
 

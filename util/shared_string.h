@@ -83,6 +83,10 @@ private:
     representation* rep_ = nullptr;
 };
 
+// A number in decimal, as the library's messages print counts, indices and
+// offsets.
+inline shared_string decimal(uint32_t value) { return shared_string(value); }
+
 }  // namespace util
 
 #endif

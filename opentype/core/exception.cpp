@@ -2,8 +2,6 @@
 
 #include <ostream>
 
-#include "opentype/file/font_file.h"
-
 namespace OpenType {
 
 namespace {
@@ -63,7 +61,7 @@ ErrorContext::ErrorContext(const util::shared_string& line) { contextStack().pus
 
 ErrorContext::~ErrorContext() { contextStack().pop_back(); }
 
-FontErrorContext::FontErrorContext(const FontFile& font) { fontStack().push_back(font.fileName()); }
+FontErrorContext::FontErrorContext(const NamedFont& font) { fontStack().push_back(font.fileName()); }
 
 FontErrorContext::~FontErrorContext() { fontStack().pop_back(); }
 

@@ -10,7 +10,15 @@
 
 namespace OpenType {
 
-class FontFile;
+// What the error context needs of a font: the name of its file. The font
+// file container implements it.
+class NamedFont {
+public:
+    virtual const util::shared_string& fileName() const noexcept = 0;
+
+protected:
+    ~NamedFont() = default;
+};
 
 // The library's one error type. It captures the font and context stacks when
 // it is constructed, so it names where it arose after those scopes are gone.
@@ -54,7 +62,7 @@ public:
 // Names the font being worked on; only the innermost one is reported.
 class FontErrorContext {
 public:
-    explicit FontErrorContext(const FontFile& font);
+    explicit FontErrorContext(const NamedFont& font);
     ~FontErrorContext();
     FontErrorContext(const FontErrorContext&) = delete;
     FontErrorContext& operator=(const FontErrorContext&) = delete;

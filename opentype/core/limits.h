@@ -55,6 +55,11 @@ constexpr uint64_t maxPrintedWarnings = 10000;
 // cannot be sized (a device), would be read without end.
 constexpr uint64_t maxDataFileSize = uint64_t(256) << 20;
 
+// Writing follows symbolic links to the file they name; a loop of links
+// would be followed without end. As many as the system itself follows before
+// it gives up (ELOOP).
+constexpr unsigned maxLinksFollowed = 40;
+
 }  // namespace OpenType::limits
 
 #endif

@@ -5,7 +5,7 @@
 #include <ostream>
 
 #include "opentype/core/exception.h"
-#include "opentype/file/font_file.h"
+#include "opentype/core/progress.h"
 
 namespace OpenType {
 

@@ -5,7 +5,7 @@
 #include <iosfwd>
 #include <memory>
 
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 

@@ -11,61 +11,9 @@
 #include <set>
 #include <string>
 
+#include "opentype/core/limits.h"
+
 namespace OpenType {
-
-// ---------------------------------------------------------------- progress
-
-double ProgressTask::share() const noexcept {
-    if (total_ == 0) return 0;
-    if (done_ >= total_) return weight_;
-    return weight_ * done_ / total_;
-}
-
-void ProgressTask::setTotal(double total) {
-    total_ = total;
-    if (active_) notify();
-}
-
-void ProgressTask::setDone(double done) {
-    done_ = done;
-    notify();
-}
-
-void ProgressTask::advance(double amount) {
-    done_ += amount;
-    notify();
-}
-
-void ProgressTask::notify() {
-    if (owner_ != nullptr) owner_->taskNotified(this);
-}
-
-Progress::~Progress() = default;
-
-void Progress::addTask(const util::counted_ptr<ProgressTask>& task) {
-    task->owner_ = this;
-    if (tasks_.empty()) {
-        task->setActive(true);
-        current_ = task.get();
-    }
-    tasks_.push_back(task);
-    total_ += task->weight();
-    totalChanged(total_);
-}
-
-void Progress::taskNotified(ProgressTask* task) {
-    if (current_ != task) {
-        if (current_ != nullptr) current_->setActive(false);
-        task->setActive(true);
-        current_ = task;
-    }
-    double finished = 0;
-    for (const auto& each : tasks_) {
-        if (each.get() == task) break;
-        finished += each->weight();
-    }
-    progressed(finished + task->share());
-}
 
 // ---------------------------------------------------------------- tables
 
@@ -290,13 +238,10 @@ mode_t newFileMode(const std::string& target) {
     return 0666 & ~mask;
 }
 
-// As many links as the system itself follows before it gives up (ELOOP).
-constexpr int maxLinksFollowed = 40;
-
 // The path a chain of symbolic links ends at, so that the file a link names is
 // replaced and the link stays. The end need not exist yet.
 std::string followLinks(std::string path) {
-    for (int links = 0; links < maxLinksFollowed; ++links) {
+    for (unsigned links = 0; links < limits::maxLinksFollowed; ++links) {
         struct stat status;
         if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
         char link[PATH_MAX];

@@ -6,58 +6,14 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
-#include "opentype/file/tag.h"
+#include "opentype/core/progress.h"
+#include "opentype/core/tag.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
 namespace OpenType {
 
 class FontFile;
-class Progress;
-
-// One step of a long operation, reported to its Progress as a share of its
-// weight.
-class ProgressTask {
-public:
-    ProgressTask(double weight, double total) : weight_(weight), total_(total) {}
-
-    double weight() const noexcept { return weight_; }
-    double share() const noexcept;
-    bool active() const noexcept { return active_; }
-    void setActive(bool active) noexcept { active_ = active; }
-    void setTotal(double total);
-    void setDone(double done);
-    void advance(double amount);
-
-private:
-    friend class Progress;
-    void notify();
-
-    bool active_ = false;
-    Progress* owner_ = nullptr;
-    double weight_;
-    double total_;
-    double done_ = 0;
-};
-
-// Receives the combined progress of its tasks, in the order they were added.
-class Progress {
-public:
-    virtual ~Progress();
-    void addTask(const util::counted_ptr<ProgressTask>& task);
-
-protected:
-    virtual void totalChanged(double total) = 0;
-    virtual void progressed(double done) = 0;
-
-private:
-    friend class ProgressTask;
-    void taskNotified(ProgressTask* task);
-
-    std::vector<util::counted_ptr<ProgressTask>> tasks_;
-    ProgressTask* current_ = nullptr;
-    double total_ = 0;
-};
 
 // Every table of a font: undecoded bytes or a decoded object.
 class Table {
@@ -88,7 +44,7 @@ private:
 };
 
 // An OpenType file seen as its set of tables, sorted by tag.
-class FontFile {
+class FontFile : public NamedFont {
 public:
     FontFile() = default;
     virtual ~FontFile();
@@ -105,7 +61,7 @@ public:
     bool replace(const TablePtr& table, bool required);
     bool remove(const Tag& tag, bool required);
 
-    const util::shared_string& fileName() const noexcept { return fileName_; }
+    const util::shared_string& fileName() const noexcept override { return fileName_; }
     const std::vector<TablePtr>& tables() const noexcept { return tables_; }
 
     // Hands a new warning with this message to the warning operation.

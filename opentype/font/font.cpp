@@ -33,8 +33,6 @@ auto decodeWith(Font* font) {
     return [font](const BlockPtr& bytes) { return util::make_counted<T>(font, DataPointer(bytes)); };
 }
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 }  // namespace
 
 Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
@@ -159,8 +157,8 @@ GlyphPtr Font::glyph(GlyphId index) {
     FontErrorContext fontContext(*this);
     extractGlyphData();
     if (index >= glyphs_.size()) {
-        throw Exception("Glyph index " + decimal(index) + " out of bounds ( max " +
-                        decimal(static_cast<uint32_t>(glyphs_.size())) + ")");
+        throw Exception("Glyph index " + util::decimal(index) + " out of bounds ( max " +
+                        util::decimal(static_cast<uint32_t>(glyphs_.size())) + ")");
     }
     return glyphs_[index];
 }
@@ -170,7 +168,7 @@ GlyphId Font::addGlyph(const GlyphPtr& glyph) {
     ErrorContext context("adding glyph");
     extractGlyphData();
     if (glyphs_.size() >= limits::maxGlyphs)
-        throw Exception("Font cannot hold more than " + decimal(limits::maxGlyphs) + " glyphs");
+        throw Exception("Font cannot hold more than " + util::decimal(limits::maxGlyphs) + " glyphs");
     GlyphId index = static_cast<GlyphId>(glyphs_.size());
     glyphs_.push_back(glyph);
     if (glyphNamesExtracted_) nameIndex_.emplace(glyph->name(), index);
@@ -195,7 +193,7 @@ GlyphPtr decodeGlyph(Font* font, uint32_t index, const util::shared_string& name
                                                encoded);
     }
     if (numberOfContours == -1) return util::make_counted<CompositeGlyph>(font, name, metric, reader);
-    throw Exception("Invalid number of contours in glyph " + decimal(index) + ": " +
+    throw Exception("Invalid number of contours in glyph " + util::decimal(index) + ": " +
                     util::shared_string(int32_t(numberOfContours)));
 }
 
@@ -240,9 +238,9 @@ void Font::extractGlyphData(ProgressTask* progress) {
             glyphs.push_back(decodeGlyph(this, i, name, metric, reader, encoded));
             uint64_t end = reader.offset();
             if (encoded.offset() == kept) room += end - offsets[i];
-            if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + decimal(i));
+            if (end > offsets[i + 1]) throw Exception("Overlapping glyph data in glyph " + util::decimal(i));
             if (((end + 3) & ~uint64_t(3)) < offsets[i + 1])
-                warn("Gap between glyph data positions in glyph " + decimal(i));
+                warn("Gap between glyph data positions in glyph " + util::decimal(i));
         }
         if (progress != nullptr) progress->setDone(i);
     }
@@ -284,7 +282,7 @@ void Font::addMapping(uint32_t codePoint, GlyphId glyph) {
     FontErrorContext fontContext(*this);
     extractGlyphData();
     extractGlyphMappings();
-    if (glyph >= glyphs_.size()) throw Exception("Cannot add mapping to non-existing glyph " + decimal(glyph));
+    if (glyph >= glyphs_.size()) throw Exception("Cannot add mapping to non-existing glyph " + util::decimal(glyph));
     if (codePoint > highestBmpCode && !fullMapping_) {
         // The first supplementary code point moves all mapping work to a new
         // (3,10) subtable that starts with the BMP mappings.

@@ -9,7 +9,7 @@
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
-#include "opentype/layout/layout_mode.h"
+#include "opentype/layout/layout_font.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -39,9 +39,10 @@ class SbixTable;
 // A font whose tables are decoded on first use. It owns the glyph list once
 // the glyphs are cut out of 'glyf', maps characters through the Microsoft
 // Unicode subtables and rebuilds every glyph-dependent table when written.
-// The warning operation stays abstract: the program using the library decides
-// what a warning does.
-class Font : public FontFile {
+// Its tables, glyphs and layout objects know it only as the font file, glyph
+// source or layout font of the layers below. The warning operation stays
+// abstract: the program using the library decides what a warning does.
+class Font : public LayoutFont {
 public:
     explicit Font(LayoutMode layoutMode = LayoutMode::classic);
     ~Font() override;
@@ -74,29 +75,26 @@ public:
     util::counted_ptr<SbixTable> sbix(bool required);
 
     // Glyphs.
-    uint16_t numGlyphs();
-    GlyphPtr glyph(GlyphId index);
+    uint16_t numGlyphs() override;
+    GlyphPtr glyph(GlyphId index) override;
     GlyphId addGlyph(const GlyphPtr& glyph);
     void extractGlyphData(ProgressTask* progress = nullptr);
     void extractGlyphNames(ProgressTask* progress = nullptr);
     const GlyphList& glyphs();
 
     // Character mappings.
-    GlyphId charToGlyph(uint32_t codePoint);
+    GlyphId charToGlyph(uint32_t codePoint) override;
     void addMapping(uint32_t codePoint, GlyphId glyph);
     void extractGlyphMappings();
 
     // Layout support (implemented beside the layout tables, in font_layout.cpp).
-    LayoutMode layoutMode() const noexcept { return layoutMode_; }
-    uint16_t glyphClass(GlyphId glyph);
-    uint16_t markAttachClass(GlyphId glyph);
-    // In classic mode, whether decoding 'GDEF' failed before. If so, its
-    // warnings and then its error are handed to the warning operation again:
-    // what asking for the classes again would print, without decoding and
-    // unwinding again.
-    bool repeatGDEFFailure();
-    // The GDEF mark glyph set of that index, or null when there is none.
-    const Coverage* markGlyphSet(uint16_t index);
+    LayoutMode layoutMode() const noexcept override { return layoutMode_; }
+    uint16_t glyphClass(GlyphId glyph) override;
+    uint16_t markAttachClass(GlyphId glyph) override;
+    bool repeatGDEFFailure() override;
+    const Coverage* markGlyphSet(uint16_t index) override;
+    void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
+                      AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
 
 protected:

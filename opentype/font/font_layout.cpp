@@ -1,13 +1,14 @@
-// The font object's access to the layout tables, and the decoding of every
-// table at once.
+// The font object's access to the layout tables, the shaping of a glyph
+// string with both of them, and the decoding of every table at once.
 
 #include <algorithm>
 #include <iterator>
 
 #include "opentype/font/font.h"
 #include "opentype/gpos/gpos_table.h"
+#include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/gdef_table.h"
-#include "opentype/layout/gsub_table.h"
+#include "opentype/layout/glyph_string.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
@@ -104,6 +105,18 @@ std::vector<Tag> Font::languageTags(const Tag& script) {
     std::set_union(substitution.begin(), substitution.end(), positioning.begin(), positioning.end(),
                    std::back_inserter(tags));
     return tags;
+}
+
+void Font::applyLookups(GlyphString& string, const Tag& script, const Tag& language,
+                        const std::vector<Tag>& featureTags, AlternateSelector& selector) {
+    // Between the two tables substitutionsDone works on the glyphs, whose
+    // errors would otherwise name no font.
+    FontErrorContext fontContext(*this);
+    if (util::counted_ptr<GSUBTable> table = gsub(false))
+        table->applyLookups(string, script, language, featureTags, selector);
+    string.substitutionsDone();
+    if (util::counted_ptr<GPOSTable> table = gpos(false))
+        table->applyLookups(string, script, language, featureTags, selector);
 }
 
 void Font::extractAllTables(Progress* progress) {

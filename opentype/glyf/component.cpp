@@ -1,8 +1,8 @@
 #include "opentype/glyf/component.h"
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/glyph_source.h"
 
 namespace OpenType {
 
@@ -55,12 +55,12 @@ GlyphPoint Transform::apply(const GlyphPoint& point) const {
     return {roundF2Dot14(xscale * x + scale10 * y), roundF2Dot14(scale01 * x + yscale * y), point.onCurve};
 }
 
-GlyphComponent::GlyphComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform)
+GlyphComponent::GlyphComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform)
     : font_(font), glyphIndex_(glyphIndex), flags_(flags & KEPT_FLAGS), transform_(transform) {}
 
 GlyphComponent::~GlyphComponent() = default;
 
-ComponentPtr GlyphComponent::read(Font* font, DataPointer& data, uint16_t& recordFlags) {
+ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t& recordFlags) {
     recordFlags = data.readUInt16();
     GlyphId glyphIndex = data.readUInt16();
     bool xyValues = (recordFlags & ARGS_ARE_XY_VALUES) != 0;
@@ -109,7 +109,7 @@ void GlyphComponent::writeRecord(DataWriter& writer, uint16_t extraFlags, WriteA
     flagsPosition.writeUInt16(flags);
 }
 
-OffsetComponent::OffsetComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
+OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                                  ComponentOffset offset)
     : GlyphComponent(font, glyphIndex, flags, transform), offset_(offset) {}
 
@@ -129,7 +129,7 @@ void OffsetComponent::write(DataWriter& writer, uint16_t extraFlags) const {
 
 void OffsetComponent::placeInto(Outline& built) const { built.append(transformedPoints(), offset_.dx, offset_.dy); }
 
-PointComponent::PointComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
+PointComponent::PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                                uint16_t parentPoint, uint16_t childPoint)
     : GlyphComponent(font, glyphIndex, flags, transform), parentPoint_(parentPoint), childPoint_(childPoint) {}
 

@@ -11,7 +11,7 @@
 
 namespace OpenType {
 
-class Font;
+class GlyphSource;
 
 // A 2x2 matrix of F2Dot14 values (0x4000 = 1.0) in file order:
 // x' = xscale * x + scale10 * y, y' = scale01 * x + yscale * y.
@@ -64,7 +64,7 @@ public:
     // The flags a component keeps; the others are recomputed on writing.
     static constexpr uint32_t KEPT_FLAGS = 0x1E04;
 
-    GlyphComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform);
+    GlyphComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform);
     GlyphComponent(const GlyphComponent&) = delete;
     GlyphComponent& operator=(const GlyphComponent&) = delete;
 
@@ -83,7 +83,7 @@ public:
 
     // Reads one record at data. recordFlags receives the record's flags word
     // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
-    static ComponentPtr read(Font* font, DataPointer& data, uint16_t& recordFlags);
+    static ComponentPtr read(GlyphSource* font, DataPointer& data, uint16_t& recordFlags);
 
     // Figures of the component glyph, fetched from the font.
     uint16_t glyphNumPoints() const;
@@ -93,7 +93,7 @@ public:
     // own outline is left unchanged.
     Outline transformedPoints() const;
 
-    Font* font() const { return font_; }
+    GlyphSource* font() const { return font_; }
     GlyphId glyphIndex() const { return glyphIndex_; }
     uint32_t flags() const { return flags_; }
     const Transform& transform() const { return transform_; }
@@ -105,7 +105,7 @@ protected:
     void writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const;
 
 private:
-    Font* font_;
+    GlyphSource* font_;
     GlyphId glyphIndex_;
     uint32_t flags_;
     Transform transform_;
@@ -115,7 +115,8 @@ private:
 // rounded to the grid, whatever its flags say).
 class OffsetComponent : public GlyphComponent {
 public:
-    OffsetComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform, ComponentOffset offset);
+    OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
+                    ComponentOffset offset);
 
     void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;
@@ -131,8 +132,8 @@ private:
 // of the components before it.
 class PointComponent : public GlyphComponent {
 public:
-    PointComponent(Font* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform, uint16_t parentPoint,
-                   uint16_t childPoint);
+    PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
+                   uint16_t parentPoint, uint16_t childPoint);
 
     void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;

@@ -7,10 +7,8 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
-#include "opentype/font/font.h"
-#include "opentype/tables/head_table.h"
-#include "opentype/tables/hhea_table.h"
-#include "opentype/tables/maxp_table.h"
+#include "opentype/glyf/glyph_receivers.h"
+#include "opentype/glyf/glyph_source.h"
 
 namespace OpenType {
 
@@ -235,10 +233,10 @@ unsigned NestingGuard::depth_ = 0;
 
 // Glyph: the empty glyph and the parts every glyph shares.
 
-Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric)
+Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric)
     : name_(name), bounds_{0, 0, 0, 0}, boundsStale_(false), metric_(metric), font_(font) {}
 
-Glyph::Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
+Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
     : Glyph(font, name, metric) {
     bounds_.xMin = data.readInt16();
     bounds_.yMin = data.readInt16();
@@ -251,14 +249,16 @@ Glyph::~Glyph() = default;
 
 void Glyph::write(DataWriter&) const {}
 
-void Glyph::updateMaxp(MaxpTable& maxp) { maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1); }
+void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
+    maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1);
+}
 
-void Glyph::updateHead(HeadTable& head) {
+void Glyph::updateHead(GlyphBoundsReceiver& head) {
     refreshBounds();
     if (!isEmpty()) head.includeBounds(bounds_.xMin, bounds_.yMin, bounds_.xMax, bounds_.yMax);
 }
 
-void Glyph::updateHhea(HheaTable& hhea) {
+void Glyph::updateHhea(GlyphMetricsReceiver& hhea) {
     refreshBounds();
     if (isEmpty()) {
         hhea.includeAdvance(metric_.advanceWidth);
@@ -331,7 +331,7 @@ void Glyph::writeInstructions(DataWriter& writer) const {
 
 // SimpleGlyph
 
-SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
     uint32_t numPoints = readContourEnds(numberOfContours, data, contours_.modifiableContourEnds());
@@ -339,7 +339,7 @@ SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const Hori
     readPointData(data, numPoints, contours_.modifiablePoints());
 }
 
-SimpleGlyph::SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
     // Refilled from glyph to glyph: its lists keep their room.
@@ -432,7 +432,7 @@ OutlineBox SimpleGlyph::measureOutline() const {
     return encoded_ ? OutlineBox{keptBox(), keptBoxFromOnCurvePoints_} : outlineBox(contours_);
 }
 
-void SimpleGlyph::updateMaxp(MaxpTable& maxp) {
+void SimpleGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
 }
 
@@ -452,7 +452,7 @@ Outline SimpleGlyph::points() const { return outline(); }
 
 // CompositeGlyph
 
-CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                DataPointer& data)
     : Glyph(font, name, metric, data) {
     uint16_t recordFlags;
@@ -462,7 +462,7 @@ CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, cons
     if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
 }
 
-CompositeGlyph::CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                const ComponentList& components)
     : Glyph(font, name, metric), components_(components) {
     markBoundsStale();
@@ -479,7 +479,7 @@ void CompositeGlyph::write(DataWriter& writer) const {
     if (instructions_) writeInstructions(writer);
 }
 
-void CompositeGlyph::updateMaxp(MaxpTable& maxp) {
+void CompositeGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     refreshBounds();
     maxp.includeGlyphStatistics(0, 0, numPoints(), numContours(), instructionSize(),
                                 static_cast<uint16_t>(components_.size()), componentDepth());

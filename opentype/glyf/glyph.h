@@ -16,10 +16,10 @@
 
 namespace OpenType {
 
-class Font;
-class HeadTable;
-class HheaTable;
-class MaxpTable;
+class GlyphSource;
+class GlyphStatisticsReceiver;
+class GlyphBoundsReceiver;
+class GlyphMetricsReceiver;
 
 // A glyph of 'glyf' with its name and horizontal metric. This base class is
 // also the empty glyph: no outline, no bytes in 'glyf'.
@@ -30,19 +30,19 @@ class MaxpTable;
 class Glyph {
 public:
     // The empty glyph: box all zero and up to date, no instructions.
-    Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric);
+    Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric);
     // The common first step of decoding: data stands just after
     // numberOfContours; reads the box and marks it stale.
-    Glyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
+    Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
     Glyph(const Glyph&) = delete;
     Glyph& operator=(const Glyph&) = delete;
 
     // The glyph's bytes in 'glyf', with the box as it stands.
     virtual void write(DataWriter& writer) const;
     // Reports to the table's include operations, refreshing the box first.
-    virtual void updateMaxp(MaxpTable& maxp);
-    virtual void updateHead(HeadTable& head);
-    virtual void updateHhea(HheaTable& hhea);
+    virtual void updateMaxp(GlyphStatisticsReceiver& maxp);
+    virtual void updateHead(GlyphBoundsReceiver& head);
+    virtual void updateHhea(GlyphMetricsReceiver& hhea);
     virtual ~Glyph();
     virtual bool isEmpty() const;
     virtual bool isComposite() const;
@@ -59,7 +59,7 @@ public:
     util::shared_string name() const { return name_; }
     HorizontalMetric metric() const { return metric_; }
     void setMetric(const HorizontalMetric& metric) { metric_ = metric; }
-    Font* font() const { return font_; }
+    GlyphSource* font() const { return font_; }
 
     // The box as it stands; see boundsStale().
     const BoundingBox& bounds() const { return bounds_; }
@@ -94,7 +94,7 @@ private:
     bool boundsStale_;
     bool boundsFromOnCurvePoints_ = false;
     HorizontalMetric metric_;
-    Font* font_;
+    GlyphSource* font_;
 };
 
 // A glyph of one or more contours.
@@ -107,15 +107,15 @@ private:
 class SimpleGlyph : public Glyph {
 public:
     // numberOfContours (at least 1) has been read; data stands after it.
-    SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
-                DataPointer& data);
+    SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+                uint16_t numberOfContours, DataPointer& data);
     // The same decoding, with the same failures, but the glyph is kept
     // encoded at the writer's position.
-    SimpleGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
-                DataPointer& data, DataWriter& encoded);
+    SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+                uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
 
     void write(DataWriter& writer) const override;
-    void updateMaxp(MaxpTable& maxp) override;
+    void updateMaxp(GlyphStatisticsReceiver& maxp) override;
     bool isEmpty() const override;
     uint16_t numPoints() const override;
     uint16_t numContours() const override;
@@ -158,13 +158,14 @@ private:
 class CompositeGlyph : public Glyph {
 public:
     // numberOfContours (-1) has been read; data stands after it.
-    CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
+    CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+                   DataPointer& data);
     // A new glyph of the given components; its box is computed on first use.
-    CompositeGlyph(Font* font, const util::shared_string& name, const HorizontalMetric& metric,
+    CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                    const ComponentList& components);
 
     void write(DataWriter& writer) const override;
-    void updateMaxp(MaxpTable& maxp) override;
+    void updateMaxp(GlyphStatisticsReceiver& maxp) override;
     bool isEmpty() const override;
     bool isComposite() const override;
     uint16_t numPoints() const override;

@@ -7,30 +7,25 @@
 
 namespace OpenType {
 
-namespace {
+GPOSTable::GPOSTable(LayoutFont* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
 
-constexpr uint32_t kind(uint16_t lookupType, uint16_t format) { return uint32_t(lookupType) << 16 | format; }
-
-}  // namespace
-
-GPOSTable::GPOSTable(Font* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
-
-SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
+                             LayoutFont* font) {
     if (lookupType == 7 || lookupType == 8) return makeContextSubtable(lookupType == 8, format, data, lookups, font);
-    switch (kind(lookupType, format)) {
-        case kind(1, 1):
+    switch (subtableKind(lookupType, format)) {
+        case subtableKind(1, 1):
             return util::make_counted<SinglePositioningFormat1>(data, font);
-        case kind(1, 2):
+        case subtableKind(1, 2):
             return util::make_counted<SinglePositioningFormat2>(data, font);
-        case kind(2, 1):
+        case subtableKind(2, 1):
             return util::make_counted<PairPositioningFormat1>(data, font);
-        case kind(2, 2):
+        case subtableKind(2, 2):
             return util::make_counted<PairPositioningFormat2>(data, font);
-        case kind(4, 1):
+        case subtableKind(4, 1):
             return util::make_counted<MarkToBasePositioning>(data, font, false);
-        case kind(5, 1):
+        case subtableKind(5, 1):
             return util::make_counted<MarkToLigaturePositioning>(data, font);
-        case kind(6, 1):
+        case subtableKind(6, 1):
             return util::make_counted<MarkToBasePositioning>(data, font, true);
         default:
             return nullptr;

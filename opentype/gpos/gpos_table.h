@@ -12,14 +12,15 @@ namespace OpenType {
 // mark-to-ligature and mark-to-mark attachment and the context lookups.
 class GPOSTable : public LayoutTable {
 public:
-    GPOSTable(Font* font, const BlockPtr& data);
+    GPOSTable(LayoutFont* font, const BlockPtr& data);
     Tag tag() const override { return Tag("GPOS"); }
 };
 
 // The GPOS subtable of a (lookup type, format) pair, or null for an
 // unsupported pair: cursive attachment, and in classic layout mode context
 // formats 1 and 2. Extension subtables are followed by the lookup.
-SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups, Font* font);
+SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
+                             LayoutFont* font);
 
 }  // namespace OpenType
 

@@ -9,10 +9,6 @@ namespace OpenType {
 
 namespace {
 
-constexpr uint16_t markGlyph = 3;
-
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 // The anchor at origin + offset; an offset of 0 is no anchor: the mark, or the
 // glyph for that mark class, has none.
 AnchorPtr readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
@@ -73,7 +69,7 @@ bool MarkAttachment::apply(Iterator first, Iterator& current, Iterator, Iterator
     return attached;
 }
 
-uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, Font* font) {
+uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
     data.advance(2);  // format
     markCoverage_ = readCoverageAt(subtable, data, font);
     targetCoverage_ = readCoverageAt(subtable, data, font);
@@ -84,8 +80,8 @@ uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& dat
 
 const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const MarkRecord& mark) {
     if (mark.markClass >= anchors.size()) {
-        throw Exception("Mark class " + decimal(mark.markClass) + " not below the class count " +
-                        decimal(static_cast<uint32_t>(anchors.size())));
+        throw Exception("Mark class " + util::decimal(mark.markClass) + " not below the class count " +
+                        util::decimal(static_cast<uint32_t>(anchors.size())));
     }
     return anchors[mark.markClass];
 }
@@ -101,13 +97,13 @@ MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator 
     do {
         --current;
         current.string()->spend();
-    } while (current != first && !markToMark_ && current->glyphClass() == markGlyph);
+    } while (current != first && !markToMark_ && current->glyphClass() == GlyphElement::markGlyph);
     return current;
 }
 
 // ---------------------------------------------------------------- mark to base
 
-MarkToBasePositioning::MarkToBasePositioning(DataPointer data, Font* font, bool markToMark)
+MarkToBasePositioning::MarkToBasePositioning(DataPointer data, LayoutFont* font, bool markToMark)
     : MarkAttachment(markToMark) {
     ErrorContext context("Reading mark to base positioning format 1 table");
     DataPointer subtable = data;
@@ -129,7 +125,7 @@ bool MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& ma
 
 // ---------------------------------------------------------------- mark to ligature
 
-MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, Font* font) : MarkAttachment(false) {
+MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFont* font) : MarkAttachment(false) {
     ErrorContext context("Reading mark to ligature positioning format 1 table");
     DataPointer subtable = data;
     uint16_t classCount = readMarks(subtable, data, font);
@@ -151,8 +147,8 @@ bool MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord
     uint32_t componentCount = static_cast<uint32_t>(components.size());
     uint16_t componentsAfter = current->componentsAfter();
     if (componentsAfter >= componentCount) {
-        throw Exception("Ligature component count " + decimal(componentCount) + " too low to attach mark " +
-                        decimal(componentsAfter) + " components back");
+        throw Exception("Ligature component count " + util::decimal(componentCount) + " too low to attach mark " +
+                        util::decimal(componentsAfter) + " components back");
     }
     return attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
 }

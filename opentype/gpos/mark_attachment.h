@@ -5,14 +5,14 @@
 #include <vector>
 
 #include "opentype/core/memory_block.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/coverage.h"
 #include "opentype/layout/lookup.h"
 #include "util/counted_ptr.h"
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // A covered mark: its mark class, which picks the anchor on the glyph it
 // attaches to, and its own anchor (null when it has none).
@@ -38,7 +38,7 @@ protected:
     // Reads the fields both layouts share, from the format up to the mark
     // array, and returns the class count; data is left at the offset of the
     // array of bases or ligatures.
-    uint16_t readMarks(const DataPointer& subtable, DataPointer& data, Font* font);
+    uint16_t readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font);
     // The anchor of the mark's class among anchors; the class comes from the
     // file unchecked, so one beyond them ends the application with an error.
     static const AnchorPtr& classAnchor(const ClassAnchors& anchors, const MarkRecord& mark);
@@ -71,7 +71,7 @@ private:
 // mark-to-mark mode of lookup type 6, on the preceding glyph whatever it is.
 class MarkToBasePositioning : public MarkAttachment {
 public:
-    MarkToBasePositioning(DataPointer data, Font* font, bool markToMark);
+    MarkToBasePositioning(DataPointer data, LayoutFont* font, bool markToMark);
 
 private:
     size_t targetCount() const override { return bases_.size(); }
@@ -87,7 +87,7 @@ public:
     // One entry per component, in file order.
     using LigatureAttach = std::vector<ClassAnchors>;
 
-    MarkToLigaturePositioning(DataPointer data, Font* font);
+    MarkToLigaturePositioning(DataPointer data, LayoutFont* font);
 
 private:
     size_t targetCount() const override { return ligatures_.size(); }

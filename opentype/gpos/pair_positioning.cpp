@@ -10,11 +10,6 @@ namespace {
 
 using Iterator = GlyphString::Iterator;
 
-// The pair subtables share the wording of single positioning.
-[[noreturn]] void countMismatch() {
-    throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
-}
-
 struct ValueFormats {
     uint16_t first;
     uint16_t second;
@@ -34,7 +29,7 @@ struct ValueFormats {
 
 // The fields both formats start with: the format, the coverage and the two
 // value formats.
-ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, Font* font, CoveragePtr& coverage) {
+ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, LayoutFont* font, CoveragePtr& coverage) {
     data.advance(2);  // format
     coverage = readCoverageAt(subtable, data, font);
     ValueFormats formats;
@@ -73,13 +68,13 @@ void adjustPair(const PairValue& value, Iterator& current, const Iterator& secon
 
 }  // namespace
 
-PairPositioningFormat1::PairPositioningFormat1(DataPointer data, Font* font) {
+PairPositioningFormat1::PairPositioningFormat1(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading pair positioning format 1 table");
     DataPointer subtable = data;
     ValueFormats formats = readPairHeader(subtable, data, font, coverage_);
     secondUnchanged_ = formats.second == 0;
     uint16_t pairSetCount = data.readUInt16();
-    if (pairSetCount != coverage_->glyphCount()) countMismatch();
+    if (pairSetCount != coverage_->glyphCount()) throwCountMismatch();
     pairSets_ = readSharedOffsets(data, subtable, pairSetCount,
                                   [&formats](DataPointer pairSet) { return readPairSet(pairSet, formats); });
 }
@@ -102,7 +97,7 @@ bool PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, I
     return false;
 }
 
-PairPositioningFormat2::PairPositioningFormat2(DataPointer data, Font* font) {
+PairPositioningFormat2::PairPositioningFormat2(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading pair positioning format 2 table");
     DataPointer subtable = data;
     ValueFormats formats = readPairHeader(subtable, data, font, coverage_);
@@ -111,7 +106,7 @@ PairPositioningFormat2::PairPositioningFormat2(DataPointer data, Font* font) {
     classDef2_ = readClassDef(subtable + data.readUInt16());
     uint16_t class1Count = data.readUInt16();
     class2Count_ = data.readUInt16();
-    if (class1Count != classDef1_->classCount() || class2Count_ != classDef2_->classCount()) countMismatch();
+    if (class1Count != classDef1_->classCount() || class2Count_ != classDef2_->classCount()) throwCountMismatch();
     // Class counts come cheaply from a damaged class definition; records of
     // no bytes are all the zero pair, so one stands for the whole grid.
     uint32_t recordCount = uint32_t(class1Count) * class2Count_;

@@ -14,7 +14,7 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // The adjustments of the first and the second glyph of a pair.
 struct PairValue {
@@ -33,7 +33,7 @@ public:
     // In file order, neither sorted nor checked: the first match wins.
     using PairSet = std::vector<PairValueRecord>;
 
-    PairPositioningFormat1(DataPointer data, Font* font);
+    PairPositioningFormat1(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
@@ -49,7 +49,7 @@ private:
 // select one pair of value records.
 class PairPositioningFormat2 : public LookupSubtable {
 public:
-    PairPositioningFormat2(DataPointer data, Font* font);
+    PairPositioningFormat2(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 

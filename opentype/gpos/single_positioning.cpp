@@ -6,7 +6,7 @@
 
 namespace OpenType {
 
-SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, Font* font) {
+SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single positioning format 1 table");
     DataPointer subtable = data;
     data.advance(2);  // format
@@ -24,16 +24,14 @@ bool SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iter
     return covered;
 }
 
-SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, Font* font) {
+SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single positioning format 2 table");
     DataPointer subtable = data;
     data.advance(2);  // format
     coverage_ = readCoverageAt(subtable, data, font);
     uint16_t valueFormat = data.readUInt16();
     uint16_t valueCount = data.readUInt16();
-    if (valueCount != coverage_->glyphCount()) {
-        throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
-    }
+    if (valueCount != coverage_->glyphCount()) throwCountMismatch();
     // Records of no bytes are all the zero record: one object serves them all
     // rather than one per coverage index.
     uint32_t size = valueRecordSize(valueFormat);

@@ -10,12 +10,12 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // Moves every covered glyph by the same value record.
 class SinglePositioningFormat1 : public LookupSubtable {
 public:
-    SinglePositioningFormat1(DataPointer data, Font* font);
+    SinglePositioningFormat1(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
@@ -27,7 +27,7 @@ private:
 // Moves each covered glyph by the value record of its coverage index.
 class SinglePositioningFormat2 : public LookupSubtable {
 public:
-    SinglePositioningFormat2(DataPointer data, Font* font);
+    SinglePositioningFormat2(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 

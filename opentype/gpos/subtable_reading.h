@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
 #include "opentype/layout/coverage.h"
@@ -12,12 +13,19 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // Reads a 16-bit offset at data and decodes the coverage table it gives,
 // counted from subtable.
-inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data, Font* font) {
+inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
     return readCoverage(subtable + data.readUInt16(), font);
+}
+
+// A positioning subtable whose record count disagrees with its coverage or
+// class definitions; the pair subtables share the wording of single
+// positioning.
+[[noreturn]] inline void throwCountMismatch() {
+    throw Exception("Number of glyphs in coverage table does not equal number in single positioning lookup");
 }
 
 // Whether coverage covers glyph with an index below recordCount, storing the

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 
 namespace OpenType {
@@ -12,14 +12,15 @@ namespace {
 
 using Iterator = GlyphString::Iterator;
 
-std::vector<CoveragePtr> readCoverages(DataPointer& data, uint16_t count, const DataPointer& subtable, Font* font) {
+std::vector<CoveragePtr> readCoverages(DataPointer& data, uint16_t count, const DataPointer& subtable,
+                                       LayoutFont* font) {
     std::vector<CoveragePtr> coverages;
     reserveRecords(coverages, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) coverages.push_back(readCoverage(subtable + data.readUInt16(), font));
     return coverages;
 }
 
-std::vector<CoveragePtr> readCountedCoverages(DataPointer& data, const DataPointer& subtable, Font* font) {
+std::vector<CoveragePtr> readCountedCoverages(DataPointer& data, const DataPointer& subtable, LayoutFont* font) {
     uint16_t count = data.readUInt16();
     return readCoverages(data, count, subtable, font);
 }
@@ -152,7 +153,7 @@ void MatchedInput::adjust(uint16_t index, const Iterator& current, long delta) {
     glyphs_.insert(after, inserted.begin(), inserted.end());
 }
 
-ContextFormat3::ContextFormat3(DataPointer data, LookupList* lookups, Font* font) {
+ContextFormat3::ContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font) {
     ErrorContext context("Reading context lookup format 3 table");
     DataPointer subtable = data;
     data.advance(2);  // format
@@ -174,7 +175,7 @@ bool ContextFormat3::apply(Iterator first, Iterator& current, Iterator last, Ite
     return true;
 }
 
-ChainingContextFormat3::ChainingContextFormat3(DataPointer data, LookupList* lookups, Font* font) {
+ChainingContextFormat3::ChainingContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font) {
     ErrorContext context("Reading chaining context lookup format 3 table");
     DataPointer subtable = data;
     data.advance(2);  // format
@@ -264,7 +265,7 @@ ClassDefPtr readClassDefAt(const DataPointer& subtable, DataPointer& data) {
 
 }  // namespace
 
-SequenceRuleContext::SequenceRuleContext(DataPointer data, LookupList* lookups, Font* font, bool chaining) {
+SequenceRuleContext::SequenceRuleContext(DataPointer data, LookupList* lookups, LayoutFont* font, bool chaining) {
     DataPointer subtable = data;
     uint16_t format = data.readUInt16();
     ErrorContext context(
@@ -324,7 +325,8 @@ bool SequenceRuleContext::apply(Iterator first, Iterator& current, Iterator last
     return false;
 }
 
-SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data, LookupList* lookups, Font* font) {
+SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data, LookupList* lookups,
+                                LayoutFont* font) {
     if (format == 3) {
         if (chaining) return util::make_counted<ChainingContextFormat3>(data, lookups, font);
         return util::make_counted<ContextFormat3>(data, lookups, font);

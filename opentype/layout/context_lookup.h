@@ -63,7 +63,7 @@ private:
 // Context format 3: one coverage per input glyph.
 class ContextFormat3 : public LookupSubtable {
 public:
-    ContextFormat3(DataPointer data, LookupList* lookups, Font* font);
+    ContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
@@ -75,7 +75,7 @@ private:
 // (nearest first), the input and the glyphs after it.
 class ChainingContextFormat3 : public LookupSubtable {
 public:
-    ChainingContextFormat3(DataPointer data, LookupList* lookups, Font* font);
+    ChainingContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
 private:
@@ -95,7 +95,7 @@ private:
 // Context rules are chaining rules without backtrack and look-ahead.
 class SequenceRuleContext : public LookupSubtable {
 public:
-    SequenceRuleContext(DataPointer data, LookupList* lookups, Font* font, bool chaining);
+    SequenceRuleContext(DataPointer data, LookupList* lookups, LayoutFont* font, bool chaining);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
 
     // A rule's glyphs or classes: the backtrack nearest first, the input
@@ -127,7 +127,8 @@ private:
 
 // The context (chaining false) or chaining context subtable of format, or
 // null for a format the layout mode does not read. Shared by GSUB and GPOS.
-SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data, LookupList* lookups, Font* font);
+SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data, LookupList* lookups,
+                                LayoutFont* font);
 
 }  // namespace OpenType
 

@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
@@ -19,8 +19,6 @@ void checkInRange(GlyphId lastGlyph, uint16_t numGlyphs) {
     }
 }
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 // A table out of order is reported once it has been read whole, so that one
 // that then fails is not reported twice.
 void reportDisorder(const util::shared_string& disorder, const char* reading, FontFile* report) {
@@ -31,7 +29,7 @@ void reportDisorder(const util::shared_string& disorder, const char* reading, Fo
 }
 
 util::shared_string rangeText(const CoverageFormat2::Range& range) {
-    return decimal(range.start) + " to " + decimal(range.end);
+    return util::decimal(range.start) + " to " + util::decimal(range.end);
 }
 
 // Sorted ranges that give each glyph the index of the first of entries (in
@@ -73,8 +71,8 @@ CoverageFormat1::CoverageFormat1(DataPointer data, uint16_t numGlyphs, FontFile*
     for (uint16_t i = 0; i < glyphCount; ++i) {
         GlyphId glyph = data.readUInt16();
         if (disorder.empty() && !glyphs_.empty() && glyph <= glyphs_.back()) {
-            disorder = "Coverage table glyphs are not in increasing order: " + decimal(glyphs_.back()) +
-                       " comes before " + decimal(glyph);
+            disorder = "Coverage table glyphs are not in increasing order: " + util::decimal(glyphs_.back()) +
+                       " comes before " + util::decimal(glyph);
             if (disorderReport == nullptr) throw Exception(disorder);
         }
         glyphs_.push_back(glyph);
@@ -164,7 +162,7 @@ uint32_t CoverageFormat2::glyphCount() const { return glyphCount_; }
 
 GlyphId CoverageFormat2::lastGlyph() const { return ranges_.empty() ? 0 : ranges_.back().end; }
 
-CoveragePtr readCoverage(DataPointer data, Font* font) {
+CoveragePtr readCoverage(DataPointer data, LayoutFont* font) {
     FontFile* disorderReport = font->layoutMode() == LayoutMode::full ? font : nullptr;
     return SharedStructures::decodeOnce<Coverage>(data, [font, disorderReport](DataPointer at) -> CoveragePtr {
         uint16_t format = (at + 0).readUInt16();

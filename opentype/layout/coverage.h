@@ -10,7 +10,7 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 class FontFile;
 
 // The set of glyphs a lookup subtable applies to, each with its coverage
@@ -74,7 +74,7 @@ private:
 // Decodes the coverage table that data points at, checking its glyphs against
 // the font's glyph count. In full layout mode entries out of order are read
 // and reported, not refused.
-CoveragePtr readCoverage(DataPointer data, Font* font);
+CoveragePtr readCoverage(DataPointer data, LayoutFont* font);
 
 }  // namespace OpenType
 

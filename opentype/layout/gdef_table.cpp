@@ -1,7 +1,7 @@
 #include "opentype/layout/gdef_table.h"
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 
 namespace OpenType {
@@ -21,7 +21,7 @@ bool readable(uint32_t version, LayoutMode mode) {
 
 }  // namespace
 
-GDEFTable::GDEFTable(Font* font, const BlockPtr& data) : Table(font), font_(font), data_(data) {
+GDEFTable::GDEFTable(LayoutFont* font, const BlockPtr& data) : Table(font), font_(font), data_(data) {
     DataPointer header(data_);
     uint32_t version = header.readUInt32();
     if (!readable(version, font->layoutMode()))

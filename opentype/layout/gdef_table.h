@@ -12,7 +12,7 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // The 'GDEF' table: the glyph classes and mark attachment classes that the
 // lookup flags act on, and in full layout mode the mark glyph sets of
@@ -21,7 +21,7 @@ class Font;
 // font. Written back exactly as read.
 class GDEFTable : public Table {
 public:
-    GDEFTable(Font* font, const BlockPtr& data);
+    GDEFTable(LayoutFont* font, const BlockPtr& data);
     ~GDEFTable() override;
 
     BlockPtr serialise() override { return data_; }
@@ -39,7 +39,7 @@ private:
     ClassDefPtr readClassDefAt(uint16_t offset, const char* lowOffsetMessage);
     std::vector<CoveragePtr> readMarkGlyphSets(DataPointer& header);
 
-    Font* font_;
+    LayoutFont* font_;
     BlockPtr data_;
     ClassDefPtr glyphClassDef_;
     ClassDefPtr markAttachClassDef_;

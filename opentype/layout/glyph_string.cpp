@@ -6,19 +6,16 @@
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/coverage.h"
+#include "opentype/layout/layout_font.h"
 
 namespace OpenType {
 
 namespace {
 
-// Glyph classes of GDEF and the lookup flag bits that skip them.
-constexpr uint16_t baseGlyph = 1;
-constexpr uint16_t ligatureGlyph = 2;
-constexpr uint16_t markGlyph = 3;
+// The lookup flag bits that skip glyph classes.
 constexpr uint16_t ignoreBaseGlyphs = 0x0002;
 constexpr uint16_t ignoreLigatures = 0x0004;
 constexpr uint16_t ignoreMarks = 0x0008;
@@ -43,7 +40,7 @@ GlyphString::Iterator& GlyphString::Iterator::operator--() {
 
 // --- GlyphString
 
-GlyphString::GlyphString(Font* font)
+GlyphString::GlyphString(LayoutFont* font)
     : font_(font), maxLength_(limits::minStringLengthLimit), operationLimit_(limits::minOperationsLimit) {}
 
 GlyphString::~GlyphString() = default;
@@ -62,6 +59,11 @@ void GlyphString::spend(uint32_t count) {
     if (operations_ > operationLimit_)
         throw Exception("Lookups applied to the glyph string took more than " +
                         util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
+}
+
+void GlyphString::applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
+                               AlternateSelector& selector) {
+    font_->applyLookups(*this, script, language, featureTags, selector);
 }
 
 GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
@@ -136,7 +138,7 @@ void GlyphString::resolveAttachments() {
 
 // --- GlyphElement
 
-GlyphElement::GlyphElement(GlyphId glyph, Font* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
+GlyphElement::GlyphElement(GlyphId glyph, LayoutFont* font) : font_(font) { GlyphElement::setGlyphId(glyph); }
 
 GlyphElement::~GlyphElement() = default;
 

@@ -5,13 +5,13 @@
 #include <list>
 #include <vector>
 
+#include "opentype/core/tag.h"
 #include "opentype/core/types.h"
-#include "opentype/file/tag.h"
 #include "util/counted_ptr.h"
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 class Anchor;
 class AlternateSelector;
 class Coverage;
@@ -100,7 +100,7 @@ public:
         LookupFlag flag_;
     };
 
-    explicit GlyphString(Font* font);
+    explicit GlyphString(LayoutFont* font);
     GlyphString(const GlyphString&) = delete;
     GlyphString& operator=(const GlyphString&) = delete;
 
@@ -140,11 +140,11 @@ public:
     void applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                       AlternateSelector& selector);
 
-    Font* font() const noexcept { return font_; }
+    LayoutFont* font() const noexcept { return font_; }
     const ElementList& elements() const noexcept { return elements_; }
 
 private:
-    Font* font_;
+    LayoutFont* font_;
     ElementList elements_;
     size_t maxLength_;
     uint64_t operationLimit_;
@@ -154,7 +154,12 @@ private:
 // One glyph of a glyph string with its GDEF classes and its positioning.
 class GlyphElement {
 public:
-    GlyphElement(GlyphId glyph, Font* font);
+    // The glyph classes GDEF gives; 0 is none.
+    static constexpr uint16_t baseGlyph = 1;
+    static constexpr uint16_t ligatureGlyph = 2;
+    static constexpr uint16_t markGlyph = 3;
+
+    GlyphElement(GlyphId glyph, LayoutFont* font);
     GlyphElement(const GlyphElement&) = delete;
     GlyphElement& operator=(const GlyphElement&) = delete;
 
@@ -182,7 +187,7 @@ public:
     uint16_t glyphClass() const noexcept { return glyphClass_; }
     uint16_t markAttachClass() const noexcept { return markAttachClass_; }
     uint16_t componentsAfter() const noexcept { return componentsAfter_; }
-    Font* font() const noexcept { return font_; }
+    LayoutFont* font() const noexcept { return font_; }
 
     // Full layout mode: the element this one's offset is relative to, until
     // resolved; null otherwise.
@@ -207,7 +212,7 @@ private:
     uint16_t glyphClass_ = 0;
     uint16_t markAttachClass_ = 0;
     uint16_t componentsAfter_ = 0;
-    Font* font_;
+    LayoutFont* font_;
     uint16_t advance_ = 0;
     Coordinates offset_;
     bool attached_ = false;

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 #include "opentype/layout/shared_structures.h"
 
@@ -120,7 +120,7 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading)
+LayoutTable::LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading)
     : Table(font), font_(font), data_(data) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();

@@ -5,15 +5,15 @@
 #include <vector>
 
 #include "opentype/core/memory_block.h"
+#include "opentype/core/tag.h"
 #include "opentype/file/font_file.h"
-#include "opentype/file/tag.h"
 #include "opentype/layout/lookup.h"
 #include "util/counted_ptr.h"
 
 namespace OpenType {
 
 class AlternateSelector;
-class Font;
+class LayoutFont;
 class GlyphString;
 
 // A language system: the features one script uses for one language.
@@ -116,7 +116,7 @@ private:
 // derived table adds its tag and the factory that knows its lookup types.
 class LayoutTable : public Table {
 public:
-    LayoutTable(Font* font, const BlockPtr& data, const LookupReading& reading);
+    LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading);
     ~LayoutTable() override;
 
     // The bytes as read: layout tables are written back unchanged.
@@ -134,7 +134,7 @@ public:
     const LookupList& lookupList() const noexcept { return *lookupList_; }
 
 private:
-    Font* font_;
+    LayoutFont* font_;
     BlockPtr data_;
     util::counted_ptr<ScriptList> scriptList_;
     util::counted_ptr<FeatureList> featureList_;

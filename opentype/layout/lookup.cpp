@@ -4,7 +4,7 @@
 #include <map>
 
 #include "opentype/core/limits.h"
-#include "opentype/font/font.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 #include "opentype/layout/shared_structures.h"
 
@@ -26,7 +26,7 @@ util::shared_string kindText(uint16_t type, uint16_t format) {
 
 }  // namespace
 
-Lookup::Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupReading& reading) : font_(font) {
+Lookup::Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const LookupReading& reading) : font_(font) {
     DataPointer start = data;
     type_ = data.readUInt16();
     flag_ = data.readUInt16();
@@ -137,7 +137,7 @@ void Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end,
     ++current;
 }
 
-LookupList::LookupList(DataPointer data, Font* font, const LookupReading& reading) : font_(font) {
+LookupList::LookupList(DataPointer data, LayoutFont* font, const LookupReading& reading) : font_(font) {
     DataPointer start = data;
     uint16_t count = data.readUInt16();
     reserveRecords(lookups_, count, data, 2);

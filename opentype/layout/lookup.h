@@ -12,7 +12,7 @@
 namespace OpenType {
 
 class AlternateSelector;
-class Font;
+class LayoutFont;
 class LookupList;
 
 // One subtable of a lookup: a substitution or positioning rule.
@@ -35,7 +35,10 @@ using SubtablePtr = util::counted_ptr<LookupSubtable>;
 // null for a pair the table does not support. Only context subtables keep the
 // lookup list, which is still being decoded when they are built.
 using SubtableFactory = SubtablePtr (*)(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
-                                        Font* font);
+                                        LayoutFont* font);
+
+// One number for a (lookup type, format) pair, for factories to switch on.
+constexpr uint32_t subtableKind(uint16_t lookupType, uint16_t format) { return uint32_t(lookupType) << 16 | format; }
 
 // How a table's lookups are read: the factory of its subtables and the lookup
 // type of its extension subtables, which full layout mode follows.
@@ -50,7 +53,7 @@ public:
     using Iterator = GlyphString::Iterator;
 
     // Subtables the factory cannot build are left out with a warning.
-    Lookup(DataPointer data, Font* font, LookupList* lookups, const LookupReading& reading);
+    Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const LookupReading& reading);
     virtual ~Lookup();
     // Tries every subtable at current (in full layout mode, up to the first
     // that applies); the caller's current does not move.
@@ -73,7 +76,7 @@ private:
     bool firstApplyingOnly() const;
     void applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
-    Font* font_;
+    LayoutFont* font_;
     uint16_t type_;
     uint16_t flag_;
     // Full mode only: the GDEF mark glyph set that flag bit 0x0010 selects,
@@ -92,10 +95,10 @@ public:
     using Iterator = GlyphString::Iterator;
 
     LookupList() = default;
-    LookupList(DataPointer data, Font* font, const LookupReading& reading);
+    LookupList(DataPointer data, LayoutFont* font, const LookupReading& reading);
 
     const std::vector<LookupPtr>& lookups() const noexcept { return lookups_; }
-    Font* font() const noexcept { return font_; }
+    LayoutFont* font() const noexcept { return font_; }
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
@@ -103,7 +106,7 @@ public:
     void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
 
 private:
-    Font* font_ = nullptr;
+    LayoutFont* font_ = nullptr;
     std::vector<LookupPtr> lookups_;
     uint32_t nestingDepth_ = 0;
 };

@@ -4,7 +4,7 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
+#include "opentype/file/font_file.h"
 
 namespace OpenType {
 
@@ -70,7 +70,7 @@ constexpr uint16_t variationSequencesFormat = 14;
 
 }  // namespace
 
-CmapSubtable::CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
+CmapSubtable::CmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
     : font_(font), platformID_(platformID), encodingID_(encodingID), language_(language) {}
 
 CmapSubtable::~CmapSubtable() = default;
@@ -99,7 +99,7 @@ uint32_t CmapSubtable::readHeader(DataPointer& data) {
 // ---------------------------------------------------------------------------
 // OpaqueCmapSubtable
 
-OpaqueCmapSubtable::OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+OpaqueCmapSubtable::OpaqueCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
     : CmapSubtable(font, platformID, encodingID, 0) {
     DataPointer start = data;
     uint32_t length = readHeader(data);
@@ -134,7 +134,7 @@ void OpaqueCmapSubtable::copyFrom(const CmapSubtable&, bool, bool) {
 // ---------------------------------------------------------------------------
 // MappedCmapSubtable
 
-MappedCmapSubtable::MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language,
+MappedCmapSubtable::MappedCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language,
                                        uint32_t highestCode)
     : CmapSubtable(font, platformID, encodingID, language), highestCode_(highestCode) {}
 
@@ -186,7 +186,7 @@ constexpr uint32_t format4HeaderSize = 16;
 // segments over the same codes cost their number, not their lengths.
 class Format4Decoder {
 public:
-    explicit Format4Decoder(Font* font) : font_(font), glyphs_(highestBmpCode + 1, -1), skip_(highestBmpCode + 2) {
+    explicit Format4Decoder(FontFile* font) : font_(font), glyphs_(highestBmpCode + 1, -1), skip_(highestBmpCode + 2) {
         for (uint32_t code = 0; code < skip_.size(); ++code) skip_[code] = code;
     }
 
@@ -205,7 +205,7 @@ private:
     void readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta);
     void readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs);
 
-    Font* font_;
+    FontFile* font_;
     std::vector<int32_t> glyphs_;
     // skip_[code] is code while it is unmapped, else a later code to go on from.
     std::vector<uint32_t> skip_;
@@ -408,10 +408,12 @@ void writeSegments(DataWriter& writer, const CodeMappingList& entries, const std
 
 }  // namespace
 
-SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language)
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                               uint32_t language)
     : MappedCmapSubtable(font, platformID, encodingID, language, highestFormat4Code) {}
 
-SegmentToDeltaSubtable::SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                               DataPointer data)
     : MappedCmapSubtable(font, platformID, encodingID, 0, highestFormat4Code) {
     ErrorContext context("Extracting segment to delta mapping table");
     readHeader(data);
@@ -450,11 +452,12 @@ constexpr uint32_t highestUnicodeCode = 0x10FFFF;
 
 }  // namespace
 
-SegmentCoverageSubtable::SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID,
+SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
                                                  uint32_t language)
     : MappedCmapSubtable(font, platformID, encodingID, language, highestFullCode) {}
 
-SegmentCoverageSubtable::SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data)
+SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID,
+                                                 DataPointer data)
     : MappedCmapSubtable(font, platformID, encodingID, 0, highestFullCode) {
     ErrorContext context("Extracting segment coverage mapping table");
     readHeader(data);

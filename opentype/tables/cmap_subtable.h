@@ -11,7 +11,7 @@
 
 namespace OpenType {
 
-class Font;
+class FontFile;
 
 struct CodeMapping {
     uint32_t code;
@@ -63,7 +63,7 @@ private:
 // encoding and language.
 class CmapSubtable {
 public:
-    CmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    CmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
     CmapSubtable(const CmapSubtable&) = delete;
     CmapSubtable& operator=(const CmapSubtable&) = delete;
 
@@ -87,7 +87,7 @@ public:
     uint16_t platformID() const noexcept { return platformID_; }
     uint16_t encodingID() const noexcept { return encodingID_; }
     uint32_t language() const noexcept { return language_; }
-    Font* font() const noexcept { return font_; }
+    FontFile* font() const noexcept { return font_; }
 
 protected:
     // Reads the header at the start of a subtable in its 16-bit or 32-bit
@@ -95,7 +95,7 @@ protected:
     // the header.
     uint32_t readHeader(DataPointer& data);
 
-    Font* font_;
+    FontFile* font_;
     uint16_t platformID_;
     uint16_t encodingID_;
     uint32_t language_;
@@ -129,7 +129,7 @@ void CodeMappingList::merge(const CodeMappingList& source, uint32_t highestCode,
 // every change.
 class OpaqueCmapSubtable : public CmapSubtable {
 public:
-    OpaqueCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+    OpaqueCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
 
     BlockPtr data() override;
     bool isMapped() const override;
@@ -163,7 +163,8 @@ public:
     uint32_t highestCode() const noexcept { return highestCode_; }
 
 protected:
-    MappedCmapSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language, uint32_t highestCode);
+    MappedCmapSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language,
+                       uint32_t highestCode);
 
     uint32_t highestCode_;
     CodeMappingList mappings_;
@@ -173,8 +174,8 @@ protected:
 // a glyph array.
 class SegmentToDeltaSubtable : public MappedCmapSubtable {
 public:
-    SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
-    SegmentToDeltaSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+    SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    SegmentToDeltaSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
 
     BlockPtr data() override;
     uint16_t format() const override;
@@ -183,8 +184,8 @@ public:
 // Format 12: groups of 32-bit codes mapped to consecutive glyphs.
 class SegmentCoverageSubtable : public MappedCmapSubtable {
 public:
-    SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
-    SegmentCoverageSubtable(Font* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
+    SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, uint32_t language);
+    SegmentCoverageSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, DataPointer data);
 
     BlockPtr data() override;
     uint16_t format() const override;

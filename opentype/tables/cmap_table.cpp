@@ -4,7 +4,6 @@
 #include <tuple>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 
 namespace OpenType {
 
@@ -32,25 +31,26 @@ struct SubtableKey {
     friend bool operator==(const SubtableKey& a, const SubtableKey& b) { return !(a < b) && !(b < a); }
 };
 
-util::shared_string decimal(uint32_t value) { return util::shared_string(value); }
-
 util::shared_string keyText(uint16_t platformID, uint16_t encodingID, uint16_t language) {
-    return "platform " + decimal(platformID) + " encoding " + decimal(encodingID) + " language " + decimal(language);
+    return "platform " + util::decimal(platformID) + " encoding " + util::decimal(encodingID) + " language " +
+           util::decimal(language);
 }
 
 void checkOrder(const SubtableKey& previous, const SubtableKey& current) {
-    util::shared_string prefix = "Mapping tables are not ordered: platform " + decimal(current.platformID);
-    if (current.platformID < previous.platformID) throw Exception(prefix + " follows " + decimal(previous.platformID));
+    util::shared_string prefix = "Mapping tables are not ordered: platform " + util::decimal(current.platformID);
+    if (current.platformID < previous.platformID)
+        throw Exception(prefix + " follows " + util::decimal(previous.platformID));
     if (current.platformID > previous.platformID) return;
-    prefix = prefix + " encoding " + decimal(current.encodingID);
+    prefix = prefix + " encoding " + util::decimal(current.encodingID);
     if (current.encodingID < previous.encodingID)
-        throw Exception(prefix + " follows encoding " + decimal(previous.encodingID));
+        throw Exception(prefix + " follows encoding " + util::decimal(previous.encodingID));
     if (current.encodingID > previous.encodingID) return;
     if (current.language <= previous.language)
-        throw Exception(prefix + " language " + decimal(current.language) + " follows " + decimal(previous.language));
+        throw Exception(prefix + " language " + util::decimal(current.language) + " follows " +
+                        util::decimal(previous.language));
 }
 
-CmapSubtablePtr decodeSubtable(Font* font, uint16_t platformID, uint16_t encodingID, const DataPointer& data) {
+CmapSubtablePtr decodeSubtable(FontFile* font, uint16_t platformID, uint16_t encodingID, const DataPointer& data) {
     switch (DataPointer(data).readUInt16()) {
         case segmentToDeltaFormat:
             return util::make_counted<SegmentToDeltaSubtable>(font, platformID, encodingID, data);
@@ -63,7 +63,7 @@ CmapSubtablePtr decodeSubtable(Font* font, uint16_t platformID, uint16_t encodin
 
 // A mapping to a glyph the font lacks would be written back as it is, in a
 // form validators may reject even where they tolerated the original.
-void dropMissingGlyphs(Font* font, CmapSubtable& subtable, uint32_t glyphCount) {
+void dropMissingGlyphs(FontFile* font, CmapSubtable& subtable, uint32_t glyphCount) {
     if (!subtable.isMapped()) return;
     CodeMappingList mappings = subtable.mappings();
     auto missing = [glyphCount](const CodeMapping& mapping) { return mapping.glyph >= glyphCount; };
@@ -72,21 +72,21 @@ void dropMissingGlyphs(Font* font, CmapSubtable& subtable, uint32_t glyphCount) 
     subtable.clear();
     for (const CodeMapping& mapping : mappings)
         if (!missing(mapping)) subtable.addMapping(mapping.code, mapping.glyph);
-    font->warn("Dropped " + decimal(dropped) + " mappings to glyph indices at or above the glyph count " +
-               decimal(glyphCount) + " from mapping table for " +
+    font->warn("Dropped " + util::decimal(dropped) + " mappings to glyph indices at or above the glyph count " +
+               util::decimal(glyphCount) + " from mapping table for " +
                keyText(subtable.platformID(), subtable.encodingID(), static_cast<uint16_t>(subtable.language())));
 }
 
 }  // namespace
 
-CmapEncodingRecord::CmapEncodingRecord(Font* owner, const CmapSubtablePtr& mapped)
+CmapEncodingRecord::CmapEncodingRecord(FontFile* owner, const CmapSubtablePtr& mapped)
     : platformID(mapped->platformID()),
       encodingID(mapped->encodingID()),
       language(static_cast<uint16_t>(mapped->language())),
       font(owner),
       subtable(mapped) {}
 
-CmapTable::CmapTable(Font* font, DataPointer data, uint32_t glyphCount) : Table(font), font_(font) {
+CmapTable::CmapTable(FontFile* font, DataPointer data, uint32_t glyphCount) : Table(font), font_(font) {
     DataPointer start = data;
     uint16_t version = data.readUInt16();
     if (version != 0) throw Exception("Unknown table version: " + util::shared_string(uint32_t(version), 16));
@@ -126,7 +126,7 @@ CmapSubtablePtr CmapTable::addSubtable(uint16_t platformID, uint16_t encodingID,
     else if (format == segmentCoverageFormat)
         subtable = util::make_counted<SegmentCoverageSubtable>(font_, platformID, encodingID, language);
     else
-        throw Exception("Unable to generate 'cmap' subtable format " + decimal(format));
+        throw Exception("Unable to generate 'cmap' subtable format " + util::decimal(format));
     SubtableKey key(*subtable);
     auto position = std::upper_bound(
         subtables_.begin(), subtables_.end(), key,

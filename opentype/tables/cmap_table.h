@@ -11,18 +11,16 @@
 
 namespace OpenType {
 
-class Font;
-
 // The handle a lookup returns: the keys of a subtable and the subtable
 // itself, shared with its table.
 struct CmapEncodingRecord {
-    CmapEncodingRecord(Font* font, const CmapSubtablePtr& subtable);
+    CmapEncodingRecord(FontFile* font, const CmapSubtablePtr& subtable);
 
     uint16_t platformID;
     uint16_t encodingID;
     // The low 16 bits of the subtable's language.
     uint16_t language;
-    Font* font;
+    FontFile* font;
     CmapSubtablePtr subtable;
 };
 
@@ -31,7 +29,7 @@ struct CmapEncodingRecord {
 class CmapTable : public Table {
 public:
     // Mappings to glyph indices from glyphCount on are dropped with a warning.
-    CmapTable(Font* font, DataPointer data, uint32_t glyphCount);
+    CmapTable(FontFile* font, DataPointer data, uint32_t glyphCount);
     ~CmapTable() override;
 
     BlockPtr serialise() override;
@@ -48,7 +46,7 @@ public:
     CmapSubtablePtr addSubtable(uint16_t platformID, uint16_t encodingID, uint16_t language, uint16_t format);
 
 private:
-    Font* font_;
+    FontFile* font_;
     std::vector<CmapSubtablePtr> subtables_;
 };
 

@@ -1,10 +1,8 @@
 #include "opentype/tables/dsig_table.h"
 
-#include "opentype/font/font.h"
-
 namespace OpenType {
 
-DSIGTable::DSIGTable(Font* font) : Table(font) {}
+DSIGTable::DSIGTable(FontFile* font) : Table(font) {}
 
 DSIGTable::~DSIGTable() = default;
 

@@ -6,14 +6,12 @@
 
 namespace OpenType {
 
-class Font;
-
 // A digital signature table without signatures (version 1): what a font
 // that was signed carries once it has been changed, since its signatures no
 // longer match it. The signatures of a font are never decoded.
 class DSIGTable : public Table {
 public:
-    explicit DSIGTable(Font* font);
+    explicit DSIGTable(FontFile* font);
     ~DSIGTable() override;
 
     BlockPtr serialise() override;

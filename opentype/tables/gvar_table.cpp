@@ -1,6 +1,5 @@
 #include "opentype/tables/gvar_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/tables/maxp_table.h"
 
 namespace OpenType {
@@ -20,7 +19,7 @@ BlockPtr bytesAt(const DataPointer& table, uint64_t offset, uint32_t count, cons
 
 }  // namespace
 
-GvarTable::GvarTable(Font* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
+GvarTable::GvarTable(FontFile* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
     DataPointer table = data;
     uint32_t version = data.readUInt32();
     if (version != gvarVersion) throw Exception("Unknown table version number " + util::shared_string(version, 16));

@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class MaxpTable;
 
 // The glyph variations, version 1.0. The shared tuples and each glyph's
@@ -18,7 +17,7 @@ class MaxpTable;
 class GvarTable : public Table {
 public:
     // Its glyphCount must be numGlyphs ('maxp').
-    GvarTable(Font* font, DataPointer data, const MaxpTable& maxp);
+    GvarTable(FontFile* font, DataPointer data, const MaxpTable& maxp);
     ~GvarTable() override;
 
     // The header, the offsets, the shared tuples and the variation data, in

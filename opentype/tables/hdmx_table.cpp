@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/maxp_table.h"
 
@@ -24,7 +23,7 @@ uint8_t scaledWidth(uint16_t advance, uint8_t pixelSize, uint16_t unitsPerEm) {
 
 }  // namespace
 
-HdmxTable::HdmxTable(Font* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
+HdmxTable::HdmxTable(FontFile* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
     uint16_t version = data.readUInt16();
     if (version != 0) throw Exception("Unknown table version number " + util::shared_string(uint32_t(version), 16));
     uint16_t numRecords = data.readUInt16();

@@ -11,7 +11,6 @@
 
 namespace OpenType {
 
-class Font;
 class MaxpTable;
 
 // The advance widths in whole pixels of every glyph at one size.
@@ -26,7 +25,7 @@ class HdmxTable : public Table {
 public:
     // Reads a record of numGlyphs ('maxp') widths from every sizeDeviceRecord
     // bytes; the padding after the widths is dropped.
-    HdmxTable(Font* font, DataPointer data, const MaxpTable& maxp);
+    HdmxTable(FontFile* font, DataPointer data, const MaxpTable& maxp);
     ~HdmxTable() override;
 
     // The records padded to 4 bytes.

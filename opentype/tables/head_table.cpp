@@ -1,6 +1,5 @@
 #include "opentype/tables/head_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/loca_table.h"
 
@@ -14,7 +13,7 @@ constexpr uint32_t headLength = 54;
 
 }  // namespace
 
-HeadTable::HeadTable(Font* font, DataPointer data) : Table(font) {
+HeadTable::HeadTable(FontFile* font, DataPointer data) : Table(font) {
     uint32_t version = data.readUInt32();
     if (version != headVersion) throw Exception("Unknown table version " + util::shared_string(version, 16));
     fontRevision_ = data.readUInt32();

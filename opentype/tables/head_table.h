@@ -6,19 +6,19 @@
 #include "opentype/core/memory_block.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/glyph_receivers.h"
 
 namespace OpenType {
 
-class Font;
 class LocaTable;
 
 // The font header. Every field is kept for writing; the bounding box and the
 // glyph offset format are recomputed from the glyphs when the font is written.
 // checkSumAdjustment is always written as 0: the container fills it in.
-class HeadTable : public Table {
+class HeadTable : public Table, public GlyphBoundsReceiver {
 public:
     // Decodes and validates the 54-byte header at data; later bytes are ignored.
-    HeadTable(Font* font, DataPointer data);
+    HeadTable(FontFile* font, DataPointer data);
     ~HeadTable() override;
 
     BlockPtr serialise() override;
@@ -43,7 +43,7 @@ public:
 
     // Widens the stored box to contain the given one. Each non-empty glyph
     // reports its box here during updateFromGlyphs.
-    void includeBounds(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax);
+    void includeBounds(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) override;
     // Recomputes the box from the glyphs (all zeros when none has an outline)
     // and takes over the offset format of the freshly filled 'loca'.
     void updateFromGlyphs(const GlyphList& glyphs, const LocaTable& loca);

@@ -1,6 +1,5 @@
 #include "opentype/tables/hhea_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
@@ -12,7 +11,7 @@ constexpr uint32_t hheaLength = 36;
 
 }  // namespace
 
-HheaTable::HheaTable(Font* font, DataPointer data) : Table(font) {
+HheaTable::HheaTable(FontFile* font, DataPointer data) : Table(font) {
     uint32_t version = data.readUInt32();
     if (version != hheaVersion) throw Exception("Unknown table version number " + util::shared_string(version, 16));
     ascender_ = data.readInt16();

@@ -6,18 +6,17 @@
 #include "opentype/core/memory_block.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/glyph_receivers.h"
 
 namespace OpenType {
-
-class Font;
 
 // The horizontal header. The line metrics and caret values are kept as read;
 // the glyph-derived extremes are recomputed and numberOfHMetrics is set by
 // the rebuilt 'hmtx' when the font is written.
-class HheaTable : public Table {
+class HheaTable : public Table, public GlyphMetricsReceiver {
 public:
     // Decodes the 36-byte table at data; later bytes are ignored.
-    HheaTable(Font* font, DataPointer data);
+    HheaTable(FontFile* font, DataPointer data);
     ~HheaTable() override;
 
     BlockPtr serialise() override;
@@ -39,10 +38,11 @@ public:
 
     // Reported by an empty glyph during updateFromGlyphs: raises
     // advanceWidthMax.
-    void includeAdvance(uint16_t advanceWidth);
+    void includeAdvance(uint16_t advanceWidth) override;
     // Reported by a glyph with an outline: raises advanceWidthMax and
     // xMaxExtent, lowers the two minimum side bearings.
-    void includeMetrics(uint16_t advanceWidth, int16_t leftSideBearing, int16_t rightSideBearing, int16_t extent);
+    void includeMetrics(uint16_t advanceWidth, int16_t leftSideBearing, int16_t rightSideBearing,
+                        int16_t extent) override;
     // Recomputes the glyph-derived extremes; the side bearings and the extent
     // are 0 when no glyph has an outline.
     void updateFromGlyphs(const GlyphList& glyphs);

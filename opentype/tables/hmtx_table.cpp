@@ -1,6 +1,5 @@
 #include "opentype/tables/hmtx_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/long_metrics.h"
@@ -8,14 +7,14 @@
 
 namespace OpenType {
 
-HmtxTable::HmtxTable(Font* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp)
+HmtxTable::HmtxTable(FontFile* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp)
     : Table(font),
       metrics_(readLongMetrics<HorizontalMetric>(data, hhea.numberOfHMetrics(), maxp.numGlyphs(), "horizontal")),
       fullCount_(hhea.numberOfHMetrics()) {
     if (!data.atEnd()) owner_->warn("Table extends beyond data");
 }
 
-HmtxTable::HmtxTable(Font* font, const GlyphList& glyphs, HheaTable& hhea) : Table(font) {
+HmtxTable::HmtxTable(FontFile* font, const GlyphList& glyphs, HheaTable& hhea) : Table(font) {
     // The shared advance of the last entries needs a last entry.
     if (glyphs.empty()) throw Exception("Cannot build an 'hmtx' table without glyphs");
     metrics_.reserve(glyphs.size());

@@ -11,7 +11,6 @@
 
 namespace OpenType {
 
-class Font;
 class HheaTable;
 class MaxpTable;
 
@@ -22,10 +21,10 @@ public:
     // Reads numberOfHMetrics ('hhea') full metrics and a side bearing for each
     // further glyph up to numGlyphs ('maxp'). The dependent tables are only
     // read during construction, so references suffice.
-    HmtxTable(Font* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp);
+    HmtxTable(FontFile* font, DataPointer data, const HheaTable& hhea, const MaxpTable& maxp);
     // Takes every glyph's metric and stores the shortest numberOfHMetrics that
     // describes them in hhea. An empty glyph list is an error.
-    HmtxTable(Font* font, const GlyphList& glyphs, HheaTable& hhea);
+    HmtxTable(FontFile* font, const GlyphList& glyphs, HheaTable& hhea);
     ~HmtxTable() override;
 
     BlockPtr serialise() override;

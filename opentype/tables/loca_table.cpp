@@ -1,6 +1,5 @@
 #include "opentype/tables/loca_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/maxp_table.h"
 
@@ -12,7 +11,7 @@ constexpr uint32_t largestShortOffset = 65535;
 
 }  // namespace
 
-LocaTable::LocaTable(Font* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp)
+LocaTable::LocaTable(FontFile* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp)
     : Table(font), format_(head.indexToLocFormat()) {
     uint32_t count = uint32_t(maxp.numGlyphs()) + 1;
     offsets_.reserve(count);
@@ -20,7 +19,7 @@ LocaTable::LocaTable(Font* font, DataPointer data, const HeadTable& head, const 
         offsets_.push_back(format_ == 1 ? data.readUInt32() : uint32_t(data.readUInt16()) * 2);
 }
 
-LocaTable::LocaTable(Font* font, uint32_t count) : Table(font) { offsets_.reserve(count); }
+LocaTable::LocaTable(FontFile* font, uint32_t count) : Table(font) { offsets_.reserve(count); }
 
 LocaTable::~LocaTable() = default;
 

@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class HeadTable;
 class MaxpTable;
 
@@ -19,10 +18,10 @@ class LocaTable : public Table {
 public:
     // Reads numGlyphs + 1 offsets in the format 'head' names. The dependent
     // tables are only read during construction, so references suffice.
-    LocaTable(Font* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
+    LocaTable(FontFile* font, DataPointer data, const HeadTable& head, const MaxpTable& maxp);
     // An empty table in the short format, filled with addOffset while the
     // glyphs are written, with room for count offsets.
-    explicit LocaTable(Font* font, uint32_t count = 0);
+    explicit LocaTable(FontFile* font, uint32_t count = 0);
     ~LocaTable() override;
 
     BlockPtr serialise() override;

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/maxp_table.h"
 
@@ -14,7 +13,7 @@ constexpr uint8_t linearAtEverySize = 1;
 
 }  // namespace
 
-LTSHTable::LTSHTable(Font* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
+LTSHTable::LTSHTable(FontFile* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
     uint16_t version = data.readUInt16();
     if (version != 0) throw Exception("Unknown table version number " + util::shared_string(uint32_t(version), 16));
     uint16_t glyphCount = data.readUInt16();

@@ -10,7 +10,6 @@
 
 namespace OpenType {
 
-class Font;
 class MaxpTable;
 
 // The linear threshold table, version 0: for each glyph the size in pixels
@@ -18,7 +17,7 @@ class MaxpTable;
 class LTSHTable : public Table {
 public:
     // Its numGlyphs must be that of 'maxp'.
-    LTSHTable(Font* font, DataPointer data, const MaxpTable& maxp);
+    LTSHTable(FontFile* font, DataPointer data, const MaxpTable& maxp);
     ~LTSHTable() override;
 
     BlockPtr serialise() override;

@@ -1,6 +1,5 @@
 #include "opentype/tables/maxp_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
@@ -16,7 +15,7 @@ void raise(uint16_t& maximum, uint16_t value) {
 
 }  // namespace
 
-MaxpTable::MaxpTable(Font* font, DataPointer data) : Table(font) {
+MaxpTable::MaxpTable(FontFile* font, DataPointer data) : Table(font) {
     uint32_t version = data.readUInt32();
     if (version != maxpVersion)
         throw Exception("Unknown maxp table version number: " + util::shared_string(version, 16));

@@ -6,18 +6,17 @@
 #include "opentype/core/memory_block.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/glyph_receivers.h"
 
 namespace OpenType {
-
-class Font;
 
 // The maximum profile, TrueType form (version 1.0) only. The glyph count and
 // the glyph-derived maxima are recomputed when the font is written; the
 // instruction interpreter's figures are written back as read.
-class MaxpTable : public Table {
+class MaxpTable : public Table, public GlyphStatisticsReceiver {
 public:
     // Decodes the 32-byte table at data; later bytes are ignored.
-    MaxpTable(Font* font, DataPointer data);
+    MaxpTable(FontFile* font, DataPointer data);
     ~MaxpTable() override;
 
     BlockPtr serialise() override;
@@ -42,7 +41,7 @@ public:
     // larger. Every glyph reports its figures here during updateFromGlyphs.
     void includeGlyphStatistics(uint16_t points, uint16_t contours, uint16_t compositePoints,
                                 uint16_t compositeContours, uint16_t instructionSize, uint16_t componentElements,
-                                uint16_t componentDepth);
+                                uint16_t componentDepth) override;
     // Sets numGlyphs to the glyph count and recomputes the glyph-derived
     // maxima from the glyphs.
     void updateFromGlyphs(const GlyphList& glyphs);

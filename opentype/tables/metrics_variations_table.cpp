@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "opentype/font/font.h"
-
 namespace OpenType {
 
 namespace {
@@ -64,7 +62,7 @@ void writeDeltaSetIndexMap(DataWriter& out, const std::vector<uint32_t>& mapping
 
 }  // namespace
 
-MetricsVariationsTable::MetricsVariationsTable(Font* font, const Tag& tag, DataPointer data)
+MetricsVariationsTable::MetricsVariationsTable(FontFile* font, const Tag& tag, DataPointer data)
     : Table(font), tag_(tag), bytes_(data.block()) {
     uint32_t version = data.readUInt32();
     if (version != tableVersion) throw Exception("Unknown table version number " + util::shared_string(version, 16));

@@ -10,14 +10,12 @@
 
 namespace OpenType {
 
-class Font;
-
 // 'HVAR' or 'VVAR', version 1.0: an item variation store and delta-set index
 // maps, the first of which gives each glyph the delta set of its advance.
 // Only that mapping is decoded; the rest is kept as the bytes read.
 class MetricsVariationsTable : public Table {
 public:
-    MetricsVariationsTable(Font* font, const Tag& tag, DataPointer data);
+    MetricsVariationsTable(FontFile* font, const Tag& tag, DataPointer data);
     ~MetricsVariationsTable() override;
 
     // The bytes read, unless glyphs were added: then those bytes with the new

@@ -1,7 +1,6 @@
 #include "opentype/tables/os2_table.h"
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 
 namespace OpenType {
 
@@ -11,7 +10,7 @@ constexpr uint16_t highestVersion = 3;
 
 }  // namespace
 
-OS2Table::OS2Table(Font* font, DataPointer data) : Table(font) {
+OS2Table::OS2Table(FontFile* font, DataPointer data) : Table(font) {
     version_ = data.readUInt16();
     if (version_ > highestVersion) throw Exception("Unknown table version " + util::shared_string(version_, 16));
     xAvgCharWidth_ = data.readInt16();

@@ -9,13 +9,11 @@
 
 namespace OpenType {
 
-class Font;
-
 // The decoded 'OS/2' table, versions 0 to 3. Nothing recomputes its values:
 // it is written back field for field.
 class OS2Table : public Table {
 public:
-    OS2Table(Font* font, DataPointer data);
+    OS2Table(FontFile* font, DataPointer data);
     ~OS2Table() override;
 
     BlockPtr serialise() override;

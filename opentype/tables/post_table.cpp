@@ -4,7 +4,6 @@
 #include <unordered_map>
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
@@ -282,7 +281,7 @@ util::shared_string readOwnString(DataPointer& data) {
 
 }  // namespace
 
-PostTable::PostTable(Font* font, DataPointer data) : Table(font), font_(font) {
+PostTable::PostTable(FontFile* font, DataPointer data) : Table(font), font_(font) {
     version_ = data.readUInt32();
     if (version_ != version2 && version_ != version3)
         throw Exception("Unsupported table version: " + util::shared_string(version_, 16));

@@ -12,8 +12,6 @@
 
 namespace OpenType {
 
-class Font;
-
 // The standard Macintosh glyph names in their published order; a version 2.0
 // 'post' table refers to them by index.
 extern const std::array<const char*, 258> StandardGlyphNames;
@@ -23,7 +21,7 @@ extern const std::array<const char*, 258> StandardGlyphNames;
 // back from the glyphs when the font is written.
 class PostTable : public Table {
 public:
-    PostTable(Font* font, DataPointer data);
+    PostTable(FontFile* font, DataPointer data);
     ~PostTable() override;
 
     BlockPtr serialise() override;
@@ -43,7 +41,7 @@ private:
     void readNames(DataPointer& data);
     void writeNames(DataWriter& writer) const;
 
-    Font* font_;
+    FontFile* font_;
     uint32_t version_;
     uint32_t italicAngle_;
     int16_t underlinePosition_;

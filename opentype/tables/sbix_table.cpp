@@ -1,6 +1,5 @@
 #include "opentype/tables/sbix_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/tables/maxp_table.h"
 
 namespace OpenType {
@@ -35,7 +34,7 @@ BitmapStrike readStrike(DataPointer data, uint32_t index, uint16_t glyphCount) {
 
 }  // namespace
 
-SbixTable::SbixTable(Font* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
+SbixTable::SbixTable(FontFile* font, DataPointer data, const MaxpTable& maxp) : Table(font) {
     DataPointer table = data;
     uint16_t version = data.readUInt16();
     if (version != sbixVersion)

@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class MaxpTable;
 
 // The bitmaps of every glyph at one size. The glyph data records are kept as
@@ -25,7 +24,7 @@ struct BitmapStrike {
 class SbixTable : public Table {
 public:
     // Reads numGlyphs ('maxp') glyph data records from each strike.
-    SbixTable(Font* font, DataPointer data, const MaxpTable& maxp);
+    SbixTable(FontFile* font, DataPointer data, const MaxpTable& maxp);
     ~SbixTable() override;
 
     // The header, then each strike with its offsets and its data.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/vmtx_table.h"
 
@@ -18,7 +17,7 @@ constexpr uint32_t caretMetricsLength = 14;
 
 }  // namespace
 
-VheaTable::VheaTable(Font* font, DataPointer data) : Table(font) {
+VheaTable::VheaTable(FontFile* font, DataPointer data) : Table(font) {
     version_ = data.readUInt32();
     if (version_ != vheaVersion10 && version_ != vheaVersion11)
         throw Exception("Unknown table version number " + util::shared_string(version_, 16));

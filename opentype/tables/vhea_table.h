@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class Font;
 class VmtxTable;
 
 // The vertical header, versions 1.0 and 1.1. Only the glyph-derived extremes
@@ -18,7 +17,7 @@ class VmtxTable;
 class VheaTable : public Table {
 public:
     // Decodes the 36-byte table at data; later bytes are ignored.
-    VheaTable(Font* font, DataPointer data);
+    VheaTable(FontFile* font, DataPointer data);
     ~VheaTable() override;
 
     BlockPtr serialise() override;

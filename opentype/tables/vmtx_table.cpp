@@ -1,6 +1,5 @@
 #include "opentype/tables/vmtx_table.h"
 
-#include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/long_metrics.h"
 #include "opentype/tables/maxp_table.h"
@@ -8,7 +7,7 @@
 
 namespace OpenType {
 
-VmtxTable::VmtxTable(Font* font, DataPointer data, const VheaTable& vhea, const MaxpTable& maxp)
+VmtxTable::VmtxTable(FontFile* font, DataPointer data, const VheaTable& vhea, const MaxpTable& maxp)
     : Table(font),
       metrics_(readLongMetrics<VerticalMetric>(data, vhea.numberOfVMetrics(), maxp.numGlyphs(), "vertical")),
       fullCount_(vhea.numberOfVMetrics()) {

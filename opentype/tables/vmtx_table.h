@@ -11,7 +11,6 @@
 
 namespace OpenType {
 
-class Font;
 class MaxpTable;
 class VheaTable;
 
@@ -20,7 +19,7 @@ class VmtxTable : public Table {
 public:
     // Reads numberOfVMetrics ('vhea') full metrics and a side bearing for each
     // further glyph up to numGlyphs ('maxp').
-    VmtxTable(Font* font, DataPointer data, const VheaTable& vhea, const MaxpTable& maxp);
+    VmtxTable(FontFile* font, DataPointer data, const VheaTable& vhea, const MaxpTable& maxp);
     ~VmtxTable() override;
 
     BlockPtr serialise() override;

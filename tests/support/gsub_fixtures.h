@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/layout/glyph_string.h"
-#include "opentype/layout/gsub_table.h"
 #include "support/font_builder.h"
 #include "support/layout_table_bytes.h"
 #include "support/recording_font.h"

@@ -16,7 +16,7 @@ namespace testing_support {
 // in a font whose 'hhea', 'head' and 'maxp' hold the given values.
 
 inline OpenType::HmtxTable decodeHmtx(const Bytes& bytes, uint16_t numberOfHMetrics, uint16_t numGlyphs,
-                                      OpenType::Font* font = nullptr) {
+                                      OpenType::FontFile* font = nullptr) {
     HheaFields fields;
     fields.numberOfHMetrics = numberOfHMetrics;
     OpenType::HheaTable hhea(nullptr, hheaBytes(fields).pointer());

@@ -7,7 +7,7 @@
 
 #include "opentype/glyf/component.h"
 #include "opentype/glyf/glyph.h"
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 #include "support/data_files.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"

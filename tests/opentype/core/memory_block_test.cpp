@@ -9,6 +9,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
 #include "support/bytes.h"
+#include "support/recording_progress.h"
 #include "support/table_fixtures.h"
 
 namespace {
@@ -185,20 +186,15 @@ TEST(DataWriter, WritesABlockOntoItself) {
     EXPECT_EQ(blockBytes(block), std::vector<uint8_t>({1, 2, 3, 4, 5, 6, 7, 1, 2, 3, 4, 5, 6, 7}));
 }
 
-struct CountingProgress : OpenType::Progress {
-    void totalChanged(double) override {}
-    void progressed(double done) override { last = done; }
-    double last = -1;
-};
-
 TEST(MemoryBlock, ReadsFromAStreamAndAdvancesTheProgressTask) {
-    CountingProgress progress;
+    testing_support::RecordingProgress progress;
     auto task = util::make_counted<OpenType::ProgressTask>(1.0, 8.0);
     progress.addTask(task);
     std::istringstream stream("abcdefgh");
     MemoryBlock block(stream, 6, task.get());
     EXPECT_EQ(std::string(block.data(), block.data() + 6), "abcdef");
-    EXPECT_DOUBLE_EQ(progress.last, 0.75);
+    ASSERT_FALSE(progress.reports.empty());
+    EXPECT_DOUBLE_EQ(progress.reports.back(), 0.75);
 }
 
 TEST(MemoryBlock, AShortStreamIsAReadError) {

@@ -16,6 +16,7 @@
 #include "support/bytes.h"
 #include "support/font_builder.h"
 #include "support/recording_font_file.h"
+#include "support/recording_progress.h"
 #include "support/sfnt_directory.h"
 
 namespace {
@@ -25,6 +26,7 @@ using OpenType::Tag;
 using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::RecordingFontFile;
+using testing_support::RecordingProgress;
 using testing_support::TableRecord;
 using testing_support::text;
 
@@ -170,12 +172,6 @@ TEST(FontFileRead, AMissingFileCannotBeOpened) {
     EXPECT_EQ(errorText([&] { font.read(path.c_str()); }), readingError(path, "Error opening file"));
 }
 
-struct RecordingProgress : OpenType::Progress {
-    void totalChanged(double total) override { totals.push_back(total); }
-    void progressed(double done) override { reports.push_back(done); }
-    std::vector<double> totals, reports;
-};
-
 TEST(FontFileRead, ReportsProgressOverTheFileSize) {
     std::string path = fileWith(sfnt({{"head", 44, 4}, {"maxp", 48, 8}}, 56));
     RecordingProgress progress;
@@ -183,27 +179,6 @@ TEST(FontFileRead, ReportsProgressOverTheFileSize) {
     font.read(path.c_str(), &progress);
     EXPECT_EQ(progress.totals, std::vector<double>({1.0}));
     EXPECT_EQ(progress.reports, std::vector<double>({12.0 / 56, 44.0 / 56, 48.0 / 56, 1.0}));
-}
-
-TEST(Progress, CombinesTasksInTheOrderTheyWereAdded) {
-    RecordingProgress progress;
-    auto first = util::make_counted<OpenType::ProgressTask>(1.0, 10.0);
-    auto second = util::make_counted<OpenType::ProgressTask>(3.0, 4.0);
-    progress.addTask(first);
-    progress.addTask(second);
-    EXPECT_EQ(progress.totals, std::vector<double>({1.0, 4.0}));
-    EXPECT_TRUE(first->active());
-    EXPECT_FALSE(second->active());
-
-    first->advance(5);
-    second->setTotal(8);  // not active: no report
-    second->setDone(2);   // the first task now counts as finished
-    EXPECT_FALSE(first->active());
-    EXPECT_TRUE(second->active());
-    first->setTotal(20);  // no longer active: no report
-    second->advance(10);  // past its total: the full weight
-    EXPECT_EQ(progress.reports, std::vector<double>({0.5, 1.0 + 3.0 * 2 / 8, 4.0}));
-    EXPECT_EQ(OpenType::ProgressTask(2.0, 0).share(), 0.0);
 }
 
 OpenType::TablePtr rawTable(OpenType::FontFile& font, const std::string& tag, const Bytes& bytes) {

@@ -15,6 +15,7 @@
 #include "support/glyph_points.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
+#include "support/recording_progress.h"
 #include "support/sfnt_directory.h"
 
 namespace {
@@ -26,6 +27,7 @@ using testing_support::CodeMap;
 using testing_support::GlyphSpec;
 using testing_support::minimalFont;
 using testing_support::RecordingFont;
+using testing_support::RecordingProgress;
 
 std::string str(const util::shared_string& text) { return std::string(text.begin(), text.end()); }
 
@@ -177,12 +179,6 @@ TEST(Font, GlyphDataExtent) {
         EXPECT_EQ(font.warnings, expected);
     }
 }
-
-struct RecordingProgress : OpenType::Progress {
-    void totalChanged(double) override {}
-    void progressed(double done) override { reports.push_back(done); }
-    std::vector<double> reports;
-};
 
 TEST(Font, GlyphExtractionReportsEveryGlyph) {
     std::string path = minimalFont(4).write();

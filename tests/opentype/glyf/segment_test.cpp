@@ -42,14 +42,16 @@ TEST(OutlineBounds, CurveExtremesInIntegerArithmetic) {
         {"empty contour", {{}, {on(1, 2)}}, {1, 2, 1, 2}},
         {"several contours", {{on(0, 0), on(10, 10)}, {on(-5, 20), on(3, 4)}}, {-5, 0, 10, 20}},
         // Every off-curve point within the box of the on-curve points.
-        {"on-curve extremes", {{on(0, 0), off(10, 50), on(0, 100), on(100, 100), off(90, 50), on(100, 0)}},
+        {"on-curve extremes",
+         {{on(0, 0), off(10, 50), on(0, 100), on(100, 100), off(90, 50), on(100, 0)}},
          {0, 0, 100, 100}},
         {"off-curve points within another contour's box",
          {{on(0, 0), on(0, 100), on(100, 100), on(100, 0)}, {off(10, 10), off(10, 90), off(90, 90), off(90, 10)}},
          {0, 0, 100, 100}},
         // 30000 + 20000 wraps: the implied point between the two off-curve
         // points lies at x = -7768, outside the box of the on-curve points.
-        {"wrapping midpoint", {{on(0, 0), on(30000, 0), off(30000, 100), off(20000, 100), on(0, 100)}},
+        {"wrapping midpoint",
+         {{on(0, 0), on(30000, 0), off(30000, 100), off(20000, 100), on(0, 100)}},
          {-7768, 0, 30000, 100}},
     };
     for (const BoundsCase& c : cases) {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "opentype/font/font.h"
-#include "opentype/gpos/anchor.h"
 #include "opentype/gpos/value_record.h"
+#include "opentype/layout/anchor.h"
 #include "support/font_builder.h"
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"

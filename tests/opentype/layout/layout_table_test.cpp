@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
+#include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/gdef_table.h"
-#include "opentype/layout/gsub_table.h"
 #include "support/gpos_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/table_fixtures.h"

@@ -32,7 +32,7 @@ using testing_support::Bytes;
 using testing_support::RecordingFont;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 struct Segment {
     uint16_t start;

@@ -16,7 +16,7 @@ using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 // Every glyph index a mapping can name.
 constexpr uint32_t anyGlyphCount = 0x10000;
 

@@ -34,7 +34,7 @@ protected:
     OpenType::HheaTable hhea() { return OpenType::HheaTable(font, testing_support::hheaBytes().pointer()); }
 
     // Neither the glyphs nor the recomputations send warnings.
-    OpenType::Font* const font = nullptr;
+    static constexpr std::nullptr_t font = nullptr;
 };
 
 TEST_F(GlyphRecomputation, HeadBoxCoversEveryOutlineAndTakesTheNewOffsetFormat) {

@@ -14,7 +14,7 @@ using testing_support::Bytes;
 using testing_support::gvarBytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 GvarTable decode(const Bytes& bytes, uint16_t numGlyphs) {
     return GvarTable(noFont, bytes.pointer(),

@@ -14,7 +14,7 @@ using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 HdmxTable decode(const Bytes& bytes, uint16_t numGlyphs) {
     return HdmxTable(noFont, bytes.pointer(),

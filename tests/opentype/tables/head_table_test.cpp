@@ -14,7 +14,7 @@ using testing_support::headBytes;
 using testing_support::HeadFields;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 HeadFields withHint(int16_t hint) {
     HeadFields fields;

@@ -12,7 +12,7 @@ using testing_support::hheaBytes;
 using testing_support::HheaFields;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(HheaTable, RejectsUnknownVersionsAndMetricFormats) {
     HheaFields version2;

@@ -11,7 +11,7 @@ using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::decodeLoca;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(LocaTable, ShortOffsetsAreUnsignedHalves) {
     Bytes bytes = Bytes().u16(0).u16(0x10).u16(0x8000).u16(0xFFFF);

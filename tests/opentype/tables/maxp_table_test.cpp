@@ -12,7 +12,7 @@ using testing_support::Bytes;
 using testing_support::maxpBytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(MaxpTable, AcceptsOnlyVersionOne) {
     // Version 0.5, the six-byte form for CFF outlines.

@@ -14,7 +14,7 @@ using testing_support::Bytes;
 using testing_support::metricsVariationsBytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 MetricsVariationsTable decode(const Bytes& bytes) {
     return MetricsVariationsTable(noFont, Tag("HVAR"), bytes.pointer());

@@ -13,7 +13,7 @@ using testing_support::os2Bytes;
 using testing_support::prefix;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(OS2Table, WritesTheFieldsOfItsVersionBack) {
     struct Case {

@@ -20,7 +20,7 @@ using testing_support::Bytes;
 using testing_support::RecordingFont;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 // The 32-byte header with distinct values, so a misplaced field shows.
 Bytes postHeader(uint32_t version) {

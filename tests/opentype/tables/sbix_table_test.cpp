@@ -14,7 +14,7 @@ using testing_support::Bytes;
 using testing_support::sbixBytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 SbixTable decode(const Bytes& bytes, uint16_t numGlyphs) {
     return SbixTable(noFont, bytes.pointer(),

@@ -17,7 +17,7 @@ namespace {
 
 using namespace testing_support;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(FixedPartTables, EveryTruncationFailsAtTheReadThatCrossesTheEnd) {
     struct Case {

@@ -15,7 +15,7 @@ using testing_support::blockBytes;
 using testing_support::Bytes;
 using testing_support::thrownMessage;
 
-OpenType::Font* const noFont = nullptr;
+constexpr std::nullptr_t noFont = nullptr;
 
 TEST(VheaTable, BothVersionsComeBackAsRead) {
     for (uint32_t version : {0x00010000u, 0x00011000u}) {

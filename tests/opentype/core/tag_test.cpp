@@ -1,4 +1,4 @@
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 
 #include <gtest/gtest.h>
 

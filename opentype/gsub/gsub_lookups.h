@@ -1,5 +1,5 @@
-#ifndef OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
-#define OPENTYPE_LAYOUT_GSUB_LOOKUPS_H
+#ifndef OPENTYPE_GSUB_GSUB_LOOKUPS_H
+#define OPENTYPE_GSUB_GSUB_LOOKUPS_H
 
 #include <cstdint>
 #include <vector>
@@ -11,7 +11,7 @@
 
 namespace OpenType {
 
-class Font;
+class LayoutFont;
 
 // What every substitution shares: a glyph that the coverage does not cover is
 // passed over, and so is one whose coverage index lies beyond the subtable's
@@ -33,7 +33,7 @@ protected:
 // Adds a fixed delta to every covered glyph.
 class SingleSubstitutionFormat1 : public CoveredSubstitution {
 public:
-    SingleSubstitutionFormat1(DataPointer data, Font* font);
+    SingleSubstitutionFormat1(DataPointer data, LayoutFont* font);
 
 private:
     uint32_t recordCount() const override;
@@ -45,7 +45,7 @@ private:
 // One substitute per covered glyph.
 class SingleSubstitutionFormat2 : public CoveredSubstitution {
 public:
-    SingleSubstitutionFormat2(DataPointer data, Font* font);
+    SingleSubstitutionFormat2(DataPointer data, LayoutFont* font);
 
 private:
     uint32_t recordCount() const override;
@@ -57,7 +57,7 @@ private:
 // Replaces a covered glyph by a sequence of glyphs; an empty one deletes it.
 class MultipleSubstitution : public CoveredSubstitution {
 public:
-    MultipleSubstitution(DataPointer data, Font* font);
+    MultipleSubstitution(DataPointer data, LayoutFont* font);
 
 private:
     uint32_t recordCount() const override;
@@ -69,7 +69,7 @@ private:
 // Replaces a covered glyph by the alternate that the selector chooses.
 class AlternateSubstitution : public CoveredSubstitution {
 public:
-    AlternateSubstitution(DataPointer data, Font* font);
+    AlternateSubstitution(DataPointer data, LayoutFont* font);
 
 private:
     uint32_t recordCount() const override;
@@ -87,7 +87,7 @@ public:
         std::vector<GlyphId> components;
     };
 
-    LigatureSubstitution(DataPointer data, Font* font);
+    LigatureSubstitution(DataPointer data, LayoutFont* font);
 
 private:
     uint32_t recordCount() const override;

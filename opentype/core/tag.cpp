@@ -1,4 +1,4 @@
-#include "opentype/file/tag.h"
+#include "opentype/core/tag.h"
 
 namespace OpenType {
 

@@ -3,6 +3,7 @@
 #include "opentype/layout/glyph_string.h"
 #include "support/gpos_fixtures.h"
 #include "support/layout_tables.h"
+#include "support/recording_progress.h"
 
 namespace {
 
@@ -94,17 +95,6 @@ TEST(Shaping, AnUnreadableSubstitutionTableFailsBothEntryPoints) {
     FixedSelector selector(-1);
     EXPECT_EQ(thrownText([&] { string.applyLookups(Tag("latn"), Tag("DFLT"), {Tag("test")}, selector); }), failure);
 }
-
-// Records the progress reports in order.
-class RecordingProgress : public OpenType::Progress {
-public:
-    std::vector<double> totals;
-    std::vector<double> reports;
-
-protected:
-    void totalChanged(double total) override { totals.push_back(total); }
-    void progressed(double done) override { reports.push_back(done); }
-};
 
 TEST(Shaping, ExtractAllTablesReportsTablesThenGlyphDataThenNames) {
     LayoutFont font(placeTwo(), Bytes(), oneToTwo());

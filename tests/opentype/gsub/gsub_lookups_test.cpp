@@ -1,4 +1,4 @@
-#include "opentype/layout/gsub_lookups.h"
+#include "opentype/gsub/gsub_lookups.h"
 
 #include <gtest/gtest.h>
 

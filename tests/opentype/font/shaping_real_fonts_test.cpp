@@ -167,9 +167,9 @@ protected:
         ToolRun strip = runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/scripts/strip-precomposed.py' '" + path +
                                    "' '" + stripped + "' " + unicodeData);
         ASSERT_EQ(strip.status, 0) << strip.output;
-        ToolRun keep = runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR
-                                  "/tests/opentype/layout/keep_supported_subtables.py' '" +
-                                  stripped + "' '" + supportedOnly + "'");
+        ToolRun keep =
+            runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/tests/opentype/font/keep_supported_subtables.py' '" +
+                       stripped + "' '" + supportedOnly + "'");
         ASSERT_EQ(keep.status, 0) << keep.output;
     }
 

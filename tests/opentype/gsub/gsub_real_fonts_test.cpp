@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/glyph_string.h"
-#include "opentype/layout/gsub_table.h"
 #include "support/gsub_fixtures.h"
 #include "support/recording_font.h"
 
@@ -65,7 +65,7 @@ protected:
 TEST_P(RealFontGsub, DropsEachUnsupportedSubtableWithOneWarning) {
     if (!haveFontTools()) GTEST_SKIP() << "fontTools is not installed";
     std::istringstream kinds(commandOutput(
-        "/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/tests/opentype/layout/gsub_subtable_kinds.py' '" + path + "'"));
+        "/usr/bin/python3 '" QUILVANE_SOURCE_DIR "/tests/opentype/gsub/gsub_subtable_kinds.py' '" + path + "'"));
     std::vector<std::string> expected;
     size_t kept = 0;
     uint16_t type, format;

@@ -1,5 +1,5 @@
-#ifndef OPENTYPE_FILE_TAG_H
-#define OPENTYPE_FILE_TAG_H
+#ifndef OPENTYPE_CORE_TAG_H
+#define OPENTYPE_CORE_TAG_H
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
-#include "opentype/layout/gsub_lookups.h"
+#include "opentype/gsub/gsub_lookups.h"
 
 #include "opentype/core/exception.h"
-#include "opentype/font/font.h"
 #include "opentype/layout/alternate_selector.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 
 namespace OpenType {
@@ -13,7 +13,7 @@ using Iterator = GlyphString::Iterator;
 
 // Reads the format word again and the coverage whose offset follows it;
 // data is left after the offset.
-CoveragePtr readLeadingCoverage(DataPointer& data, Font* font) {
+CoveragePtr readLeadingCoverage(DataPointer& data, LayoutFont* font) {
     DataPointer subtable = data;
     data.advance(2);  // format
     return readCoverage(subtable + data.readUInt16(), font);
@@ -42,7 +42,7 @@ auto readOffsetArray(DataPointer& data, const DataPointer& subtable, Read read) 
 // The sets of glyphs of multiple and alternate substitution, one per covered
 // glyph, each a counted list of glyphs below the font's glyph count.
 std::vector<std::vector<GlyphId>> readGlyphSets(DataPointer& data, const DataPointer& subtable,
-                                                const Coverage& coverage, Font* font, const char* countMessage) {
+                                                const Coverage& coverage, LayoutFont* font, const char* countMessage) {
     auto sets = readOffsetArray(data, subtable, [](DataPointer set) { return readCountedUInt16Array(set); });
     checkRecordCount(static_cast<uint32_t>(sets.size()), coverage, countMessage);
     uint16_t numGlyphs = font->numGlyphs();
@@ -80,7 +80,7 @@ bool CoveredSubstitution::apply(Iterator, Iterator& current, Iterator last, Iter
     return false;
 }
 
-SingleSubstitutionFormat1::SingleSubstitutionFormat1(DataPointer data, Font* font) {
+SingleSubstitutionFormat1::SingleSubstitutionFormat1(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single substitution format 1 table");
     coverage_ = readLeadingCoverage(data, font);
     delta_ = data.readInt16();
@@ -102,7 +102,7 @@ bool SingleSubstitutionFormat1::substitute(uint16_t, Iterator& current, Iterator
     return true;
 }
 
-SingleSubstitutionFormat2::SingleSubstitutionFormat2(DataPointer data, Font* font) {
+SingleSubstitutionFormat2::SingleSubstitutionFormat2(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading single substitution format 2 table");
     coverage_ = readLeadingCoverage(data, font);
     substitutes_ = readCountedUInt16Array(data);
@@ -118,7 +118,7 @@ bool SingleSubstitutionFormat2::substitute(uint16_t index, Iterator& current, It
     return true;
 }
 
-MultipleSubstitution::MultipleSubstitution(DataPointer data, Font* font) {
+MultipleSubstitution::MultipleSubstitution(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading multiple substitution format 1 table");
     DataPointer subtable = data;
     coverage_ = readLeadingCoverage(data, font);
@@ -137,7 +137,7 @@ bool MultipleSubstitution::substitute(uint16_t index, Iterator& current, Iterato
     return true;
 }
 
-AlternateSubstitution::AlternateSubstitution(DataPointer data, Font* font) {
+AlternateSubstitution::AlternateSubstitution(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading alternate substitution format 1 table");
     DataPointer subtable = data;
     coverage_ = readLeadingCoverage(data, font);
@@ -159,7 +159,7 @@ bool AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterat
     return choice >= 0;
 }
 
-LigatureSubstitution::LigatureSubstitution(DataPointer data, Font* font) {
+LigatureSubstitution::LigatureSubstitution(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading ligature substitution format 1 table");
     DataPointer subtable = data;
     coverage_ = readLeadingCoverage(data, font);

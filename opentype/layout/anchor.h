@@ -1,5 +1,5 @@
-#ifndef OPENTYPE_GPOS_ANCHOR_H
-#define OPENTYPE_GPOS_ANCHOR_H
+#ifndef OPENTYPE_LAYOUT_ANCHOR_H
+#define OPENTYPE_LAYOUT_ANCHOR_H
 
 #include <cstdint>
 

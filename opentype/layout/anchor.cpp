@@ -1,4 +1,4 @@
-#include "opentype/gpos/anchor.h"
+#include "opentype/layout/anchor.h"
 
 #include "opentype/core/exception.h"
 
