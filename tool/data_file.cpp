@@ -35,6 +35,8 @@ void checkSize(const std::string& path) {
 
 }  // namespace
 
+void data_file_detail::throwInvalidFormat() { throw invalidFormat(); }
+
 bool DataLine::skipText(const char* text) {
     size_t count = std::strlen(text);
     if (atEnd() || length_ - position_ < count || std::memcmp(characters_ + position_, text, count) != 0) return false;
@@ -47,23 +49,6 @@ uint32_t DataLine::hexNumber() {
     for (; !atEnd() && isHexDigit(characters_[position_]); ++position_)
         value = value * 16 + hexDigitValue(characters_[position_]);
     return value;
-}
-
-void DataLine::skipFields(int count) {
-    for (; count > 0; ++position_) {
-        if (atEnd()) throw invalidFormat();
-        if (characters_[position_] == ';') --count;
-    }
-}
-
-std::string_view DataLine::field() {
-    if (atEnd()) throw invalidFormat();
-    const char* start = characters_ + position_;
-    const void* separator = std::memchr(start, ';', length_ - position_);
-    if (separator == nullptr) throw invalidFormat();
-    const char* stop = static_cast<const char*>(separator);
-    position_ += static_cast<size_t>(stop - start) + 1;
-    return std::string_view(start, static_cast<size_t>(stop - start));
 }
 
 OpenType::Tag DataLine::tag() {

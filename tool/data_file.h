@@ -11,6 +11,41 @@
 #include "opentype/core/tag.h"
 #include "util/shared_string.h"
 
+namespace data_file_detail {
+
+// Eight characters with the first in the lowest byte; compilers make this one
+// load on a little-endian machine.
+inline uint64_t wordAt(const char* characters) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= uint64_t(static_cast<uint8_t>(characters[i])) << (8 * i);
+    return word;
+}
+
+constexpr uint64_t lowBits = 0x0101010101010101;
+constexpr uint64_t highBits = lowBits << 7;
+
+// The top bit of each byte of word that equals c, and no other bit.
+inline uint64_t bytesEqualTo(uint64_t word, char c) {
+    uint64_t differences = word ^ (lowBits * static_cast<uint8_t>(c));
+    return ~(((differences & ~highBits) + ~highBits) | differences | ~highBits);
+}
+
+// Where the count-th ';' (from 1) lies in [first, last), or null when there
+// are fewer. Fields are mostly a few characters long, where a call to memchr
+// costs more than the search: eight characters are tested at once.
+inline const char* findSeparator(const char* first, const char* last, int count = 1) {
+    for (; last - first >= 8; first += 8)
+        for (uint64_t separators = bytesEqualTo(wordAt(first), ';'); separators != 0; separators &= separators - 1)
+            if (--count == 0) return first + __builtin_ctzll(separators) / 8;
+    for (; first != last; ++first)
+        if (*first == ';' && --count == 0) return first;
+    return nullptr;
+}
+
+[[noreturn]] void throwInvalidFormat();
+
+}  // namespace data_file_detail
+
 // One line of a data file (without its line feed) and a reading position in
 // it. The position may move past the end; every read checks it. Malformed
 // fields throw OpenType::Exception "Invalid file format".
@@ -30,10 +65,19 @@ public:
     uint32_t hexNumber();
     // The characters up to the next ';', leaving the position past it. The
     // view lasts as long as the line.
-    std::string_view field();
-    void skipField() { field(); }
+    std::string_view field() {
+        const char* start = characters_ + position_;
+        skipFields(1);
+        return std::string_view(start, characters_ + position_ - 1 - start);
+    }
+    void skipField() { skipFields(1); }
     // Moves past count fields, each up to and including its ';'.
-    void skipFields(int count);
+    void skipFields(int count) {
+        if (atEnd()) data_file_detail::throwInvalidFormat();
+        const char* separator = data_file_detail::findSeparator(characters_ + position_, characters_ + length_, count);
+        if (separator == nullptr) data_file_detail::throwInvalidFormat();
+        position_ = static_cast<size_t>(separator - characters_) + 1;
+    }
     // Up to four letters or digits, padded with blanks.
     OpenType::Tag tag();
 
