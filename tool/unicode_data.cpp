@@ -10,22 +10,23 @@
 // Fields 0 (code point), 1 (name) and 5 (decomposition) of each line; only
 // the canonical and "<compat>" decompositions count, other formatting tags
 // read as no decomposition at all. Most lines have none: they are dropped
-// before the code point is read or anything is copied.
+// before their code point and name are read.
 class UnicodeDataList::Reader {
 public:
     explicit Reader(UnicodeDataList& list) : list_(list) {}
 
     void parseLine(DataLine& line) {
-        DataLine codePointField = line;
-        line.skipField();
-        std::string_view name = line.field();
-        line.skipFields(3);
+        DataLine start = line;
+        line.skipFields(5);
         if (line.nextIs(';')) return;
         uint32_t firstComponent = static_cast<uint32_t>(list_.components_.size());
         uint32_t count = parseDecomposition(line);
         if (count == 0) return;
-        list_.entries_.push_back({codePointField.hexNumber(), firstComponent, count,
-                                  static_cast<uint32_t>(list_.names_.size()), static_cast<uint32_t>(name.size())});
+        uint32_t codePoint = DataLine(start).hexNumber();
+        start.skipField();
+        std::string_view name = start.field();
+        list_.entries_.push_back({codePoint, firstComponent, count, static_cast<uint32_t>(list_.names_.size()),
+                                  static_cast<uint32_t>(name.size())});
         list_.names_.append(name);
     }
 
