@@ -41,6 +41,7 @@ public:
     static UnicodeDataList read(const util::shared_string& fileName);
 
     size_t size() const { return entries_.size(); }
+    uint32_t codePointAt(size_t index) const { return entries_[index].codePoint; }
     // The character at index as read, made on each call.
     UnicodeCharacter operator[](size_t index) const;
 
