@@ -105,9 +105,9 @@ public:
     // The characters up to the next ';', leaving the position past it. The
     // view lasts as long as the line.
     std::string_view field() {
-        const char* start = characters_ + position_;
+        size_t start = position_;
         skipFields(1);
-        return std::string_view(start, characters_ + position_ - 1 - start);
+        return std::string_view(characters_ + start, position_ - 1 - start);
     }
     void skipField() { skipFields(1); }
     // Moves past count fields, each up to and including its ';'.
