@@ -55,10 +55,11 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
     RangeCursor cursor(ranges);
     LegacyAlternateSelector selector;
     for (size_t i = 0; i < characters.size(); ++i) {
-        util::counted_ptr<UnicodeCharacter> character = characters.expandedAt(i);
-        uint32_t codePoint = character->codePoint();
+        // Most characters lie in no range to treat: they are not expanded.
+        uint32_t codePoint = characters.codePointAt(i);
         const UnicodeRange* range = cursor.rangeOf(codePoint);
         if (range == nullptr || range->script().isZero()) continue;
+        util::counted_ptr<UnicodeCharacter> character = characters.expandedAt(i);
         if (font.charToGlyph(codePoint) != 0) {
             printLine("Mapping for " + character->label() + " already exists.");
             continue;

@@ -22,8 +22,6 @@ uint32_t hexDigitValue(char c) {
 
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
-bool isSkippedWhitespace(char c) { return c == '\t' || c == '\n' || c == '\r' || c == ' '; }
-
 // A device or a pipe cannot be sized and may never end, and a regular file
 // far beyond any real data file is refused before its lines take memory.
 void checkSize(const std::string& path) {
@@ -34,6 +32,10 @@ void checkSize(const std::string& path) {
 }
 
 }  // namespace
+
+void data_file_detail::throwInvalidFormat() { throw invalidFormat(); }
+
+void data_file_detail::throwReadError() { throw OpenType::Exception("Error reading file"); }
 
 bool DataLine::skipText(const char* text) {
     size_t count = std::strlen(text);
@@ -47,23 +49,6 @@ uint32_t DataLine::hexNumber() {
     for (; !atEnd() && isHexDigit(characters_[position_]); ++position_)
         value = value * 16 + hexDigitValue(characters_[position_]);
     return value;
-}
-
-void DataLine::skipFields(int count) {
-    for (; count > 0; ++position_) {
-        if (atEnd()) throw invalidFormat();
-        if (characters_[position_] == ';') --count;
-    }
-}
-
-std::string_view DataLine::field() {
-    if (atEnd()) throw invalidFormat();
-    const char* start = characters_ + position_;
-    const void* separator = std::memchr(start, ';', length_ - position_);
-    if (separator == nullptr) throw invalidFormat();
-    const char* stop = static_cast<const char*>(separator);
-    position_ += static_cast<size_t>(stop - start) + 1;
-    return std::string_view(start, static_cast<size_t>(stop - start));
 }
 
 OpenType::Tag DataLine::tag() {
@@ -82,31 +67,14 @@ DataFile::DataFile(const util::shared_string& fileName)
     stream_.exceptions(std::ios::badbit);
 }
 
-bool DataFile::nextLine(DataLine& line) {
-    for (;;) {
-        for (;;) {
-            if (lineRead_)
-                while (position_ < length_ && isSkippedWhitespace(buffer_[position_])) ++position_;
-            const char* start = buffer_.get() + position_;
-            const void* lineFeed = position_ < length_ ? std::memchr(start, '\n', length_ - position_) : nullptr;
-            if (lineFeed == nullptr) break;
-            size_t lineLength = static_cast<size_t>(static_cast<const char*>(lineFeed) - start);
-            // Only the first line can be empty: after a line, line feeds are
-            // skipped.
-            if (lineLength == 0) throw OpenType::Exception("Error reading file");
-            position_ += lineLength + 1;
-            lineRead_ = true;
-            if (*start != '#') {
-                line = DataLine(start, lineLength);
-                return true;
-            }
-        }
-        if (!more_) break;
+bool DataFile::refill() {
+    if (more_) {
         more_ = readChunk();
+        return true;
     }
     // An empty file and a last line without a line feed both leave the read
     // with nothing to return.
-    if (!lineRead_ || position_ < length_) throw OpenType::Exception("Error reading file");
+    if (!lineRead_ || position_ < length_) data_file_detail::throwReadError();
     return false;
 }
 

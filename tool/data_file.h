@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <string_view>
@@ -10,6 +11,79 @@
 #include "opentype/core/exception.h"
 #include "opentype/core/tag.h"
 #include "util/shared_string.h"
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
+namespace data_file_detail {
+
+// Eight characters with the first in the lowest byte; compilers make this one
+// load on a little-endian machine.
+inline uint64_t wordAt(const char* characters) {
+    uint64_t word = 0;
+    for (int i = 0; i < 8; ++i) word |= uint64_t(static_cast<uint8_t>(characters[i])) << (8 * i);
+    return word;
+}
+
+constexpr uint64_t lowBits = 0x0101010101010101;
+constexpr uint64_t highBits = lowBits << 7;
+
+// The top bit of each byte of word that equals c, and no other bit.
+inline uint64_t bytesEqualTo(uint64_t word, char c) {
+    uint64_t differences = word ^ (lowBits * static_cast<uint8_t>(c));
+    return ~(((differences & ~highBits) + ~highBits) | differences | ~highBits);
+}
+
+#ifdef __SSE2__
+// The ';' among the sixteen characters from first, one bit each, the first
+// character's lowest.
+inline uint32_t separatorsIn16(const char* first) {
+    __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(';'))));
+}
+#endif
+
+// The position of the count-th set bit of mask (from 1), or -1 when it has
+// fewer; count goes down by the bits passed.
+inline int nthSetBit(uint64_t mask, int& count) {
+    for (; mask != 0; mask &= mask - 1)
+        if (--count == 0) return __builtin_ctzll(mask);
+    return -1;
+}
+
+// Where the count-th ';' (from 1) lies in [first, last), or null when there
+// are fewer. Fields are mostly a few characters long, where a call to memchr
+// costs more than the search: sixteen characters are tested at once where the
+// processor can, else eight.
+inline const char* findSeparator(const char* first, const char* last, int count = 1) {
+#ifdef __SSE2__
+    for (; last - first >= 16; first += 16) {
+        int bit = nthSetBit(separatorsIn16(first), count);
+        if (bit >= 0) return first + bit;
+    }
+#endif
+    for (; last - first >= 8; first += 8) {
+        int bit = nthSetBit(bytesEqualTo(wordAt(first), ';'), count);
+        if (bit >= 0) return first + bit / 8;
+    }
+    for (; first != last; ++first)
+        if (*first == ';' && --count == 0) return first;
+    return nullptr;
+}
+
+// Tabs, line feeds, carriage returns and blanks; the test of a character
+// above the blank ends at once.
+inline bool isSkippedWhitespace(char c) {
+    constexpr uint64_t skipped =
+        (uint64_t(1) << '\t') | (uint64_t(1) << '\n') | (uint64_t(1) << '\r') | (uint64_t(1) << ' ');
+    return static_cast<uint8_t>(c) <= ' ' && ((skipped >> static_cast<uint8_t>(c)) & 1) != 0;
+}
+
+[[noreturn]] void throwInvalidFormat();
+[[noreturn]] void throwReadError();
+
+}  // namespace data_file_detail
 
 // One line of a data file (without its line feed) and a reading position in
 // it. The position may move past the end; every read checks it. Malformed
@@ -30,10 +104,19 @@ public:
     uint32_t hexNumber();
     // The characters up to the next ';', leaving the position past it. The
     // view lasts as long as the line.
-    std::string_view field();
-    void skipField() { field(); }
+    std::string_view field() {
+        size_t start = position_;
+        skipFields(1);
+        return std::string_view(characters_ + start, position_ - 1 - start);
+    }
+    void skipField() { skipFields(1); }
     // Moves past count fields, each up to and including its ';'.
-    void skipFields(int count);
+    void skipFields(int count) {
+        if (atEnd()) data_file_detail::throwInvalidFormat();
+        const char* separator = data_file_detail::findSeparator(characters_ + position_, characters_ + length_, count);
+        if (separator == nullptr) data_file_detail::throwInvalidFormat();
+        position_ = static_cast<size_t>(separator - characters_) + 1;
+    }
     // Up to four letters or digits, padded with blanks.
     OpenType::Tag tag();
 
@@ -54,9 +137,35 @@ public:
 
     // The next line that is not a comment; false at the end of the file. The
     // line lasts until the next call.
-    bool nextLine(DataLine& line);
+    bool nextLine(DataLine& line) {
+        for (;;) {
+            if (lineRead_) skipWhitespace();
+            const char* start = buffer_.get() + position_;
+            const void* lineFeed = position_ < length_ ? std::memchr(start, '\n', length_ - position_) : nullptr;
+            if (lineFeed == nullptr) {
+                if (!refill()) return false;
+                continue;
+            }
+            size_t lineLength = static_cast<size_t>(static_cast<const char*>(lineFeed) - start);
+            // Only the first line can be empty: after a line, line feeds are
+            // skipped.
+            if (lineLength == 0) data_file_detail::throwReadError();
+            position_ += lineLength + 1;
+            lineRead_ = true;
+            if (*start != '#') {
+                line = DataLine(start, lineLength);
+                return true;
+            }
+        }
+    }
 
 private:
+    void skipWhitespace() {
+        while (position_ < length_ && data_file_detail::isSkippedWhitespace(buffer_[position_])) ++position_;
+    }
+    // Reads on once the buffer holds no whole line; false at the end of the
+    // file.
+    bool refill();
     // The next chunk of the file onto the end of the buffer; false once the
     // file is exhausted.
     bool readChunk();

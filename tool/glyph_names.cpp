@@ -1,7 +1,5 @@
 #include "tool/glyph_names.h"
 
-#include <algorithm>
-
 #include "tool/data_file.h"
 #include "tool/unicode_data.h"
 
@@ -14,18 +12,35 @@ GlyphNameList GlyphNameList::read(const util::shared_string& fileName) {
         list.names_.append(name);
         list.entries_.push_back({line.hexNumber(), offset, static_cast<uint32_t>(name.size())});
     });
-    // Stable, so that the first of several lines for one code point is found.
-    // The published list is in order already.
-    auto byCodePoint = [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; };
-    if (!std::is_sorted(list.entries_.begin(), list.entries_.end(), byCodePoint))
-        std::stable_sort(list.entries_.begin(), list.entries_.end(), byCodePoint);
+    list.index();
     return list;
 }
 
+// Entries are entered in file order, and a code point already entered keeps
+// its slot: the first of several lines for one code point is found.
+void GlyphNameList::index() {
+    size_t slotCount = 16;
+    while (slotCount < 2 * entries_.size()) slotCount *= 2;
+    slots_.assign(slotCount, 0);
+    for (size_t i = 0; i < entries_.size(); ++i) {
+        uint32_t& slot = slots_[slotOf(entries_[i].codePoint)];
+        if (slot == 0) slot = static_cast<uint32_t>(i + 1);
+    }
+}
+
+// The slot of codePoint's entry, or the empty slot where it would go: probed
+// from a multiplicative hash on, one slot after another.
+size_t GlyphNameList::slotOf(uint32_t codePoint) const {
+    size_t mask = slots_.size() - 1;
+    size_t slot = (codePoint * uint64_t(0x9E3779B97F4A7C15)) >> 32 & mask;
+    while (slots_[slot] != 0 && entries_[slots_[slot] - 1].codePoint != codePoint) slot = (slot + 1) & mask;
+    return slot;
+}
+
 util::shared_string GlyphNameList::nameFor(uint32_t codePoint) const {
-    auto found = std::lower_bound(entries_.begin(), entries_.end(), codePoint,
-                                  [](const Entry& entry, uint32_t wanted) { return entry.codePoint < wanted; });
-    if (found != entries_.end() && found->codePoint == codePoint)
-        return util::shared_string(names_.data() + found->nameOffset, found->nameLength);
-    return "uni" + codePointDigits(codePoint);
+    // A list that was never read has no slots.
+    uint32_t slot = slots_.empty() ? 0 : slots_[slotOf(codePoint)];
+    if (slot == 0) return "uni" + codePointDigits(codePoint);
+    const Entry& entry = entries_[slot - 1];
+    return util::shared_string(names_.data() + entry.nameOffset, entry.nameLength);
 }

@@ -25,8 +25,17 @@ private:
         uint32_t nameLength;
     };
 
+    // The published list is in name order: the entries are found by a hash
+    // table on their code points, which costs a fraction of sorting them.
+    void index();
+    size_t slotOf(uint32_t codePoint) const;
+
     std::vector<Entry> entries_;
     std::string names_;
+    // One more than the index of the first entry for a code point, or 0 for
+    // an empty slot; at most half of the slots are used, their count a power
+    // of two.
+    std::vector<uint32_t> slots_;
 };
 
 #endif

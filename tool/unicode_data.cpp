@@ -1,41 +1,64 @@
 #include "tool/unicode_data.h"
 
 #include <algorithm>
+#include <array>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
 #include "tool/data_file.h"
 
-namespace {
+// Fields 0 (code point), 1 (name) and 5 (decomposition) of each line; only
+// the canonical and "<compat>" decompositions count, other formatting tags
+// read as no decomposition at all. Most lines have none: they are dropped
+// before their code point and name are read.
+class UnicodeDataList::Reader {
+public:
+    explicit Reader(UnicodeDataList& list) : list_(list) {}
 
-// Fields 0 (code point), 1 (name) and 5 (decomposition) of a line; only the
-// canonical and "<compat>" decompositions count, other formatting tags read
-// as no decomposition at all. Most lines have none: they are dropped before
-// anything is copied.
-void parseCharacter(DataLine& line, std::vector<UnicodeCharacter>& characters) {
-    uint32_t codePoint = line.hexNumber();
-    line.skipField();
-    std::string_view name = line.field();
-    line.skipFields(3);
-    if (line.nextIs(';')) return;
-    std::vector<uint32_t> decomposition;
-    for (;;) {
-        line.skipText("<compat> ");
-        uint32_t component = line.hexNumber();
-        if (component == 0) break;
-        if (decomposition.size() == OpenType::limits::maxDecompositionLength)
-            throw OpenType::Exception("Invalid file format");
-        decomposition.push_back(component);
-        if (line.nextIs(' ')) line.advance();
+    void parseLine(DataLine& line) {
+        DataLine start = line;
+        line.skipFields(5);
+        if (line.nextIs(';')) return;
+        uint32_t firstComponent = static_cast<uint32_t>(list_.components_.size());
+        uint32_t count = parseDecomposition(line);
+        if (count == 0) return;
+        uint32_t codePoint = DataLine(start).hexNumber();
+        start.skipField();
+        std::string_view name = start.field();
+        list_.entries_.push_back({codePoint, firstComponent, count, static_cast<uint32_t>(list_.names_.size()),
+                                  static_cast<uint32_t>(name.size())});
+        list_.names_.append(name);
     }
-    if (decomposition.empty()) return;
-    characters.emplace_back(codePoint, std::move(decomposition),
-                            util::shared_string(name.data(), name.data() + name.size()));
-}
 
-bool byCodePoint(const UnicodeCharacter& a, const UnicodeCharacter& b) { return a.codePoint() < b.codePoint(); }
+private:
+    // Appends the components to the list's; returns how many.
+    uint32_t parseDecomposition(DataLine& line) {
+        uint32_t count = 0;
+        for (;;) {
+            line.skipText("<compat> ");
+            uint32_t component = line.hexNumber();
+            if (component == 0) break;
+            if (count == OpenType::limits::maxDecompositionLength) throw OpenType::Exception("Invalid file format");
+            list_.components_.push_back(component);
+            ++count;
+            if (line.nextIs(' ')) line.advance();
+        }
+        return count;
+    }
 
-}  // namespace
+    UnicodeDataList& list_;
+};
+
+// The characters being expanded, outermost first; the depth limit bounds it.
+struct UnicodeDataList::ExpansionPath {
+    std::array<size_t, OpenType::limits::maxExpansionDepth> indices;
+    size_t depth = 0;
+
+    bool full() const { return depth == indices.size(); }
+    bool holds(size_t index) const {
+        return std::find(indices.begin(), indices.begin() + depth, index) != indices.begin() + depth;
+    }
+};
 
 util::shared_string codePointDigits(uint32_t codePoint) {
     return util::shared_string(codePoint, 16, codePoint > 0xFFFF ? 8 : 4);
@@ -45,42 +68,57 @@ util::shared_string UnicodeCharacter::label() const { return "U+" + codePointDig
 
 UnicodeDataList UnicodeDataList::read(const util::shared_string& fileName) {
     UnicodeDataList list;
-    readDataFile(fileName, [&list](DataLine& line) { parseCharacter(line, list.characters_); });
+    Reader reader(list);
+    readDataFile(fileName, [&reader](DataLine& line) { reader.parseLine(line); });
     // The published file is in order already.
-    if (!std::is_sorted(list.characters_.begin(), list.characters_.end(), byCodePoint))
-        std::stable_sort(list.characters_.begin(), list.characters_.end(), byCodePoint);
+    auto byCodePoint = [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; };
+    if (!std::is_sorted(list.entries_.begin(), list.entries_.end(), byCodePoint))
+        std::stable_sort(list.entries_.begin(), list.entries_.end(), byCodePoint);
     return list;
 }
 
+UnicodeCharacter UnicodeDataList::operator[](size_t index) const {
+    const Entry& entry = entries_[index];
+    const uint32_t* components = componentsOf(entry);
+    return UnicodeCharacter(entry.codePoint, std::vector<uint32_t>(components, components + entry.componentCount),
+                            nameOf(entry));
+}
+
+util::shared_string UnicodeDataList::nameOf(const Entry& entry) const {
+    return util::shared_string(names_.data() + entry.nameOffset, entry.nameLength);
+}
+
 util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) const {
-    std::vector<size_t> expanding;
+    ExpansionPath path;
     std::vector<uint32_t> expanded;
-    appendExpansion(index, expanding, expanded);
-    const UnicodeCharacter& character = characters_[index];
-    return util::make_counted<UnicodeCharacter>(character.codePoint(), std::move(expanded), character.name());
+    // Room for most expansions at once: a decomposition rarely grows beyond
+    // twice its length.
+    expanded.reserve(2 * entries_[index].componentCount);
+    appendExpansion(index, path, expanded);
+    const Entry& entry = entries_[index];
+    return util::make_counted<UnicodeCharacter>(entry.codePoint, std::move(expanded), nameOf(entry));
 }
 
 // A damaged file may lead a decomposition back to a character that is being
 // expanded; that code point is then kept as it is instead of recursing.
-void UnicodeDataList::appendExpansion(size_t index, std::vector<size_t>& expanding,
-                                      std::vector<uint32_t>& result) const {
-    expanding.push_back(index);
-    for (uint32_t codePoint : characters_[index].decomposition()) {
-        std::optional<size_t> found = find(codePoint);
-        bool withinBounds = expanding.size() < OpenType::limits::maxExpansionDepth &&
-                            result.size() < OpenType::limits::maxDecompositionLength;
-        if (found && withinBounds && std::find(expanding.begin(), expanding.end(), *found) == expanding.end())
-            appendExpansion(*found, expanding, result);
+void UnicodeDataList::appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result) const {
+    path.indices[path.depth++] = index;
+    const Entry& entry = entries_[index];
+    const uint32_t* components = componentsOf(entry);
+    for (const uint32_t* component = components; component != components + entry.componentCount; ++component) {
+        std::optional<size_t> found = find(*component);
+        bool withinBounds = !path.full() && result.size() < OpenType::limits::maxDecompositionLength;
+        if (found && withinBounds && !path.holds(*found))
+            appendExpansion(*found, path, result);
         else
-            result.push_back(codePoint);
+            result.push_back(*component);
     }
-    expanding.pop_back();
+    --path.depth;
 }
 
 std::optional<size_t> UnicodeDataList::find(uint32_t codePoint) const {
-    auto found = std::lower_bound(
-        characters_.begin(), characters_.end(), codePoint,
-        [](const UnicodeCharacter& character, uint32_t wanted) { return character.codePoint() < wanted; });
-    if (found == characters_.end() || found->codePoint() != codePoint) return std::nullopt;
-    return static_cast<size_t>(found - characters_.begin());
+    auto found = std::lower_bound(entries_.begin(), entries_.end(), codePoint,
+                                  [](const Entry& entry, uint32_t wanted) { return entry.codePoint < wanted; });
+    if (found == entries_.end() || found->codePoint != codePoint) return std::nullopt;
+    return static_cast<size_t>(found - entries_.begin());
 }

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -39,8 +40,10 @@ class UnicodeDataList {
 public:
     static UnicodeDataList read(const util::shared_string& fileName);
 
-    size_t size() const { return characters_.size(); }
-    const UnicodeCharacter& operator[](size_t index) const { return characters_[index]; }
+    size_t size() const { return entries_.size(); }
+    uint32_t codePointAt(size_t index) const { return entries_[index].codePoint; }
+    // The character at index as read, made on each call.
+    UnicodeCharacter operator[](size_t index) const;
 
     // The character at index with its decomposition expanded down to code
     // points that do not decompose further.
@@ -49,9 +52,27 @@ public:
     std::optional<size_t> find(uint32_t codePoint) const;
 
 private:
-    void appendExpansion(size_t index, std::vector<size_t>& expanding, std::vector<uint32_t>& result) const;
+    // The list holds all decompositions in one vector and all names in one
+    // string, not a vector and a string per character: a character becomes an
+    // object only when asked for.
+    struct Entry {
+        uint32_t codePoint;
+        uint32_t firstComponent;
+        uint32_t componentCount;
+        uint32_t nameOffset;
+        uint32_t nameLength;
+    };
 
-    std::vector<UnicodeCharacter> characters_;
+    class Reader;
+    struct ExpansionPath;
+
+    const uint32_t* componentsOf(const Entry& entry) const { return components_.data() + entry.firstComponent; }
+    util::shared_string nameOf(const Entry& entry) const;
+    void appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result) const;
+
+    std::vector<Entry> entries_;
+    std::vector<uint32_t> components_;
+    std::string names_;
 };
 
 #endif

@@ -35,6 +35,36 @@ TEST(DataFile, KeepsCarriageReturnsAndLongLines) {
     }
 }
 
+// Separators at every offset within and across the eight characters tested
+// at once, among characters whose codes lie next to ';' or differ from it in
+// the top bit; each line is read field by field and again skipping the first
+// three at once.
+TEST(DataLine, FieldsEndAtTheirSeparatorWhereverItFalls) {
+    std::vector<std::vector<std::string>> expected;
+    std::string text;
+    for (char neighbour : {':', '<', '\x01', '\xbb', '\xff'}) {
+        for (size_t length = 0; length < 20; ++length) {
+            std::vector<std::string> fields = {std::string(length, neighbour), std::string(length % 7, neighbour), "",
+                                               std::string(19 - length, neighbour)};
+            for (const std::string& field : fields) text += field + ";";
+            text += "\n";
+            expected.push_back(fields);
+        }
+    }
+    std::vector<std::vector<std::string>> read;
+    std::vector<std::string> lastFields;
+    readDataFile(writeTextFile("list.txt", text).c_str(), [&](DataLine& line) {
+        DataLine again = line;
+        std::vector<std::string> fields;
+        while (!line.atEnd()) fields.emplace_back(line.field());
+        read.push_back(fields);
+        again.skipFields(3);
+        lastFields.emplace_back(again.field());
+    });
+    ASSERT_EQ(read, expected);
+    for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lastFields[i], expected[i][3]) << i;
+}
+
 TEST(DataFile, DamagedFilesFailWithTheirMessage) {
     struct Case {
         const char* text;

@@ -34,10 +34,11 @@ TEST(GlyphNameList, FindsNamesAndMakesUniNamesForTheRest) {
         {0x1D15E, "uni0001D15E"},
     };
     for (const Case& c : cases) EXPECT_EQ(list.nameFor(c.codePoint), c.name) << c.name;
+    EXPECT_EQ(GlyphNameList().nameFor(0x41), "uni0041");
 }
 
 TEST(GlyphNameList, FirstLineWinsForASharedCodePoint) {
-    // Enough lines in falling order that an unstable sort would mix them.
+    // Two lines for each code point, in falling order.
     std::string text;
     for (uint32_t codePoint = 300; codePoint > 0; --codePoint) {
         std::string digits = std::string(util::shared_string(codePoint, 16, 4).c_str());

@@ -37,7 +37,7 @@ CodePoints expansionOf(const UnicodeDataList& list, uint32_t codePoint) {
 TEST(UnicodeDataList, KeepsOnlyDecomposableCharactersSortedByCodePoint) {
     UnicodeDataList list = readFixture();
     CodePoints codePoints;
-    for (size_t i = 0; i < list.size(); ++i) codePoints.push_back(list[i].codePoint());
+    for (size_t i = 0; i < list.size(); ++i) codePoints.push_back(list.codePointAt(i));
     EXPECT_EQ(codePoints, (CodePoints{0xB4, 0xC5, 0x100, 0x101, 0x102, 0x1FA, 0x1D15E}));
     EXPECT_EQ(list.find(0x1FA), 5u);
     EXPECT_EQ(list.find(0x41), std::nullopt);
@@ -45,6 +45,26 @@ TEST(UnicodeDataList, KeepsOnlyDecomposableCharactersSortedByCodePoint) {
     EXPECT_EQ(list.find(0x1D400), std::nullopt);
     EXPECT_EQ(list[0].decomposition(), (CodePoints{0x20, 0x301}));
     EXPECT_EQ(list[1].decomposition(), (CodePoints{0x41, 0x30A}));
+    EXPECT_EQ(list[0].name(), "");
+    EXPECT_EQ(list[5].name(), "LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE");
+}
+
+// Out of order, so that the characters are sorted with their decompositions
+// and names; of two lines for one code point the first is found.
+TEST(UnicodeDataList, SortingKeepsEachCharacterWholeAndTheFirstOfTwoLines) {
+    const char* text =
+        "0102;LAST;Lu;0;L;0041 0306;;;;N;;;;;\n"
+        "0101;FIRST;Lu;0;L;0061 0304;;;;N;;;;;\n"
+        "0101;SECOND;Lu;0;L;0061 0301 0302;;;;N;;;;;\n";
+    UnicodeDataList list = UnicodeDataList::read(writeTextFile("UnicodeData.txt", text).c_str());
+    ASSERT_EQ(list.size(), 3u);
+    ASSERT_EQ(list.find(0x101), 0u);
+    EXPECT_EQ(list[0].name(), "FIRST");
+    EXPECT_EQ(list[0].decomposition(), (CodePoints{0x61, 0x304}));
+    EXPECT_EQ(list[1].name(), "SECOND");
+    EXPECT_EQ(list[1].decomposition(), (CodePoints{0x61, 0x301, 0x302}));
+    EXPECT_EQ(list[2].name(), "LAST");
+    EXPECT_EQ(list[2].decomposition(), (CodePoints{0x41, 0x306}));
 }
 
 TEST(UnicodeDataList, ExpandsDecompositionsFully) {
@@ -103,6 +123,20 @@ TEST(UnicodeCharacter, LabelHasFourOrEightDigitsAndTheName) {
         {0xB4, "", "U+00B4 "},
     };
     for (const Case& c : cases) EXPECT_EQ(UnicodeCharacter(c.codePoint, {0x20}, c.name).label(), c.label) << c.label;
+}
+
+TEST(UnicodeDataList, DecompositionsAreReadUpToTheLengthBound) {
+    std::string components = "0041";
+    for (int i = 1; i < 256; ++i) components += " 0301";
+    std::string path = writeTextFile("UnicodeData.txt", "00C5;LONG;Lu;0;L;<compat> " + components + ";;;;N;;;;;\n");
+    UnicodeDataList list = UnicodeDataList::read(path.c_str());
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(list[0].decomposition().size(), 256u);
+    EXPECT_EQ(list[0].decomposition().back(), 0x301u);
+
+    path = writeTextFile("UnicodeData.txt", "00C5;LONGER;Lu;0;L;" + components + " 0302;;;;N;;;;;\n");
+    EXPECT_EQ(readingError([&] { UnicodeDataList::read(path.c_str()); }),
+              "Reading from file \"" + path + "\": Invalid file format.");
 }
 
 TEST(UnicodeDataList, MissingFieldSeparatorIsInvalid) {
