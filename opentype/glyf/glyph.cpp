@@ -1,6 +1,7 @@
 #include "opentype/glyf/glyph.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -38,9 +39,9 @@ uint32_t coordinateSize(uint8_t flag, const Axis& axis) {
 // Coordinate bytes read with a check of every read, failing at the first
 // byte beyond the data.
 struct CheckedBytes {
-    DataPointer& data;
-    uint8_t byte() { return data.readUInt8(); }
-    int16_t word() { return data.readInt16(); }
+    DataPointer* data;
+    uint8_t byte() { return data->readUInt8(); }
+    int16_t word() { return data->readInt16(); }
 };
 
 // Coordinate bytes known to lie within the data.
@@ -54,35 +55,101 @@ struct UncheckedBytes {
     }
 };
 
-template <class Bytes>
-void readAxis(Bytes& bytes, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points, const Axis& axis) {
-    int16_t value = 0;
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) {
-        if (*flag & axis.shortBit) {
-            uint8_t magnitude = bytes.byte();
-            value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
-        } else if (!(*flag & axis.sameOrPositiveBit)) {
-            value = static_cast<int16_t>(value + bytes.word());
-        }
-        point.*axis.coordinate = value;
-        ++flag;
+// Returns read(bytes), which reads from the data and returns bytes as it
+// leaves them. When the data holds at least most more bytes, none of the
+// reads can fail and they go unchecked; otherwise each is checked and the
+// first beyond the data fails, as a byte-by-byte read would.
+//
+// The readers take their bytes, and whatever they change, as values held in
+// locals to the end: their stores of bytes could otherwise alias them and
+// reload them at every point.
+template <class Read>
+void readBytes(DataPointer& data, uint32_t most, Read&& read) {
+    if (data.block()->length() - data.offset() >= most) {
+        const uint8_t* begin = data.block()->data() + data.offset();
+        UncheckedBytes end = read(UncheckedBytes{begin});
+        data.advance(static_cast<uint32_t>(end.next - begin));
+    } else {
+        read(CheckedBytes{&data});
     }
 }
 
-// The flags call for size bytes of the axis: when the data holds them all,
-// they are read without a check each.
-void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
-                     const Axis& axis, uint32_t size) {
-    if (data.block()->length() - data.offset() >= size) {
-        UncheckedBytes bytes{data.block()->data() + data.offset()};
-        readAxis(bytes, flags, points, axis);
-        data.advance(size);
-    } else {
-        CheckedBytes bytes{data};
-        readAxis(bytes, flags, points, axis);
+// The flags of a glyph's points, one per point (repeats expanded), and the
+// coordinate bytes they call for on each axis.
+struct PointFlags {
+    const uint8_t* flags;
+    uint32_t xSize;
+    uint32_t ySize;
+};
+
+template <class Bytes>
+Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlags& result) {
+    uint32_t xSize = 0;
+    uint32_t ySize = 0;
+    for (uint32_t filled = 0; filled < numPoints;) {
+        uint8_t flag = bytes.byte();
+        uint32_t count = 1;
+        if (flag & REPEAT) {
+            count += bytes.byte();
+            if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
+            std::memset(flags + filled, flag, count);
+        } else {
+            flags[filled] = flag;
+        }
+        filled += count;
+        xSize += count * coordinateSize(flag, xAxis);
+        ySize += count * coordinateSize(flag, yAxis);
     }
+    result.xSize = xSize;
+    result.ySize = ySize;
+    return bytes;
 }
+
+// Reads the flags of numPoints points. Each record takes at most two bytes.
+PointFlags readFlags(DataPointer& data, uint32_t numPoints) {
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.resize(numPoints);
+    PointFlags result{flags.data(), 0, 0};
+    readBytes(data, 2 * numPoints, [&](auto bytes) { return readFlagRecords(bytes, numPoints, flags.data(), result); });
+    return result;
+}
+
+// Reads one axis's coordinates and calls visit(point, flag, value) with each
+// point's number, flag and coordinate. The coordinate runs on in 32 bits:
+// taken to 16 bits, it wraps as TrueType coordinates do.
+template <class Bytes, class Visit>
+Bytes readAxis(Bytes bytes, const uint8_t* flags, uint32_t numPoints, const Axis axis, Visit& visit) {
+    Visit local = visit;
+    int32_t value = 0;
+    for (uint32_t point = 0; point < numPoints; ++point) {
+        uint8_t flag = flags[point];
+        if (flag & axis.shortBit) {
+            uint8_t magnitude = bytes.byte();
+            value += flag & axis.sameOrPositiveBit ? magnitude : -int32_t(magnitude);
+        } else if (!(flag & axis.sameOrPositiveBit)) {
+            value += bytes.word();
+        }
+        local(point, flag, value);
+    }
+    visit = local;
+    return bytes;
+}
+
+// The axis's coordinates of the points, in size bytes.
+template <class Visit>
+void readCoordinates(DataPointer& data, const uint8_t* flags, uint32_t numPoints, const Axis& axis, uint32_t size,
+                     Visit& visit) {
+    readBytes(data, size, [&](auto bytes) { return readAxis(bytes, flags, numPoints, axis, visit); });
+}
+
+// Stores each coordinate in its point.
+struct CoordinateStore {
+    GlyphPoint* points;
+    int16_t GlyphPoint::*coordinate;
+    void operator()(uint32_t point, uint8_t, int32_t value) { points[point].*coordinate = static_cast<int16_t>(value); }
+};
 
 // The axis's flag bits for a delta from the point before; its coordinate
 // bytes go to bytes, which moves past them.
@@ -161,6 +228,19 @@ void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding
     encoding.yLength = static_cast<uint32_t>(y - encoding.y.get());
 }
 
+// Kept from glyph to glyph, and filled apart from the writer, which checks
+// its block at every byte: writing a font encodes every glyph.
+PointEncoding& pointEncoding() {
+    static thread_local PointEncoding encoding;
+    return encoding;
+}
+
+void writePointEncoding(DataWriter& writer, const PointEncoding& encoding) {
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(encoding.x.get(), encoding.xLength);
+    writer.writeBytes(encoding.y.get(), encoding.yLength);
+}
+
 // numberOfContours and the box.
 constexpr uint32_t headerSize = 10;
 
@@ -186,28 +266,86 @@ uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vect
 
 // Reads the flags and coordinates of numPoints points into points.
 void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
-    // Kept from glyph to glyph: decoding a font would otherwise allocate it
-    // for every glyph.
-    static thread_local std::vector<uint8_t> flags;
-    flags.resize(numPoints);
-    uint32_t xSize = 0;
-    uint32_t ySize = 0;
-    for (uint32_t filled = 0; filled < numPoints;) {
-        uint8_t flag = data.readUInt8();
-        uint32_t count = 1;
-        if (flag & REPEAT) count += data.readUInt8();
-        if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
-        std::memset(flags.data() + filled, flag, count);
-        filled += count;
-        xSize += count * coordinateSize(flag, xAxis);
-        ySize += count * coordinateSize(flag, yAxis);
-    }
-
+    PointFlags flags = readFlags(data, numPoints);
     points.resize(numPoints);
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, points, xAxis, xSize);
-    readCoordinates(data, flags, points, yAxis, ySize);
+    for (uint32_t i = 0; i < numPoints; ++i) points[i].onCurve = (flags.flags[i] & ON_CURVE) != 0;
+    CoordinateStore x{points.data(), xAxis.coordinate};
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x);
+    CoordinateStore y{points.data(), yAxis.coordinate};
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y);
+}
+
+// What one pass over an axis's coordinates learns without storing them: their
+// extremes, unwrapped, and whether an on-curve point lies at each.
+struct AxisExtent {
+    int32_t min = INT32_MAX;
+    int32_t max = INT32_MIN;
+    bool minOnCurve = false;
+    bool maxOnCurve = false;
+
+    // A new extreme is rare after the first points of a glyph.
+    void include(uint8_t flag, int32_t value) {
+        bool onCurve = (flag & ON_CURVE) != 0;
+        if (value <= min) {
+            minOnCurve = (value == min && minOnCurve) || onCurve;
+            min = value;
+        }
+        if (value >= max) {
+            maxOnCurve = (value == max && maxOnCurve) || onCurve;
+            max = value;
+        }
+    }
+    // Whether no coordinate wrapped at 16 bits.
+    bool unwrapped() const { return min >= INT16_MIN && max <= INT16_MAX; }
+    bool extremesOnCurve() const { return minOnCurve && maxOnCurve; }
+};
+
+// Encodes one axis as encodePoints does, from the coordinates as read, and
+// finds their extremes.
+struct AxisTranscoder {
+    uint8_t* encodedFlags;
+    uint8_t* next;
+    Axis axis;
+    int32_t previous = 0;
+    AxisExtent extent;
+
+    void operator()(uint32_t point, uint8_t flag, int32_t value) {
+        extent.include(flag, value);
+        encodedFlags[point] |= encodeDelta(value - previous, axis, next);
+        previous = value;
+    }
+};
+
+// A glyph's point data encoded as the encoder writes it, straight from the
+// bytes read, without storing its points.
+struct TranscodedPoints {
+    // Null unless the on-curve points give the box.
+    std::optional<BoundingBox> box;
+    // A coordinate wrapped at 16 bits: the encoder writes the wrapped delta,
+    // so the encoding is to be made from the points.
+    bool wrapped;
+};
+
+TranscodedPoints transcodePointData(DataPointer& data, uint32_t numPoints, PointEncoding& encoding) {
+    PointFlags flags = readFlags(data, numPoints);
+    encoding.reserve(numPoints);
+    uint8_t* encodedFlags = encoding.flags.get();
+    for (uint32_t i = 0; i < numPoints; ++i) encodedFlags[i] = flags.flags[i] & ON_CURVE;
+    AxisTranscoder x{encodedFlags, encoding.x.get(), xAxis, 0, {}};
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x);
+    AxisTranscoder y{encodedFlags, encoding.y.get(), yAxis, 0, {}};
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y);
+    encoding.xLength = static_cast<uint32_t>(x.next - encoding.x.get());
+    encoding.yLength = static_cast<uint32_t>(y.next - encoding.y.get());
+    encoding.flagLength = static_cast<uint32_t>(compressFlags(encodedFlags, numPoints));
+    const AxisExtent& xExtent = x.extent;
+    const AxisExtent& yExtent = y.extent;
+    if (!xExtent.unwrapped() || !yExtent.unwrapped()) return {std::nullopt, true};
+    if (!xExtent.extremesOnCurve() || !yExtent.extremesOnCurve()) return {std::nullopt, false};
+    // The box of all points is then that of the on-curve points.
+    auto coordinate = [](int32_t value) { return static_cast<int16_t>(value); };
+    BoundingBox all{coordinate(xExtent.min), coordinate(yExtent.min), coordinate(xExtent.max), coordinate(yExtent.max)};
+    return {onCurveBox(all, all), false};
 }
 
 class NestingGuard {
@@ -342,18 +480,32 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
+    const uint8_t* afterBox = data.block()->data() + data.offset();
     // Refilled from glyph to glyph: its lists keep their room.
     static thread_local Outline decoded;
     uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
     uint16_t instructionLength = data.readUInt16();
     // The instructions stay in the font's bytes until they are encoded below.
     const uint8_t* instructions = data.readBytes(instructionLength);
-    readPointData(data, numPoints, decoded.modifiablePoints());
-    OutlineBox box = outlineBox(decoded);
+    // Most glyphs need no points: the on-curve points give their box, and the
+    // encoding is made from the bytes read.
+    const uint8_t* pointData = data.block()->data() + data.offset();
+    DataPointer pointReader = data;
+    PointEncoding& encoding = pointEncoding();
+    TranscodedPoints transcoded = transcodePointData(data, numPoints, encoding);
+    if (!transcoded.box) readPointData(pointReader, numPoints, decoded.modifiablePoints());
+    OutlineBox box = transcoded.box ? OutlineBox{*transcoded.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    encode(encoded, decoded, box.box, instructions, instructionLength);
+    if (transcoded.wrapped) {
+        encode(encoded, decoded, box.box, instructions, instructionLength);
+    } else {
+        // The contour ends and the instructions are written as read.
+        writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
+        encoded.writeBytes(afterBox, static_cast<uint32_t>(pointData - afterBox));
+        writePointEncoding(encoded, encoding);
+    }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
 
@@ -419,13 +571,9 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     for (uint32_t end : outline.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
     writer.writeUInt16(instructionLength);
     writer.writeBytes(instructions, instructionLength);
-    // Kept from glyph to glyph, and filled apart from the writer, which checks
-    // its block at every byte: writing a font encodes every glyph.
-    static thread_local PointEncoding encoding;
+    PointEncoding& encoding = pointEncoding();
     encodePoints(outline.points(), encoding);
-    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
-    writer.writeBytes(encoding.x.get(), encoding.xLength);
-    writer.writeBytes(encoding.y.get(), encoding.yLength);
+    writePointEncoding(writer, encoding);
 }
 
 OutlineBox SimpleGlyph::measureOutline() const {
