@@ -28,23 +28,27 @@ Transform readTransform(DataPointer& data, uint16_t flags) {
     return transform;
 }
 
-// Writes the fields the transform needs and returns the flag saying which.
-uint16_t writeTransform(DataWriter& writer, const Transform& transform) {
-    if (transform.scale01 != 0 || transform.scale10 != 0) {
+// The flag saying which fields the transform needs.
+uint16_t transformFlag(const Transform& transform) {
+    if (transform.scale01 != 0 || transform.scale10 != 0) return GlyphComponent::WE_HAVE_A_TWO_BY_TWO;
+    if (transform.xscale != transform.yscale) return GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE;
+    if (transform.xscale == 0x4000) return 0;
+    return GlyphComponent::WE_HAVE_A_SCALE;
+}
+
+// Writes the fields that flag, from transformFlag, says the transform needs.
+void writeTransform(DataWriter& writer, const Transform& transform, uint16_t flag) {
+    if (flag == GlyphComponent::WE_HAVE_A_TWO_BY_TWO) {
         writer.writeInt16(transform.xscale);
         writer.writeInt16(transform.scale01);
         writer.writeInt16(transform.scale10);
         writer.writeInt16(transform.yscale);
-        return GlyphComponent::WE_HAVE_A_TWO_BY_TWO;
-    }
-    if (transform.xscale != transform.yscale) {
+    } else if (flag == GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE) {
         writer.writeInt16(transform.xscale);
         writer.writeInt16(transform.yscale);
-        return GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE;
+    } else if (flag == GlyphComponent::WE_HAVE_A_SCALE) {
+        writer.writeInt16(transform.xscale);
     }
-    if (transform.xscale == 0x4000) return 0;
-    writer.writeInt16(transform.xscale);
-    return GlyphComponent::WE_HAVE_A_SCALE;
 }
 
 }  // namespace
@@ -83,48 +87,40 @@ ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t
     return util::make_counted<PointComponent>(font, glyphIndex, recordFlags, transform, argument1, argument2);
 }
 
-uint16_t GlyphComponent::glyphNumPoints() const { return font_->glyph(glyphIndex_)->numPoints(); }
-
-uint16_t GlyphComponent::glyphNumContours() const { return font_->glyph(glyphIndex_)->numContours(); }
-
-uint16_t GlyphComponent::glyphDepth() const {
-    return static_cast<uint16_t>(font_->glyph(glyphIndex_)->componentDepth() + 1);
-}
+GlyphPtr GlyphComponent::glyph() const { return font_->glyph(glyphIndex_); }
 
 Outline GlyphComponent::transformedPoints() const {
-    Outline points = font_->glyph(glyphIndex_)->points();
+    Outline points = glyph()->points();
     if (transform_.isIdentity() || points.empty()) return points;
     for (GlyphPoint& point : points.modifiablePoints()) point = transform_.apply(point);
     return points;
 }
 
-template <class WriteArguments>
-void GlyphComponent::writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const {
-    DataWriter flagsPosition = writer;
-    writer.advance(2);
+// The flags first: they say how the arguments and the transform are written.
+void GlyphComponent::write(DataWriter& writer, uint16_t extraFlags) const {
+    Arguments written = arguments();
+    uint16_t transformFields = transformFlag(transform_);
+    writer.writeUInt16(static_cast<uint16_t>(flags_ | extraFlags | written.flags | transformFields));
     writer.writeUInt16(glyphIndex_);
-    uint16_t flags = static_cast<uint16_t>(flags_ | extraFlags);
-    flags |= writeArguments(writer);
-    flags |= writeTransform(writer, transform_);
-    flagsPosition.writeUInt16(flags);
+    if (written.flags & ARG_1_AND_2_ARE_WORDS) {
+        writer.writeUInt16(written.first);
+        writer.writeUInt16(written.second);
+    } else {
+        writer.writeUInt8(static_cast<uint8_t>(written.first));
+        writer.writeUInt8(static_cast<uint8_t>(written.second));
+    }
+    writeTransform(writer, transform_, transformFields);
 }
 
 OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                                  ComponentOffset offset)
     : GlyphComponent(font, glyphIndex, flags, transform), offset_(offset) {}
 
-void OffsetComponent::write(DataWriter& writer, uint16_t extraFlags) const {
-    writeRecord(writer, extraFlags, [this](DataWriter& out) -> uint16_t {
-        auto fitsByte = [](int16_t value) { return value >= -128 && value <= 127; };
-        if (fitsByte(offset_.dx) && fitsByte(offset_.dy)) {
-            out.writeInt8(static_cast<int8_t>(offset_.dx));
-            out.writeInt8(static_cast<int8_t>(offset_.dy));
-            return ARGS_ARE_XY_VALUES;
-        }
-        out.writeInt16(offset_.dx);
-        out.writeInt16(offset_.dy);
-        return ARGS_ARE_XY_VALUES | ARG_1_AND_2_ARE_WORDS;
-    });
+GlyphComponent::Arguments OffsetComponent::arguments() const {
+    auto fitsByte = [](int16_t value) { return value >= -128 && value <= 127; };
+    uint16_t size = fitsByte(offset_.dx) && fitsByte(offset_.dy) ? 0 : ARG_1_AND_2_ARE_WORDS;
+    return {static_cast<uint16_t>(offset_.dx), static_cast<uint16_t>(offset_.dy),
+            static_cast<uint16_t>(ARGS_ARE_XY_VALUES | size)};
 }
 
 void OffsetComponent::placeInto(Outline& built) const { built.append(transformedPoints(), offset_.dx, offset_.dy); }
@@ -133,17 +129,9 @@ PointComponent::PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t f
                                uint16_t parentPoint, uint16_t childPoint)
     : GlyphComponent(font, glyphIndex, flags, transform), parentPoint_(parentPoint), childPoint_(childPoint) {}
 
-void PointComponent::write(DataWriter& writer, uint16_t extraFlags) const {
-    writeRecord(writer, extraFlags, [this](DataWriter& out) -> uint16_t {
-        if (parentPoint_ < 256 && childPoint_ < 256) {
-            out.writeUInt8(static_cast<uint8_t>(parentPoint_));
-            out.writeUInt8(static_cast<uint8_t>(childPoint_));
-            return 0;
-        }
-        out.writeUInt16(parentPoint_);
-        out.writeUInt16(childPoint_);
-        return ARG_1_AND_2_ARE_WORDS;
-    });
+GlyphComponent::Arguments PointComponent::arguments() const {
+    uint16_t size = parentPoint_ < 256 && childPoint_ < 256 ? 0 : ARG_1_AND_2_ARE_WORDS;
+    return {parentPoint_, childPoint_, size};
 }
 
 void PointComponent::placeInto(Outline& built) const {

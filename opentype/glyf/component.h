@@ -6,6 +6,7 @@
 
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
+#include "opentype/glyf/glyph_list.h"
 #include "opentype/glyf/outline.h"
 #include "util/counted_ptr.h"
 
@@ -70,7 +71,7 @@ public:
 
     // Writes the record; extraFlags (MORE_COMPONENTS, WE_HAVE_INSTRUCTIONS)
     // come from the composite glyph.
-    virtual void write(DataWriter& writer, uint16_t extraFlags) const = 0;
+    void write(DataWriter& writer, uint16_t extraFlags) const;
     virtual ~GlyphComponent();
     // Appends the transformed component glyph, moved to its place, to built,
     // which holds the points of the components before this one.
@@ -85,10 +86,8 @@ public:
     // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
     static ComponentPtr read(GlyphSource* font, DataPointer& data, uint16_t& recordFlags);
 
-    // Figures of the component glyph, fetched from the font.
-    uint16_t glyphNumPoints() const;
-    uint16_t glyphNumContours() const;
-    uint16_t glyphDepth() const;
+    // The component glyph, fetched from the font.
+    GlyphPtr glyph() const;
     // The component glyph's points with the transform applied; the glyph's
     // own outline is left unchanged.
     Outline transformedPoints() const;
@@ -99,10 +98,15 @@ public:
     const Transform& transform() const { return transform_; }
 
 protected:
-    // Writes everything but the arguments around writeArguments, which
-    // returns the flags it adds.
-    template <class WriteArguments>
-    void writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const;
+    // The record's two arguments, with the flags that say what they are and
+    // whether they are written as words (ARGS_ARE_XY_VALUES,
+    // ARG_1_AND_2_ARE_WORDS).
+    struct Arguments {
+        uint16_t first;
+        uint16_t second;
+        uint16_t flags;
+    };
+    virtual Arguments arguments() const = 0;
 
 private:
     GlyphSource* font_;
@@ -118,11 +122,13 @@ public:
     OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                     ComponentOffset offset);
 
-    void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return -1; }
     int16_t childPoint() const override { return -1; }
     ComponentOffset offset() const override { return offset_; }
+
+protected:
+    Arguments arguments() const override;
 
 private:
     ComponentOffset offset_;
@@ -135,11 +141,13 @@ public:
     PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                    uint16_t parentPoint, uint16_t childPoint);
 
-    void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return static_cast<int16_t>(parentPoint_); }
     int16_t childPoint() const override { return static_cast<int16_t>(childPoint_); }
     ComponentOffset offset() const override { return {}; }
+
+protected:
+    Arguments arguments() const override;
 
 private:
     uint16_t parentPoint_;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -603,10 +604,16 @@ Outline SimpleGlyph::points() const { return outline(); }
 CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                DataPointer& data)
     : Glyph(font, name, metric, data) {
+    // Read aside, then moved into a list of the exact size: growing the
+    // glyph's own list would reallocate it for most composites.
+    static thread_local ComponentList read;
+    read.clear();
     uint16_t recordFlags;
     do {
-        components_.push_back(GlyphComponent::read(font, data, recordFlags));
+        read.push_back(GlyphComponent::read(font, data, recordFlags));
     } while (recordFlags & GlyphComponent::MORE_COMPONENTS);
+    components_.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    read.clear();
     if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
 }
 
@@ -670,7 +677,7 @@ std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
     bool any = false;
     for (const ComponentPtr& component : components_) {
         if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
-        GlyphPtr glyph = font()->glyph(component->glyphIndex());
+        GlyphPtr glyph = component->glyph();
         if (glyph->isEmpty()) continue;
         if (glyph->boundsStale()) glyph->calculateBounds();
         if (!glyph->boundsFromOnCurvePoints()) return std::nullopt;
@@ -701,9 +708,10 @@ const CompositeGlyph::Figures& CompositeGlyph::figures() const {
     uint32_t contours = 0;
     uint16_t depth = 0;
     for (const ComponentPtr& component : components_) {
-        points += component->glyphNumPoints();
-        contours += component->glyphNumContours();
-        depth = std::max(depth, component->glyphDepth());
+        GlyphPtr glyph = component->glyph();
+        points += glyph->numPoints();
+        contours += glyph->numContours();
+        depth = std::max(depth, static_cast<uint16_t>(glyph->componentDepth() + 1));
     }
     if (points > limits::maxOutlinePoints) throw tooManyPoints();
     figures_ = Figures{static_cast<uint16_t>(points), static_cast<uint16_t>(contours), depth};
