@@ -81,12 +81,26 @@ struct PointFlags {
     const uint8_t* flags;
     uint32_t xSize;
     uint32_t ySize;
+    // Whether the flag bytes are those the encoder writes for these flags: no
+    // bit beyond those it sets, and equal flags grouped into runs as it groups
+    // them.
+    bool asEncoded;
 };
+
+// The most points one flag record covers: the flag and 255 repeats.
+constexpr uint32_t longestFlagRun = 256;
+// The flag bits the encoder sets.
+constexpr uint8_t encodedFlagBits = 0x3F;
 
 template <class Bytes>
 Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlags& result) {
     uint32_t xSize = 0;
     uint32_t ySize = 0;
+    bool asEncoded = true;
+    // The flag before, or none when it ended a longest run: the encoder
+    // starts a new run of an equal flag only then.
+    constexpr uint8_t none = 0xFF;
+    uint8_t previous = none;
     for (uint32_t filled = 0; filled < numPoints;) {
         uint8_t flag = bytes.byte();
         uint32_t count = 1;
@@ -94,15 +108,22 @@ Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlag
             count += bytes.byte();
             if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
             std::memset(flags + filled, flag, count);
+            // The encoder repeats a flag only in a run of two or more.
+            asEncoded &= count > 1;
         } else {
             flags[filled] = flag;
         }
         filled += count;
         xSize += count * coordinateSize(flag, xAxis);
         ySize += count * coordinateSize(flag, yAxis);
+        // A flag with a bit the encoder does not set is never equal to none.
+        uint8_t plain = flag & ~REPEAT;
+        asEncoded &= ((flag & ~encodedFlagBits) == 0) & (plain != previous);
+        previous = count == longestFlagRun ? none : plain;
     }
     result.xSize = xSize;
     result.ySize = ySize;
+    result.asEncoded = asEncoded;
     return bytes;
 }
 
@@ -112,37 +133,44 @@ PointFlags readFlags(DataPointer& data, uint32_t numPoints) {
     // for every glyph.
     static thread_local std::vector<uint8_t> flags;
     flags.resize(numPoints);
-    PointFlags result{flags.data(), 0, 0};
+    PointFlags result{flags.data(), 0, 0, true};
     readBytes(data, 2 * numPoints, [&](auto bytes) { return readFlagRecords(bytes, numPoints, flags.data(), result); });
     return result;
 }
 
 // Reads one axis's coordinates and calls visit(point, flag, value) with each
 // point's number, flag and coordinate. The coordinate runs on in 32 bits:
-// taken to 16 bits, it wraps as TrueType coordinates do.
+// taken to 16 bits, it wraps as TrueType coordinates do. Clears asEncoded
+// when the encoder would write a delta in another form: a zero byte, or a
+// word that fits a byte.
 template <class Bytes, class Visit>
-Bytes readAxis(Bytes bytes, const uint8_t* flags, uint32_t numPoints, const Axis axis, Visit& visit) {
+Bytes readAxis(Bytes bytes, const uint8_t* flags, uint32_t numPoints, const Axis axis, Visit& visit, bool& asEncoded) {
     Visit local = visit;
+    bool encoded = true;
     int32_t value = 0;
     for (uint32_t point = 0; point < numPoints; ++point) {
         uint8_t flag = flags[point];
         if (flag & axis.shortBit) {
             uint8_t magnitude = bytes.byte();
             value += flag & axis.sameOrPositiveBit ? magnitude : -int32_t(magnitude);
+            encoded &= magnitude != 0;
         } else if (!(flag & axis.sameOrPositiveBit)) {
-            value += bytes.word();
+            int16_t word = bytes.word();
+            value += word;
+            encoded &= word <= -256 || word >= 256;
         }
         local(point, flag, value);
     }
     visit = local;
+    asEncoded = encoded;
     return bytes;
 }
 
 // The axis's coordinates of the points, in size bytes.
 template <class Visit>
 void readCoordinates(DataPointer& data, const uint8_t* flags, uint32_t numPoints, const Axis& axis, uint32_t size,
-                     Visit& visit) {
-    readBytes(data, size, [&](auto bytes) { return readAxis(bytes, flags, numPoints, axis, visit); });
+                     Visit& visit, bool& asEncoded) {
+    readBytes(data, size, [&](auto bytes) { return readAxis(bytes, flags, numPoints, axis, visit, asEncoded); });
 }
 
 // Stores each coordinate in its point.
@@ -174,7 +202,7 @@ size_t compressFlags(uint8_t* flags, size_t count) {
     for (size_t i = 0; i < count;) {
         uint8_t flag = flags[i++];
         uint8_t repeats = 0;
-        while (repeats < 255 && i < count && flags[i] == flag) {
+        while (repeats + 1u < longestFlagRun && i < count && flags[i] == flag) {
             ++repeats;
             ++i;
         }
@@ -270,10 +298,12 @@ void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint
     PointFlags flags = readFlags(data, numPoints);
     points.resize(numPoints);
     for (uint32_t i = 0; i < numPoints; ++i) points[i].onCurve = (flags.flags[i] & ON_CURVE) != 0;
+    // Points are written by encoding them, whatever the form read.
+    bool asEncoded;
     CoordinateStore x{points.data(), xAxis.coordinate};
-    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x);
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, asEncoded);
     CoordinateStore y{points.data(), yAxis.coordinate};
-    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y);
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, asEncoded);
 }
 
 // What one pass over an axis's coordinates learns without storing them: their
@@ -301,52 +331,51 @@ struct AxisExtent {
     bool extremesOnCurve() const { return minOnCurve && maxOnCurve; }
 };
 
-// Encodes one axis as encodePoints does, from the coordinates as read, and
-// finds their extremes.
-struct AxisTranscoder {
-    uint8_t* encodedFlags;
-    uint8_t* next;
-    Axis axis;
-    int32_t previous = 0;
+// Finds the extremes of the coordinates.
+struct ExtentVisit {
     AxisExtent extent;
-
-    void operator()(uint32_t point, uint8_t flag, int32_t value) {
-        extent.include(flag, value);
-        encodedFlags[point] |= encodeDelta(value - previous, axis, next);
-        previous = value;
-    }
+    void operator()(uint32_t, uint8_t flag, int32_t value) { extent.include(flag, value); }
 };
 
-// A glyph's point data encoded as the encoder writes it, straight from the
-// bytes read, without storing its points.
-struct TranscodedPoints {
+// A glyph's point data read without storing its points.
+struct PointScan {
     // Null unless the on-curve points give the box.
     std::optional<BoundingBox> box;
-    // A coordinate wrapped at 16 bits: the encoder writes the wrapped delta,
-    // so the encoding is to be made from the points.
-    bool wrapped;
+    // Whether the encoder writes every coordinate byte as read: no zero byte,
+    // no word that fits a byte, no coordinate wrapped at 16 bits.
+    bool coordinatesAsEncoded;
+    // The flags as read, and how many bytes they took.
+    PointFlags flags;
+    uint32_t flagLength;
 };
 
-TranscodedPoints transcodePointData(DataPointer& data, uint32_t numPoints, PointEncoding& encoding) {
+PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
+    uint32_t start = data.offset();
     PointFlags flags = readFlags(data, numPoints);
-    encoding.reserve(numPoints);
-    uint8_t* encodedFlags = encoding.flags.get();
-    for (uint32_t i = 0; i < numPoints; ++i) encodedFlags[i] = flags.flags[i] & ON_CURVE;
-    AxisTranscoder x{encodedFlags, encoding.x.get(), xAxis, 0, {}};
-    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x);
-    AxisTranscoder y{encodedFlags, encoding.y.get(), yAxis, 0, {}};
-    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y);
-    encoding.xLength = static_cast<uint32_t>(x.next - encoding.x.get());
-    encoding.yLength = static_cast<uint32_t>(y.next - encoding.y.get());
-    encoding.flagLength = static_cast<uint32_t>(compressFlags(encodedFlags, numPoints));
-    const AxisExtent& xExtent = x.extent;
-    const AxisExtent& yExtent = y.extent;
-    if (!xExtent.unwrapped() || !yExtent.unwrapped()) return {std::nullopt, true};
-    if (!xExtent.extremesOnCurve() || !yExtent.extremesOnCurve()) return {std::nullopt, false};
+    uint32_t flagLength = data.offset() - start;
+    ExtentVisit x{};
+    ExtentVisit y{};
+    bool xAsEncoded;
+    bool yAsEncoded;
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, xAsEncoded);
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, yAsEncoded);
+    if (!x.extent.unwrapped() || !y.extent.unwrapped()) return {std::nullopt, false, flags, flagLength};
+    bool asEncoded = xAsEncoded && yAsEncoded;
+    if (!x.extent.extremesOnCurve() || !y.extent.extremesOnCurve()) return {std::nullopt, asEncoded, flags, flagLength};
     // The box of all points is then that of the on-curve points.
     auto coordinate = [](int32_t value) { return static_cast<int16_t>(value); };
-    BoundingBox all{coordinate(xExtent.min), coordinate(yExtent.min), coordinate(xExtent.max), coordinate(yExtent.max)};
-    return {onCurveBox(all, all), false};
+    BoundingBox all{coordinate(x.extent.min), coordinate(y.extent.min), coordinate(x.extent.max),
+                    coordinate(y.extent.max)};
+    return {onCurveBox(all, all), asEncoded, flags, flagLength};
+}
+
+// The flag bytes the encoder writes for points whose coordinates it writes as
+// read: the flags as read without the bits it does not set, in its runs.
+void encodeFlags(const PointFlags& flags, uint32_t numPoints, PointEncoding& encoding) {
+    encoding.reserve(numPoints);
+    uint8_t* encoded = encoding.flags.get();
+    for (uint32_t i = 0; i < numPoints; ++i) encoded[i] = flags.flags[i] & (encodedFlagBits & ~REPEAT);
+    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoded, numPoints));
 }
 
 class NestingGuard {
@@ -489,23 +518,30 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     // The instructions stay in the font's bytes until they are encoded below.
     const uint8_t* instructions = data.readBytes(instructionLength);
     // Most glyphs need no points: the on-curve points give their box, and the
-    // encoding is made from the bytes read.
+    // encoder would write their coordinates, and often their flags, as read.
     const uint8_t* pointData = data.block()->data() + data.offset();
     DataPointer pointReader = data;
-    PointEncoding& encoding = pointEncoding();
-    TranscodedPoints transcoded = transcodePointData(data, numPoints, encoding);
-    if (!transcoded.box) readPointData(pointReader, numPoints, decoded.modifiablePoints());
-    OutlineBox box = transcoded.box ? OutlineBox{*transcoded.box, true} : outlineBox(decoded);
+    PointScan scan = scanPointData(data, numPoints);
+    if (!scan.box || !scan.coordinatesAsEncoded) readPointData(pointReader, numPoints, decoded.modifiablePoints());
+    OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    if (transcoded.wrapped) {
+    const uint8_t* end = data.block()->data() + data.offset();
+    if (!scan.coordinatesAsEncoded) {
         encode(encoded, decoded, box.box, instructions, instructionLength);
+    } else if (scan.flags.asEncoded) {
+        writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
+        encoded.writeBytes(afterBox, static_cast<uint32_t>(end - afterBox));
     } else {
-        // The contour ends and the instructions are written as read.
+        // The contour ends, the instructions and the coordinates as read.
         writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
         encoded.writeBytes(afterBox, static_cast<uint32_t>(pointData - afterBox));
-        writePointEncoding(encoded, encoding);
+        PointEncoding& encoding = pointEncoding();
+        encodeFlags(scan.flags, numPoints, encoding);
+        encoded.writeBytes(encoding.flags.get(), encoding.flagLength);
+        const uint8_t* coordinates = pointData + scan.flagLength;
+        encoded.writeBytes(coordinates, static_cast<uint32_t>(end - coordinates));
     }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }

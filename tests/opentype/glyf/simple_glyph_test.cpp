@@ -164,6 +164,7 @@ TEST(SimpleGlyph, RewritesOtherFormsOfThePointDataAsTheEncoderWrites) {
         {"zero word", 0, Bytes{0x21, 0x00, 0x00}, {0, 0, 0, 0}, Bytes{0x31}},
         {"run of two as two flags", 1, Bytes{0x31, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
         {"repeat of none", 1, Bytes{0x39, 0x00, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
+        {"one run in two records", 3, Bytes{0x39, 0x01, 0x39, 0x01}, {0, 0, 0, 0}, Bytes{0x39, 0x03}},
         // 32767 + 1 wraps to -32768: the encoder writes the delta, -65535,
         // wrapped to a word of 1, and the line between spans the whole axis.
         {"byte that wraps",
