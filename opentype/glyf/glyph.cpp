@@ -560,24 +560,24 @@ const Outline& SimpleGlyph::outline() const {
     return contours_;
 }
 
-BoundingBox SimpleGlyph::keptBox() const {
-    DataPointer data = kept(2);
-    BoundingBox box;
-    box.xMin = data.readInt16();
-    box.yMin = data.readInt16();
-    box.xMax = data.readInt16();
-    box.yMax = data.readInt16();
-    return box;
+uint16_t SimpleGlyph::keptField(uint32_t offset) const {
+    const uint8_t* field = encoded_->data() + encodedOffset_ + offset;
+    return static_cast<uint16_t>(field[0] << 8 | field[1]);
 }
 
-uint16_t SimpleGlyph::keptContours() const { return kept(0).readUInt16(); }
+BoundingBox SimpleGlyph::keptBox() const {
+    auto coordinate = [this](uint32_t offset) { return static_cast<int16_t>(keptField(offset)); };
+    return {coordinate(2), coordinate(4), coordinate(6), coordinate(8)};
+}
+
+uint16_t SimpleGlyph::keptContours() const { return keptField(0); }
 
 const uint8_t* SimpleGlyph::keptInstructions() const {
     return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
 }
 
 uint16_t SimpleGlyph::instructionLength() const {
-    return encoded_ ? kept(headerSize + 2 * keptContours()).readUInt16() : instructionSize();
+    return encoded_ ? keptField(headerSize + 2 * keptContours()) : instructionSize();
 }
 
 BlockPtr SimpleGlyph::instructions() const {
@@ -626,7 +626,7 @@ bool SimpleGlyph::isEmpty() const { return false; }
 // The last contour's end point, one less than the count.
 uint16_t SimpleGlyph::numPoints() const {
     if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
-    return static_cast<uint16_t>(kept(headerSize + 2 * (keptContours() - 1)).readUInt16() + 1);
+    return static_cast<uint16_t>(keptField(headerSize + 2 * (keptContours() - 1)) + 1);
 }
 
 uint16_t SimpleGlyph::numContours() const {
