@@ -94,8 +94,6 @@ constexpr uint8_t encodedFlagBits = 0x3F;
 
 template <class Bytes>
 Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlags& result) {
-    uint32_t xSize = 0;
-    uint32_t ySize = 0;
     bool asEncoded = true;
     // The flag before, or none when it ended a longest run: the encoder
     // starts a new run of an equal flag only then.
@@ -114,17 +112,25 @@ Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlag
             flags[filled] = flag;
         }
         filled += count;
-        xSize += count * coordinateSize(flag, xAxis);
-        ySize += count * coordinateSize(flag, yAxis);
         // A flag with a bit the encoder does not set is never equal to none.
         uint8_t plain = flag & ~REPEAT;
         asEncoded &= ((flag & ~encodedFlagBits) == 0) & (plain != previous);
         previous = count == longestFlagRun ? none : plain;
     }
-    result.xSize = xSize;
-    result.ySize = ySize;
     result.asEncoded = asEncoded;
     return bytes;
+}
+
+// Counted over the expanded flags, a loop the compiler can vectorise.
+void countCoordinateBytes(PointFlags& flags, uint32_t numPoints) {
+    uint32_t xSize = 0;
+    uint32_t ySize = 0;
+    for (uint32_t i = 0; i < numPoints; ++i) {
+        xSize += coordinateSize(flags.flags[i], xAxis);
+        ySize += coordinateSize(flags.flags[i], yAxis);
+    }
+    flags.xSize = xSize;
+    flags.ySize = ySize;
 }
 
 // Reads the flags of numPoints points. Each record takes at most two bytes.
@@ -135,6 +141,7 @@ PointFlags readFlags(DataPointer& data, uint32_t numPoints) {
     flags.resize(numPoints);
     PointFlags result{flags.data(), 0, 0, true};
     readBytes(data, 2 * numPoints, [&](auto bytes) { return readFlagRecords(bytes, numPoints, flags.data(), result); });
+    countCoordinateBytes(result, numPoints);
     return result;
 }
 
