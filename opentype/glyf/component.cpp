@@ -87,10 +87,13 @@ ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t
     return util::make_counted<PointComponent>(font, glyphIndex, recordFlags, transform, argument1, argument2);
 }
 
-GlyphPtr GlyphComponent::glyph() const { return font_->glyph(glyphIndex_); }
+Glyph& GlyphComponent::glyph() const {
+    if (glyph_ == nullptr) glyph_ = font_->glyph(glyphIndex_).get();
+    return *glyph_;
+}
 
 Outline GlyphComponent::transformedPoints() const {
-    Outline points = glyph()->points();
+    Outline points = glyph().points();
     if (transform_.isIdentity() || points.empty()) return points;
     for (GlyphPoint& point : points.modifiablePoints()) point = transform_.apply(point);
     return points;

@@ -44,7 +44,7 @@ using ComponentPtr = util::counted_ptr<GlyphComponent>;
 using ComponentList = std::vector<ComponentPtr>;
 
 // One component of a composite glyph: another glyph, named by index and
-// looked up in the font at every use, transformed by a matrix and placed
+// looked up in the font on first use, transformed by a matrix and placed
 // either at an offset or by matching one of its points to a point of the
 // components before it.
 class GlyphComponent {
@@ -86,8 +86,9 @@ public:
     // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
     static ComponentPtr read(GlyphSource* font, DataPointer& data, uint16_t& recordFlags);
 
-    // The component glyph, fetched from the font.
-    GlyphPtr glyph() const;
+    // The component glyph, fetched from the font on first use and then kept:
+    // a font only ever adds glyphs, never replaces one, and owns them all.
+    Glyph& glyph() const;
     // The component glyph's points with the transform applied; the glyph's
     // own outline is left unchanged.
     Outline transformedPoints() const;
@@ -113,6 +114,8 @@ private:
     GlyphId glyphIndex_;
     uint32_t flags_;
     Transform transform_;
+    // Null until fetched.
+    mutable Glyph* glyph_ = nullptr;
 };
 
 // A component moved by a fixed offset in font units (never scaled nor

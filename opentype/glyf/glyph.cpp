@@ -720,12 +720,12 @@ std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
     bool any = false;
     for (const ComponentPtr& component : components_) {
         if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
-        GlyphPtr glyph = component->glyph();
-        if (glyph->isEmpty()) continue;
-        if (glyph->boundsStale()) glyph->calculateBounds();
-        if (!glyph->boundsFromOnCurvePoints()) return std::nullopt;
+        Glyph& glyph = component->glyph();
+        if (glyph.isEmpty()) continue;
+        if (glyph.boundsStale()) glyph.calculateBounds();
+        if (!glyph.boundsFromOnCurvePoints()) return std::nullopt;
         ComponentOffset offset = component->offset();
-        const BoundingBox& own = glyph->bounds();
+        const BoundingBox& own = glyph.bounds();
         int32_t moved[] = {own.xMin + offset.dx, own.yMin + offset.dy, own.xMax + offset.dx, own.yMax + offset.dy};
         for (int32_t value : moved)
             if (value < -unwrappedLimit || value >= unwrappedLimit) return std::nullopt;
@@ -751,10 +751,10 @@ const CompositeGlyph::Figures& CompositeGlyph::figures() const {
     uint32_t contours = 0;
     uint16_t depth = 0;
     for (const ComponentPtr& component : components_) {
-        GlyphPtr glyph = component->glyph();
-        points += glyph->numPoints();
-        contours += glyph->numContours();
-        depth = std::max(depth, static_cast<uint16_t>(glyph->componentDepth() + 1));
+        const Glyph& glyph = component->glyph();
+        points += glyph.numPoints();
+        contours += glyph.numContours();
+        depth = std::max(depth, static_cast<uint16_t>(glyph.componentDepth() + 1));
     }
     if (points > limits::maxOutlinePoints) throw tooManyPoints();
     figures_ = Figures{static_cast<uint16_t>(points), static_cast<uint16_t>(contours), depth};
