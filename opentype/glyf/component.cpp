@@ -3,6 +3,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/glyf/glyph_source.h"
+#include "opentype/glyf/record_bytes.h"
 
 namespace OpenType {
 
@@ -36,18 +37,22 @@ uint16_t transformFlag(const Transform& transform) {
     return GlyphComponent::WE_HAVE_A_SCALE;
 }
 
-// Writes the fields that flag, from transformFlag, says the transform needs.
-void writeTransform(DataWriter& writer, const Transform& transform, uint16_t flag) {
+// The flags, the glyph index, two words of arguments and four of transform.
+using ComponentRecord = RecordBytes<16>;
+
+// Puts the fields that flag, from transformFlag, says the transform needs.
+void putTransform(ComponentRecord& record, const Transform& transform, uint16_t flag) {
+    auto put = [&record](int16_t value) { record.put16(static_cast<uint16_t>(value)); };
     if (flag == GlyphComponent::WE_HAVE_A_TWO_BY_TWO) {
-        writer.writeInt16(transform.xscale);
-        writer.writeInt16(transform.scale01);
-        writer.writeInt16(transform.scale10);
-        writer.writeInt16(transform.yscale);
+        put(transform.xscale);
+        put(transform.scale01);
+        put(transform.scale10);
+        put(transform.yscale);
     } else if (flag == GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE) {
-        writer.writeInt16(transform.xscale);
-        writer.writeInt16(transform.yscale);
+        put(transform.xscale);
+        put(transform.yscale);
     } else if (flag == GlyphComponent::WE_HAVE_A_SCALE) {
-        writer.writeInt16(transform.xscale);
+        put(transform.xscale);
     }
 }
 
@@ -103,16 +108,18 @@ Outline GlyphComponent::transformedPoints() const {
 void GlyphComponent::write(DataWriter& writer, uint16_t extraFlags) const {
     Arguments written = arguments();
     uint16_t transformFields = transformFlag(transform_);
-    writer.writeUInt16(static_cast<uint16_t>(flags_ | extraFlags | written.flags | transformFields));
-    writer.writeUInt16(glyphIndex_);
+    ComponentRecord record;
+    record.put16(static_cast<uint16_t>(flags_ | extraFlags | written.flags | transformFields));
+    record.put16(glyphIndex_);
     if (written.flags & ARG_1_AND_2_ARE_WORDS) {
-        writer.writeUInt16(written.first);
-        writer.writeUInt16(written.second);
+        record.put16(written.first);
+        record.put16(written.second);
     } else {
-        writer.writeUInt8(static_cast<uint8_t>(written.first));
-        writer.writeUInt8(static_cast<uint8_t>(written.second));
+        record.put8(static_cast<uint8_t>(written.first));
+        record.put8(static_cast<uint8_t>(written.second));
     }
-    writeTransform(writer, transform_, transformFields);
+    putTransform(record, transform_, transformFields);
+    record.writeTo(writer);
 }
 
 OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,

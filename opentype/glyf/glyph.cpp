@@ -11,6 +11,7 @@
 #include "opentype/core/limits.h"
 #include "opentype/glyf/glyph_receivers.h"
 #include "opentype/glyf/glyph_source.h"
+#include "opentype/glyf/record_bytes.h"
 
 namespace OpenType {
 
@@ -484,11 +485,10 @@ void Glyph::markBoundsStale() { boundsStale_ = true; }
 uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
 
 void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
-    writer.writeInt16(numberOfContours);
-    writer.writeInt16(box.xMin);
-    writer.writeInt16(box.yMin);
-    writer.writeInt16(box.xMax);
-    writer.writeInt16(box.yMax);
+    RecordBytes<headerSize> header;
+    for (int16_t field : {numberOfContours, box.xMin, box.yMin, box.xMax, box.yMax})
+        header.put16(static_cast<uint16_t>(field));
+    header.writeTo(writer);
 }
 
 void Glyph::readInstructions(DataPointer& data) {
