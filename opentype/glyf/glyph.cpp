@@ -301,9 +301,8 @@ uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vect
     return numPoints;
 }
 
-// Reads the flags and coordinates of numPoints points into points.
-void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
-    PointFlags flags = readFlags(data, numPoints);
+// Reads the coordinates of the points with these flags into points.
+void readPoints(DataPointer& data, const PointFlags& flags, uint32_t numPoints, std::vector<GlyphPoint>& points) {
     points.resize(numPoints);
     for (uint32_t i = 0; i < numPoints; ++i) points[i].onCurve = (flags.flags[i] & ON_CURVE) != 0;
     // Points are written by encoding them, whatever the form read.
@@ -312,6 +311,12 @@ void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint
     readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, asEncoded);
     CoordinateStore y{points.data(), yAxis.coordinate};
     readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, asEncoded);
+}
+
+// Reads the flags and coordinates of numPoints points into points.
+void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
+    PointFlags flags = readFlags(data, numPoints);
+    readPoints(data, flags, numPoints, points);
 }
 
 // What one pass over an axis's coordinates learns without storing them: their
@@ -527,9 +532,13 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     // Most glyphs need no points: the on-curve points give their box, and the
     // encoder would write their coordinates, and often their flags, as read.
     const uint8_t* pointData = data.block()->data() + data.offset();
-    DataPointer pointReader = data;
+    DataPointer coordinates = data;
     PointScan scan = scanPointData(data, numPoints);
-    if (!scan.box || !scan.coordinatesAsEncoded) readPointData(pointReader, numPoints, decoded.modifiablePoints());
+    if (!scan.box || !scan.coordinatesAsEncoded) {
+        // The coordinates again, with the flags as the scan read them.
+        coordinates.advance(scan.flagLength);
+        readPoints(coordinates, scan.flags, numPoints, decoded.modifiablePoints());
+    }
     OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     encoded_ = encoded.block();
