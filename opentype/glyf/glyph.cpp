@@ -556,8 +556,8 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
         PointEncoding& encoding = pointEncoding();
         encodeFlags(scan.flags, numPoints, encoding);
         encoded.writeBytes(encoding.flags.get(), encoding.flagLength);
-        const uint8_t* coordinates = pointData + scan.flagLength;
-        encoded.writeBytes(coordinates, static_cast<uint32_t>(end - coordinates));
+        const uint8_t* coordinateBytes = pointData + scan.flagLength;
+        encoded.writeBytes(coordinateBytes, static_cast<uint32_t>(end - coordinateBytes));
     }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
