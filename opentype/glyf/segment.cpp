@@ -51,9 +51,17 @@ namespace {
 
 // onCurveBox from the points: one pass collects both boxes.
 std::optional<BoundingBox> pointsOnCurveBox(const std::vector<GlyphPoint>& points) {
-    BoundingBox boxes[2];
-    for (const GlyphPoint& point : points) boxes[point.onCurve].include({point.x, point.y, point.x, point.y});
-    return onCurveBox(boxes[1], boxes[0]);
+    // The box of all points holds the off-curve points. Both boxes stay in
+    // locals: a box picked by each point would be loaded and stored each time.
+    BoundingBox all;
+    BoundingBox onCurve;
+    const BoundingBox nothing;
+    for (const GlyphPoint& point : points) {
+        BoundingBox own{point.x, point.y, point.x, point.y};
+        all.include(own);
+        onCurve.include(point.onCurve ? own : nothing);
+    }
+    return onCurveBox(onCurve, all);
 }
 
 }  // namespace
