@@ -3,6 +3,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/glyf/glyph_source.h"
+#include "opentype/glyf/record_bytes.h"
 
 namespace OpenType {
 
@@ -28,23 +29,31 @@ Transform readTransform(DataPointer& data, uint16_t flags) {
     return transform;
 }
 
-// Writes the fields the transform needs and returns the flag saying which.
-uint16_t writeTransform(DataWriter& writer, const Transform& transform) {
-    if (transform.scale01 != 0 || transform.scale10 != 0) {
-        writer.writeInt16(transform.xscale);
-        writer.writeInt16(transform.scale01);
-        writer.writeInt16(transform.scale10);
-        writer.writeInt16(transform.yscale);
-        return GlyphComponent::WE_HAVE_A_TWO_BY_TWO;
-    }
-    if (transform.xscale != transform.yscale) {
-        writer.writeInt16(transform.xscale);
-        writer.writeInt16(transform.yscale);
-        return GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE;
-    }
+// The flag saying which fields the transform needs.
+uint16_t transformFlag(const Transform& transform) {
+    if (transform.scale01 != 0 || transform.scale10 != 0) return GlyphComponent::WE_HAVE_A_TWO_BY_TWO;
+    if (transform.xscale != transform.yscale) return GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE;
     if (transform.xscale == 0x4000) return 0;
-    writer.writeInt16(transform.xscale);
     return GlyphComponent::WE_HAVE_A_SCALE;
+}
+
+// The flags, the glyph index, two words of arguments and four of transform.
+using ComponentRecord = RecordBytes<16>;
+
+// Puts the fields that flag, from transformFlag, says the transform needs.
+void putTransform(ComponentRecord& record, const Transform& transform, uint16_t flag) {
+    auto put = [&record](int16_t value) { record.put16(static_cast<uint16_t>(value)); };
+    if (flag == GlyphComponent::WE_HAVE_A_TWO_BY_TWO) {
+        put(transform.xscale);
+        put(transform.scale01);
+        put(transform.scale10);
+        put(transform.yscale);
+    } else if (flag == GlyphComponent::WE_HAVE_AN_X_AND_Y_SCALE) {
+        put(transform.xscale);
+        put(transform.yscale);
+    } else if (flag == GlyphComponent::WE_HAVE_A_SCALE) {
+        put(transform.xscale);
+    }
 }
 
 }  // namespace
@@ -83,48 +92,45 @@ ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t
     return util::make_counted<PointComponent>(font, glyphIndex, recordFlags, transform, argument1, argument2);
 }
 
-uint16_t GlyphComponent::glyphNumPoints() const { return font_->glyph(glyphIndex_)->numPoints(); }
-
-uint16_t GlyphComponent::glyphNumContours() const { return font_->glyph(glyphIndex_)->numContours(); }
-
-uint16_t GlyphComponent::glyphDepth() const {
-    return static_cast<uint16_t>(font_->glyph(glyphIndex_)->componentDepth() + 1);
+Glyph& GlyphComponent::glyph() const {
+    if (glyph_ == nullptr) glyph_ = font_->glyph(glyphIndex_).get();
+    return *glyph_;
 }
 
 Outline GlyphComponent::transformedPoints() const {
-    Outline points = font_->glyph(glyphIndex_)->points();
+    Outline points = glyph().points();
     if (transform_.isIdentity() || points.empty()) return points;
     for (GlyphPoint& point : points.modifiablePoints()) point = transform_.apply(point);
     return points;
 }
 
-template <class WriteArguments>
-void GlyphComponent::writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const {
-    DataWriter flagsPosition = writer;
-    writer.advance(2);
-    writer.writeUInt16(glyphIndex_);
-    uint16_t flags = static_cast<uint16_t>(flags_ | extraFlags);
-    flags |= writeArguments(writer);
-    flags |= writeTransform(writer, transform_);
-    flagsPosition.writeUInt16(flags);
+// The flags first: they say how the arguments and the transform are written.
+void GlyphComponent::write(DataWriter& writer, uint16_t extraFlags) const {
+    Arguments written = arguments();
+    uint16_t transformFields = transformFlag(transform_);
+    ComponentRecord record;
+    record.put16(static_cast<uint16_t>(flags_ | extraFlags | written.flags | transformFields));
+    record.put16(glyphIndex_);
+    if (written.flags & ARG_1_AND_2_ARE_WORDS) {
+        record.put16(written.first);
+        record.put16(written.second);
+    } else {
+        record.put8(static_cast<uint8_t>(written.first));
+        record.put8(static_cast<uint8_t>(written.second));
+    }
+    putTransform(record, transform_, transformFields);
+    record.writeTo(writer);
 }
 
 OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                                  ComponentOffset offset)
     : GlyphComponent(font, glyphIndex, flags, transform), offset_(offset) {}
 
-void OffsetComponent::write(DataWriter& writer, uint16_t extraFlags) const {
-    writeRecord(writer, extraFlags, [this](DataWriter& out) -> uint16_t {
-        auto fitsByte = [](int16_t value) { return value >= -128 && value <= 127; };
-        if (fitsByte(offset_.dx) && fitsByte(offset_.dy)) {
-            out.writeInt8(static_cast<int8_t>(offset_.dx));
-            out.writeInt8(static_cast<int8_t>(offset_.dy));
-            return ARGS_ARE_XY_VALUES;
-        }
-        out.writeInt16(offset_.dx);
-        out.writeInt16(offset_.dy);
-        return ARGS_ARE_XY_VALUES | ARG_1_AND_2_ARE_WORDS;
-    });
+GlyphComponent::Arguments OffsetComponent::arguments() const {
+    auto fitsByte = [](int16_t value) { return value >= -128 && value <= 127; };
+    uint16_t size = fitsByte(offset_.dx) && fitsByte(offset_.dy) ? 0 : ARG_1_AND_2_ARE_WORDS;
+    return {static_cast<uint16_t>(offset_.dx), static_cast<uint16_t>(offset_.dy),
+            static_cast<uint16_t>(ARGS_ARE_XY_VALUES | size)};
 }
 
 void OffsetComponent::placeInto(Outline& built) const { built.append(transformedPoints(), offset_.dx, offset_.dy); }
@@ -133,17 +139,9 @@ PointComponent::PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t f
                                uint16_t parentPoint, uint16_t childPoint)
     : GlyphComponent(font, glyphIndex, flags, transform), parentPoint_(parentPoint), childPoint_(childPoint) {}
 
-void PointComponent::write(DataWriter& writer, uint16_t extraFlags) const {
-    writeRecord(writer, extraFlags, [this](DataWriter& out) -> uint16_t {
-        if (parentPoint_ < 256 && childPoint_ < 256) {
-            out.writeUInt8(static_cast<uint8_t>(parentPoint_));
-            out.writeUInt8(static_cast<uint8_t>(childPoint_));
-            return 0;
-        }
-        out.writeUInt16(parentPoint_);
-        out.writeUInt16(childPoint_);
-        return ARG_1_AND_2_ARE_WORDS;
-    });
+GlyphComponent::Arguments PointComponent::arguments() const {
+    uint16_t size = parentPoint_ < 256 && childPoint_ < 256 ? 0 : ARG_1_AND_2_ARE_WORDS;
+    return {parentPoint_, childPoint_, size};
 }
 
 void PointComponent::placeInto(Outline& built) const {

@@ -6,6 +6,7 @@
 
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
+#include "opentype/glyf/glyph_list.h"
 #include "opentype/glyf/outline.h"
 #include "util/counted_ptr.h"
 
@@ -43,7 +44,7 @@ using ComponentPtr = util::counted_ptr<GlyphComponent>;
 using ComponentList = std::vector<ComponentPtr>;
 
 // One component of a composite glyph: another glyph, named by index and
-// looked up in the font at every use, transformed by a matrix and placed
+// looked up in the font on first use, transformed by a matrix and placed
 // either at an offset or by matching one of its points to a point of the
 // components before it.
 class GlyphComponent {
@@ -70,7 +71,7 @@ public:
 
     // Writes the record; extraFlags (MORE_COMPONENTS, WE_HAVE_INSTRUCTIONS)
     // come from the composite glyph.
-    virtual void write(DataWriter& writer, uint16_t extraFlags) const = 0;
+    void write(DataWriter& writer, uint16_t extraFlags) const;
     virtual ~GlyphComponent();
     // Appends the transformed component glyph, moved to its place, to built,
     // which holds the points of the components before this one.
@@ -85,10 +86,9 @@ public:
     // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
     static ComponentPtr read(GlyphSource* font, DataPointer& data, uint16_t& recordFlags);
 
-    // Figures of the component glyph, fetched from the font.
-    uint16_t glyphNumPoints() const;
-    uint16_t glyphNumContours() const;
-    uint16_t glyphDepth() const;
+    // The component glyph, fetched from the font on first use and then kept:
+    // a font only ever adds glyphs, never replaces one, and owns them all.
+    Glyph& glyph() const;
     // The component glyph's points with the transform applied; the glyph's
     // own outline is left unchanged.
     Outline transformedPoints() const;
@@ -99,16 +99,23 @@ public:
     const Transform& transform() const { return transform_; }
 
 protected:
-    // Writes everything but the arguments around writeArguments, which
-    // returns the flags it adds.
-    template <class WriteArguments>
-    void writeRecord(DataWriter& writer, uint16_t extraFlags, WriteArguments writeArguments) const;
+    // The record's two arguments, with the flags that say what they are and
+    // whether they are written as words (ARGS_ARE_XY_VALUES,
+    // ARG_1_AND_2_ARE_WORDS).
+    struct Arguments {
+        uint16_t first;
+        uint16_t second;
+        uint16_t flags;
+    };
+    virtual Arguments arguments() const = 0;
 
 private:
     GlyphSource* font_;
     GlyphId glyphIndex_;
     uint32_t flags_;
     Transform transform_;
+    // Null until fetched.
+    mutable Glyph* glyph_ = nullptr;
 };
 
 // A component moved by a fixed offset in font units (never scaled nor
@@ -118,11 +125,13 @@ public:
     OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                     ComponentOffset offset);
 
-    void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return -1; }
     int16_t childPoint() const override { return -1; }
     ComponentOffset offset() const override { return offset_; }
+
+protected:
+    Arguments arguments() const override;
 
 private:
     ComponentOffset offset_;
@@ -135,11 +144,13 @@ public:
     PointComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
                    uint16_t parentPoint, uint16_t childPoint);
 
-    void write(DataWriter& writer, uint16_t extraFlags) const override;
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return static_cast<int16_t>(parentPoint_); }
     int16_t childPoint() const override { return static_cast<int16_t>(childPoint_); }
     ComponentOffset offset() const override { return {}; }
+
+protected:
+    Arguments arguments() const override;
 
 private:
     uint16_t parentPoint_;

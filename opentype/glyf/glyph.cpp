@@ -1,7 +1,9 @@
 #include "opentype/glyf/glyph.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -9,6 +11,7 @@
 #include "opentype/core/limits.h"
 #include "opentype/glyf/glyph_receivers.h"
 #include "opentype/glyf/glyph_source.h"
+#include "opentype/glyf/record_bytes.h"
 
 namespace OpenType {
 
@@ -38,9 +41,9 @@ uint32_t coordinateSize(uint8_t flag, const Axis& axis) {
 // Coordinate bytes read with a check of every read, failing at the first
 // byte beyond the data.
 struct CheckedBytes {
-    DataPointer& data;
-    uint8_t byte() { return data.readUInt8(); }
-    int16_t word() { return data.readInt16(); }
+    DataPointer* data;
+    uint8_t byte() { return data->readUInt8(); }
+    int16_t word() { return data->readInt16(); }
 };
 
 // Coordinate bytes known to lie within the data.
@@ -54,35 +57,136 @@ struct UncheckedBytes {
     }
 };
 
-template <class Bytes>
-void readAxis(Bytes& bytes, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points, const Axis& axis) {
-    int16_t value = 0;
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) {
-        if (*flag & axis.shortBit) {
-            uint8_t magnitude = bytes.byte();
-            value = static_cast<int16_t>(*flag & axis.sameOrPositiveBit ? value + magnitude : value - magnitude);
-        } else if (!(*flag & axis.sameOrPositiveBit)) {
-            value = static_cast<int16_t>(value + bytes.word());
-        }
-        point.*axis.coordinate = value;
-        ++flag;
+// Returns read(bytes), which reads from the data and returns bytes as it
+// leaves them. When the data holds at least most more bytes, none of the
+// reads can fail and they go unchecked; otherwise each is checked and the
+// first beyond the data fails, as a byte-by-byte read would.
+//
+// The readers take their bytes, and whatever they change, as values held in
+// locals to the end: their stores of bytes could otherwise alias them and
+// reload them at every point.
+template <class Read>
+void readBytes(DataPointer& data, uint32_t most, Read&& read) {
+    if (data.block()->length() - data.offset() >= most) {
+        const uint8_t* begin = data.block()->data() + data.offset();
+        UncheckedBytes end = read(UncheckedBytes{begin});
+        data.advance(static_cast<uint32_t>(end.next - begin));
+    } else {
+        read(CheckedBytes{&data});
     }
 }
 
-// The flags call for size bytes of the axis: when the data holds them all,
-// they are read without a check each.
-void readCoordinates(DataPointer& data, const std::vector<uint8_t>& flags, std::vector<GlyphPoint>& points,
-                     const Axis& axis, uint32_t size) {
-    if (data.block()->length() - data.offset() >= size) {
-        UncheckedBytes bytes{data.block()->data() + data.offset()};
-        readAxis(bytes, flags, points, axis);
-        data.advance(size);
-    } else {
-        CheckedBytes bytes{data};
-        readAxis(bytes, flags, points, axis);
+// The flags of a glyph's points, one per point (repeats expanded), and the
+// coordinate bytes they call for on each axis.
+struct PointFlags {
+    const uint8_t* flags;
+    uint32_t xSize;
+    uint32_t ySize;
+    // Whether the flag bytes are those the encoder writes for these flags: no
+    // bit beyond those it sets, and equal flags grouped into runs as it groups
+    // them.
+    bool asEncoded;
+};
+
+// The most points one flag record covers: the flag and 255 repeats.
+constexpr uint32_t longestFlagRun = 256;
+// The flag bits the encoder sets.
+constexpr uint8_t encodedFlagBits = 0x3F;
+
+template <class Bytes>
+Bytes readFlagRecords(Bytes bytes, uint32_t numPoints, uint8_t* flags, PointFlags& result) {
+    bool asEncoded = true;
+    // The flag before, or none when it ended a longest run: the encoder
+    // starts a new run of an equal flag only then.
+    constexpr uint8_t none = 0xFF;
+    uint8_t previous = none;
+    for (uint32_t filled = 0; filled < numPoints;) {
+        uint8_t flag = bytes.byte();
+        uint32_t count = 1;
+        if (flag & REPEAT) {
+            count += bytes.byte();
+            if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
+            std::memset(flags + filled, flag, count);
+            // The encoder repeats a flag only in a run of two or more.
+            asEncoded &= count > 1;
+        } else {
+            flags[filled] = flag;
+        }
+        filled += count;
+        // A flag with a bit the encoder does not set is never equal to none.
+        uint8_t plain = flag & ~REPEAT;
+        asEncoded &= ((flag & ~encodedFlagBits) == 0) & (plain != previous);
+        previous = count == longestFlagRun ? none : plain;
     }
+    result.asEncoded = asEncoded;
+    return bytes;
 }
+
+// Counted over the expanded flags, a loop the compiler can vectorise.
+void countCoordinateBytes(PointFlags& flags, uint32_t numPoints) {
+    uint32_t xSize = 0;
+    uint32_t ySize = 0;
+    for (uint32_t i = 0; i < numPoints; ++i) {
+        xSize += coordinateSize(flags.flags[i], xAxis);
+        ySize += coordinateSize(flags.flags[i], yAxis);
+    }
+    flags.xSize = xSize;
+    flags.ySize = ySize;
+}
+
+// Reads the flags of numPoints points. Each record takes at most two bytes.
+PointFlags readFlags(DataPointer& data, uint32_t numPoints) {
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph.
+    static thread_local std::vector<uint8_t> flags;
+    flags.resize(numPoints);
+    PointFlags result{flags.data(), 0, 0, true};
+    readBytes(data, 2 * numPoints, [&](auto bytes) { return readFlagRecords(bytes, numPoints, flags.data(), result); });
+    countCoordinateBytes(result, numPoints);
+    return result;
+}
+
+// Reads one axis's coordinates and calls visit(point, flag, value) with each
+// point's number, flag and coordinate. The coordinate runs on in 32 bits:
+// taken to 16 bits, it wraps as TrueType coordinates do. Clears asEncoded
+// when the encoder would write a delta in another form: a zero byte, or a
+// word that fits a byte.
+template <class Bytes, class Visit>
+Bytes readAxis(Bytes bytes, const uint8_t* flags, uint32_t numPoints, const Axis axis, Visit& visit, bool& asEncoded) {
+    Visit local = visit;
+    bool encoded = true;
+    int32_t value = 0;
+    for (uint32_t point = 0; point < numPoints; ++point) {
+        uint8_t flag = flags[point];
+        if (flag & axis.shortBit) {
+            uint8_t magnitude = bytes.byte();
+            value += flag & axis.sameOrPositiveBit ? magnitude : -int32_t(magnitude);
+            encoded &= magnitude != 0;
+        } else if (!(flag & axis.sameOrPositiveBit)) {
+            int16_t word = bytes.word();
+            value += word;
+            encoded &= word <= -256 || word >= 256;
+        }
+        local(point, flag, value);
+    }
+    visit = local;
+    asEncoded = encoded;
+    return bytes;
+}
+
+// The axis's coordinates of the points, in size bytes.
+template <class Visit>
+void readCoordinates(DataPointer& data, const uint8_t* flags, uint32_t numPoints, const Axis& axis, uint32_t size,
+                     Visit& visit, bool& asEncoded) {
+    readBytes(data, size, [&](auto bytes) { return readAxis(bytes, flags, numPoints, axis, visit, asEncoded); });
+}
+
+// Stores each coordinate in its point.
+struct CoordinateStore {
+    GlyphPoint* points;
+    int16_t GlyphPoint::*coordinate;
+    void operator()(uint32_t point, uint8_t, int32_t value) { points[point].*coordinate = static_cast<int16_t>(value); }
+};
 
 // The axis's flag bits for a delta from the point before; its coordinate
 // bytes go to bytes, which moves past them.
@@ -106,7 +210,7 @@ size_t compressFlags(uint8_t* flags, size_t count) {
     for (size_t i = 0; i < count;) {
         uint8_t flag = flags[i++];
         uint8_t repeats = 0;
-        while (repeats < 255 && i < count && flags[i] == flag) {
+        while (repeats + 1u < longestFlagRun && i < count && flags[i] == flag) {
             ++repeats;
             ++i;
         }
@@ -161,6 +265,19 @@ void encodePoints(const std::vector<GlyphPoint>& points, PointEncoding& encoding
     encoding.yLength = static_cast<uint32_t>(y - encoding.y.get());
 }
 
+// Kept from glyph to glyph, and filled apart from the writer, which checks
+// its block at every byte: writing a font encodes every glyph.
+PointEncoding& pointEncoding() {
+    static thread_local PointEncoding encoding;
+    return encoding;
+}
+
+void writePointEncoding(DataWriter& writer, const PointEncoding& encoding) {
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(encoding.x.get(), encoding.xLength);
+    writer.writeBytes(encoding.y.get(), encoding.yLength);
+}
+
 // numberOfContours and the box.
 constexpr uint32_t headerSize = 10;
 
@@ -184,30 +301,94 @@ uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vect
     return numPoints;
 }
 
+// Reads the coordinates of the points with these flags into points.
+void readPoints(DataPointer& data, const PointFlags& flags, uint32_t numPoints, std::vector<GlyphPoint>& points) {
+    points.resize(numPoints);
+    for (uint32_t i = 0; i < numPoints; ++i) points[i].onCurve = (flags.flags[i] & ON_CURVE) != 0;
+    // Points are written by encoding them, whatever the form read.
+    bool asEncoded;
+    CoordinateStore x{points.data(), xAxis.coordinate};
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, asEncoded);
+    CoordinateStore y{points.data(), yAxis.coordinate};
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, asEncoded);
+}
+
 // Reads the flags and coordinates of numPoints points into points.
 void readPointData(DataPointer& data, uint32_t numPoints, std::vector<GlyphPoint>& points) {
-    // Kept from glyph to glyph: decoding a font would otherwise allocate it
-    // for every glyph.
-    static thread_local std::vector<uint8_t> flags;
-    flags.resize(numPoints);
-    uint32_t xSize = 0;
-    uint32_t ySize = 0;
-    for (uint32_t filled = 0; filled < numPoints;) {
-        uint8_t flag = data.readUInt8();
-        uint32_t count = 1;
-        if (flag & REPEAT) count += data.readUInt8();
-        if (count > numPoints - filled) throw Exception("Number of point flags is invalid");
-        std::memset(flags.data() + filled, flag, count);
-        filled += count;
-        xSize += count * coordinateSize(flag, xAxis);
-        ySize += count * coordinateSize(flag, yAxis);
-    }
+    PointFlags flags = readFlags(data, numPoints);
+    readPoints(data, flags, numPoints, points);
+}
 
-    points.resize(numPoints);
-    const uint8_t* flag = flags.data();
-    for (GlyphPoint& point : points) point.onCurve = (*flag++ & ON_CURVE) != 0;
-    readCoordinates(data, flags, points, xAxis, xSize);
-    readCoordinates(data, flags, points, yAxis, ySize);
+// What one pass over an axis's coordinates learns without storing them: their
+// extremes, unwrapped, and whether an on-curve point lies at each.
+struct AxisExtent {
+    int32_t min = INT32_MAX;
+    int32_t max = INT32_MIN;
+    bool minOnCurve = false;
+    bool maxOnCurve = false;
+
+    // A new extreme is rare after the first points of a glyph.
+    void include(uint8_t flag, int32_t value) {
+        bool onCurve = (flag & ON_CURVE) != 0;
+        if (value <= min) {
+            minOnCurve = (value == min && minOnCurve) || onCurve;
+            min = value;
+        }
+        if (value >= max) {
+            maxOnCurve = (value == max && maxOnCurve) || onCurve;
+            max = value;
+        }
+    }
+    // Whether no coordinate wrapped at 16 bits.
+    bool unwrapped() const { return min >= INT16_MIN && max <= INT16_MAX; }
+    bool extremesOnCurve() const { return minOnCurve && maxOnCurve; }
+};
+
+// Finds the extremes of the coordinates.
+struct ExtentVisit {
+    AxisExtent extent;
+    void operator()(uint32_t, uint8_t flag, int32_t value) { extent.include(flag, value); }
+};
+
+// A glyph's point data read without storing its points.
+struct PointScan {
+    // Null unless the on-curve points give the box.
+    std::optional<BoundingBox> box;
+    // Whether the encoder writes every coordinate byte as read: no zero byte,
+    // no word that fits a byte, no coordinate wrapped at 16 bits.
+    bool coordinatesAsEncoded;
+    // The flags as read, and how many bytes they took.
+    PointFlags flags;
+    uint32_t flagLength;
+};
+
+PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
+    uint32_t start = data.offset();
+    PointFlags flags = readFlags(data, numPoints);
+    uint32_t flagLength = data.offset() - start;
+    ExtentVisit x{};
+    ExtentVisit y{};
+    bool xAsEncoded;
+    bool yAsEncoded;
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, xAsEncoded);
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, yAsEncoded);
+    if (!x.extent.unwrapped() || !y.extent.unwrapped()) return {std::nullopt, false, flags, flagLength};
+    bool asEncoded = xAsEncoded && yAsEncoded;
+    if (!x.extent.extremesOnCurve() || !y.extent.extremesOnCurve()) return {std::nullopt, asEncoded, flags, flagLength};
+    // The box of all points is then that of the on-curve points.
+    auto coordinate = [](int32_t value) { return static_cast<int16_t>(value); };
+    BoundingBox all{coordinate(x.extent.min), coordinate(y.extent.min), coordinate(x.extent.max),
+                    coordinate(y.extent.max)};
+    return {onCurveBox(all, all), asEncoded, flags, flagLength};
+}
+
+// The flag bytes the encoder writes for points whose coordinates it writes as
+// read: the flags as read without the bits it does not set, in its runs.
+void encodeFlags(const PointFlags& flags, uint32_t numPoints, PointEncoding& encoding) {
+    encoding.reserve(numPoints);
+    uint8_t* encoded = encoding.flags.get();
+    for (uint32_t i = 0; i < numPoints; ++i) encoded[i] = flags.flags[i] & (encodedFlagBits & ~REPEAT);
+    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoded, numPoints));
 }
 
 class NestingGuard {
@@ -309,11 +490,10 @@ void Glyph::markBoundsStale() { boundsStale_ = true; }
 uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
 
 void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
-    writer.writeInt16(numberOfContours);
-    writer.writeInt16(box.xMin);
-    writer.writeInt16(box.yMin);
-    writer.writeInt16(box.xMax);
-    writer.writeInt16(box.yMax);
+    RecordBytes<headerSize> header;
+    for (int16_t field : {numberOfContours, box.xMin, box.yMin, box.xMax, box.yMax})
+        header.put16(static_cast<uint16_t>(field));
+    header.writeTo(writer);
 }
 
 void Glyph::readInstructions(DataPointer& data) {
@@ -342,18 +522,43 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
+    const uint8_t* afterBox = data.block()->data() + data.offset();
     // Refilled from glyph to glyph: its lists keep their room.
     static thread_local Outline decoded;
     uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
     uint16_t instructionLength = data.readUInt16();
     // The instructions stay in the font's bytes until they are encoded below.
     const uint8_t* instructions = data.readBytes(instructionLength);
-    readPointData(data, numPoints, decoded.modifiablePoints());
-    OutlineBox box = outlineBox(decoded);
+    // Most glyphs need no points: the on-curve points give their box, and the
+    // encoder would write their coordinates, and often their flags, as read.
+    const uint8_t* pointData = data.block()->data() + data.offset();
+    DataPointer coordinates = data;
+    PointScan scan = scanPointData(data, numPoints);
+    if (!scan.box || !scan.coordinatesAsEncoded) {
+        // The coordinates again, with the flags as the scan read them.
+        coordinates.advance(scan.flagLength);
+        readPoints(coordinates, scan.flags, numPoints, decoded.modifiablePoints());
+    }
+    OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    encode(encoded, decoded, box.box, instructions, instructionLength);
+    const uint8_t* end = data.block()->data() + data.offset();
+    if (!scan.coordinatesAsEncoded) {
+        encode(encoded, decoded, box.box, instructions, instructionLength);
+    } else if (scan.flags.asEncoded) {
+        writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
+        encoded.writeBytes(afterBox, static_cast<uint32_t>(end - afterBox));
+    } else {
+        // The contour ends, the instructions and the coordinates as read.
+        writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
+        encoded.writeBytes(afterBox, static_cast<uint32_t>(pointData - afterBox));
+        PointEncoding& encoding = pointEncoding();
+        encodeFlags(scan.flags, numPoints, encoding);
+        encoded.writeBytes(encoding.flags.get(), encoding.flagLength);
+        const uint8_t* coordinateBytes = pointData + scan.flagLength;
+        encoded.writeBytes(coordinateBytes, static_cast<uint32_t>(end - coordinateBytes));
+    }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
 
@@ -371,24 +576,24 @@ const Outline& SimpleGlyph::outline() const {
     return contours_;
 }
 
-BoundingBox SimpleGlyph::keptBox() const {
-    DataPointer data = kept(2);
-    BoundingBox box;
-    box.xMin = data.readInt16();
-    box.yMin = data.readInt16();
-    box.xMax = data.readInt16();
-    box.yMax = data.readInt16();
-    return box;
+uint16_t SimpleGlyph::keptField(uint32_t offset) const {
+    const uint8_t* field = encoded_->data() + encodedOffset_ + offset;
+    return static_cast<uint16_t>(field[0] << 8 | field[1]);
 }
 
-uint16_t SimpleGlyph::keptContours() const { return kept(0).readUInt16(); }
+BoundingBox SimpleGlyph::keptBox() const {
+    auto coordinate = [this](uint32_t offset) { return static_cast<int16_t>(keptField(offset)); };
+    return {coordinate(2), coordinate(4), coordinate(6), coordinate(8)};
+}
+
+uint16_t SimpleGlyph::keptContours() const { return keptField(0); }
 
 const uint8_t* SimpleGlyph::keptInstructions() const {
     return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
 }
 
 uint16_t SimpleGlyph::instructionLength() const {
-    return encoded_ ? kept(headerSize + 2 * keptContours()).readUInt16() : instructionSize();
+    return encoded_ ? keptField(headerSize + 2 * keptContours()) : instructionSize();
 }
 
 BlockPtr SimpleGlyph::instructions() const {
@@ -419,13 +624,9 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     for (uint32_t end : outline.contourEnds()) writer.writeUInt16(static_cast<uint16_t>(end - 1));
     writer.writeUInt16(instructionLength);
     writer.writeBytes(instructions, instructionLength);
-    // Kept from glyph to glyph, and filled apart from the writer, which checks
-    // its block at every byte: writing a font encodes every glyph.
-    static thread_local PointEncoding encoding;
+    PointEncoding& encoding = pointEncoding();
     encodePoints(outline.points(), encoding);
-    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
-    writer.writeBytes(encoding.x.get(), encoding.xLength);
-    writer.writeBytes(encoding.y.get(), encoding.yLength);
+    writePointEncoding(writer, encoding);
 }
 
 OutlineBox SimpleGlyph::measureOutline() const {
@@ -441,7 +642,7 @@ bool SimpleGlyph::isEmpty() const { return false; }
 // The last contour's end point, one less than the count.
 uint16_t SimpleGlyph::numPoints() const {
     if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
-    return static_cast<uint16_t>(kept(headerSize + 2 * (keptContours() - 1)).readUInt16() + 1);
+    return static_cast<uint16_t>(keptField(headerSize + 2 * (keptContours() - 1)) + 1);
 }
 
 uint16_t SimpleGlyph::numContours() const {
@@ -455,10 +656,16 @@ Outline SimpleGlyph::points() const { return outline(); }
 CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                DataPointer& data)
     : Glyph(font, name, metric, data) {
+    // Read aside, then moved into a list of the exact size: growing the
+    // glyph's own list would reallocate it for most composites.
+    static thread_local ComponentList read;
+    read.clear();
     uint16_t recordFlags;
     do {
-        components_.push_back(GlyphComponent::read(font, data, recordFlags));
+        read.push_back(GlyphComponent::read(font, data, recordFlags));
     } while (recordFlags & GlyphComponent::MORE_COMPONENTS);
+    components_.assign(std::make_move_iterator(read.begin()), std::make_move_iterator(read.end()));
+    read.clear();
     if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
 }
 
@@ -522,12 +729,12 @@ std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
     bool any = false;
     for (const ComponentPtr& component : components_) {
         if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
-        GlyphPtr glyph = font()->glyph(component->glyphIndex());
-        if (glyph->isEmpty()) continue;
-        if (glyph->boundsStale()) glyph->calculateBounds();
-        if (!glyph->boundsFromOnCurvePoints()) return std::nullopt;
+        Glyph& glyph = component->glyph();
+        if (glyph.isEmpty()) continue;
+        if (glyph.boundsStale()) glyph.calculateBounds();
+        if (!glyph.boundsFromOnCurvePoints()) return std::nullopt;
         ComponentOffset offset = component->offset();
-        const BoundingBox& own = glyph->bounds();
+        const BoundingBox& own = glyph.bounds();
         int32_t moved[] = {own.xMin + offset.dx, own.yMin + offset.dy, own.xMax + offset.dx, own.yMax + offset.dy};
         for (int32_t value : moved)
             if (value < -unwrappedLimit || value >= unwrappedLimit) return std::nullopt;
@@ -553,9 +760,10 @@ const CompositeGlyph::Figures& CompositeGlyph::figures() const {
     uint32_t contours = 0;
     uint16_t depth = 0;
     for (const ComponentPtr& component : components_) {
-        points += component->glyphNumPoints();
-        contours += component->glyphNumContours();
-        depth = std::max(depth, component->glyphDepth());
+        const Glyph& glyph = component->glyph();
+        points += glyph.numPoints();
+        contours += glyph.numContours();
+        depth = std::max(depth, static_cast<uint16_t>(glyph.componentDepth() + 1));
     }
     if (points > limits::maxOutlinePoints) throw tooManyPoints();
     figures_ = Figures{static_cast<uint16_t>(points), static_cast<uint16_t>(contours), depth};

@@ -134,6 +134,9 @@ private:
     // The figures of a glyph kept encoded, read from its bytes: they take no
     // room in each of the many glyph objects of a large font.
     DataPointer kept(uint32_t offset) const { return DataPointer(encoded_, encodedOffset_ + offset); }
+    // A 16-bit field of the kept bytes, read without a cursor: they are the
+    // glyph's own, written whole.
+    uint16_t keptField(uint32_t offset) const;
     BoundingBox keptBox() const;
     uint16_t keptContours() const;
     const uint8_t* keptInstructions() const;

@@ -7,7 +7,7 @@
 namespace OpenType {
 
 // What glyphs and their components need of the font that owns them: the
-// glyphs a composite is made of, looked up by index at every use. The font
+// glyphs a composite is made of, looked up by index on first use. The font
 // object implements it.
 class GlyphSource {
 public:

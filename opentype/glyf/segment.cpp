@@ -30,25 +30,38 @@ Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
     return extent;
 }
 
+}  // namespace
+
 // Most outlines put an on-curve point at every extreme. When every off-curve
 // point lies within the box of the on-curve points, no piece of the outline
 // leaves that box: a quadratic piece, its extreme truncated toward zero
 // included, stays within the box of its three points, and the midpoint of two
 // points within the box lies within it as long as no sum wraps, which
 // coordinates within 16384 of zero rule out. Every on-curve point begins a
-// piece, so the box is the outline's box. Null when the shortcut does not
-// hold.
-std::optional<BoundingBox> onCurveBox(const std::vector<GlyphPoint>& points) {
-    // One pass: the box of the off-curve points must lie within the other.
-    BoundingBox boxes[2];
-    for (const GlyphPoint& point : points) boxes[point.onCurve].include({point.x, point.y, point.x, point.y});
-    const BoundingBox& box = boxes[1];
-    const BoundingBox& off = boxes[0];
+// piece, so the box is the outline's box.
+std::optional<BoundingBox> onCurveBox(const BoundingBox& box, const BoundingBox& off) {
     constexpr int16_t limit = unwrappedLimit;
     if (box.xMin > box.xMax || box.xMin < -limit || box.yMin < -limit || box.xMax >= limit || box.yMax >= limit)
         return std::nullopt;
     if (off.xMin < box.xMin || off.xMax > box.xMax || off.yMin < box.yMin || off.yMax > box.yMax) return std::nullopt;
     return box;
+}
+
+namespace {
+
+// onCurveBox from the points: one pass collects both boxes.
+std::optional<BoundingBox> pointsOnCurveBox(const std::vector<GlyphPoint>& points) {
+    // The box of all points holds the off-curve points. Both boxes stay in
+    // locals: a box picked by each point would be loaded and stored each time.
+    BoundingBox all;
+    BoundingBox onCurve;
+    const BoundingBox nothing;
+    for (const GlyphPoint& point : points) {
+        BoundingBox own{point.x, point.y, point.x, point.y};
+        all.include(own);
+        onCurve.include(point.onCurve ? own : nothing);
+    }
+    return onCurveBox(onCurve, all);
 }
 
 }  // namespace
@@ -95,7 +108,7 @@ GlyphPoint midpoint(const GlyphPoint& a, const GlyphPoint& b) {
 
 OutlineBox outlineBox(const Outline& outline) {
     if (outline.empty()) return {{0, 0, 0, 0}, false};
-    if (std::optional<BoundingBox> box = onCurveBox(outline.points())) return {*box, true};
+    if (std::optional<BoundingBox> box = pointsOnCurveBox(outline.points())) return {*box, true};
     BoundingBox box;
     outline.forEachContour([&box](const GlyphPoint* points, size_t count) {
         for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next())

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "opentype/glyf/outline.h"
 
@@ -119,6 +120,10 @@ struct OutlineBox {
 constexpr int16_t unwrappedLimit = 16384;
 
 OutlineBox outlineBox(const Outline& outline);
+// The box of an outline from the box of its on-curve points and a box
+// holding its off-curve points (inverted when there are none), when the
+// on-curve points give it as OutlineBox says; null otherwise.
+std::optional<BoundingBox> onCurveBox(const BoundingBox& onCurve, const BoundingBox& offCurve);
 // The box of the true quadratic outline, all zero for an outline without
 // contours.
 inline BoundingBox outlineBounds(const Outline& outline) { return outlineBox(outline).box; }

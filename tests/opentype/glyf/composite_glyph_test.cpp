@@ -214,6 +214,20 @@ TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
     }
 }
 
+// A component keeps its glyph once the font has given it: until then every
+// use asks again, and fails while the font does not hold the glyph.
+TEST_F(CompositeGlyphTest, AComponentFindsItsGlyphOnceTheFontHoldsIt) {
+    auto component = util::make_counted<OpenType::OffsetComponent>(&font, glyphCount, 0, OpenType::Transform(),
+                                                                   OpenType::ComponentOffset{0, 0});
+    for (int use = 0; use < 2; ++use) {
+        std::string message = thrownMessage([&] { component->glyph(); });
+        EXPECT_NE(message.find("Glyph index 14 out of bounds ( max 14)"), std::string::npos) << message;
+    }
+    font.addGlyph(glyph(square));
+    EXPECT_EQ(&component->glyph(), glyph(square).get());
+    EXPECT_EQ(component->transformedPoints().numPoints(), 4u);
+}
+
 TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, square, 0x0204, OpenType::Transform(),
                                                                    OpenType::ComponentOffset{-30, 5});

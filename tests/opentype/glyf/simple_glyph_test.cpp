@@ -146,6 +146,44 @@ TEST(SimpleGlyph, EncodesFlagRunsAndCoordinateSizesCompactly) {
     }
 }
 
+// Glyphs whose file form the encoder writes otherwise: the point data as read,
+// then as written. One contour, no instructions.
+struct ReencodedCase {
+    const char* name;
+    uint16_t lastPoint;
+    Bytes read;
+    BoundingBox box;
+    Bytes written;
+};
+
+TEST(SimpleGlyph, RewritesOtherFormsOfThePointDataAsTheEncoderWrites) {
+    const ReencodedCase cases[] = {
+        // (10, 0) then (10, 5): a zero x byte becomes "x repeated".
+        {"zero byte", 1, Bytes{0x33, 0x37, 10, 0, 5}, {10, 0, 10, 5}, Bytes{0x33, 0x35, 10, 5}},
+        {"word that fits a byte", 0, Bytes{0x21, 0x00, 0x64}, {100, 0, 100, 0}, Bytes{0x33, 100}},
+        {"zero word", 0, Bytes{0x21, 0x00, 0x00}, {0, 0, 0, 0}, Bytes{0x31}},
+        {"run of two as two flags", 1, Bytes{0x31, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
+        {"repeat of none", 1, Bytes{0x39, 0x00, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
+        {"one run in two records", 3, Bytes{0x39, 0x01, 0x39, 0x01}, {0, 0, 0, 0}, Bytes{0x39, 0x03}},
+        // 32767 + 1 wraps to -32768: the encoder writes the delta, -65535,
+        // wrapped to a word of 1, and the line between spans the whole axis.
+        {"byte that wraps",
+         1,
+         Bytes{0x21, 0x33, 0x7F, 0xFF, 0x01},
+         {-32768, 0, 32767, 0},
+         Bytes{0x29, 0x01, 0x7F, 0xFF, 0x00, 0x01}},
+    };
+    for (Decoding way : bothDecodings) {
+        for (const ReencodedCase& c : cases) {
+            auto glyph = decode(1, box(0, 0, 0, 0).u16(c.lastPoint).u16(0).append(c.read), way);
+            glyph->calculateBounds();
+            Bytes expected =
+                Bytes().u16(1).append(box(c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax)).u16(c.lastPoint).u16(0);
+            EXPECT_EQ(written(*glyph), expected.append(c.written).data()) << c.name << ", " << decodingName(way);
+        }
+    }
+}
+
 TEST(SimpleGlyph, WritesZeroInstructionLengthForAnEmptyBlock) {
     auto glyph = decode(1, box(0, 0, 0, 0).u16(0).u16(0).u8(0x31));
     ASSERT_TRUE(glyph->instructions());
