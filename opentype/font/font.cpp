@@ -154,6 +154,9 @@ uint16_t Font::numGlyphs() {
 }
 
 GlyphPtr Font::glyph(GlyphId index) {
+    // Shaping asks for glyphs all the time; once they are extracted, a glyph
+    // in range is found without the error context that a failure would need.
+    if (glyphDataExtracted_ && index < glyphs_.size()) return glyphs_[index];
     FontErrorContext fontContext(*this);
     extractGlyphData();
     if (index >= glyphs_.size()) {
