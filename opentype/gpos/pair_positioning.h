@@ -18,8 +18,8 @@ class LayoutFont;
 
 // The adjustments of the first and the second glyph of a pair.
 struct PairValue {
-    ValueRecordPtr value1;
-    ValueRecordPtr value2;
+    ValueRecord value1;
+    ValueRecord value2;
 };
 
 // Kerning by glyph pairs: for each covered first glyph, the second glyphs it

@@ -21,7 +21,7 @@ public:
 
 private:
     CoveragePtr coverage_;
-    ValueRecordPtr value_;
+    ValueRecord value_;
 };
 
 // Moves each covered glyph by the value record of its coverage index.
@@ -33,7 +33,7 @@ public:
 
 private:
     CoveragePtr coverage_;
-    std::vector<ValueRecordPtr> values_;
+    std::vector<ValueRecord> values_;
 };
 
 }  // namespace OpenType
