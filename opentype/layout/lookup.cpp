@@ -170,9 +170,8 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
     lookups_[index]->applyAt(first, current, last, end, selector);
 }
 
-void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
-        if (flags[i]) lookups_[i]->apply(string, selector);
+void LookupList::applySelected(GlyphString& string, const std::vector<uint16_t>& indices, AlternateSelector& selector) {
+    for (uint16_t index : indices) lookups_[index]->apply(string, selector);
 }
 
 DeletablePosition::DeletablePosition(const GlyphString::Iterator& position)

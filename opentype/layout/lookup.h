@@ -102,8 +102,9 @@ public:
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
-    // Runs, in list order, every lookup whose flag is set.
-    void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
+    // Runs the lookups of the given indices, increasing and each in the list,
+    // in that order.
+    void applySelected(GlyphString& string, const std::vector<uint16_t>& indices, AlternateSelector& selector);
 
 private:
     LayoutFont* font_ = nullptr;
