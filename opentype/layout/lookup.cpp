@@ -103,38 +103,79 @@ void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator e
     }
 }
 
+namespace {
+
+// The start of a string for a flag, as a pass hands it to every subtable
+// call: a subtable may have deleted the first element, or turned it into one
+// the flag ignores, and the start must stay a position that backtracking can
+// stop at. A call that did not apply changed nothing, so after it the start
+// is kept instead of taken again; it is still paid for as if taken again, so
+// that the budget of the string runs out at the same call.
+class PassStart {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    PassStart(GlyphString& string, const LookupFlag& flag) : string_(string), flag_(flag) { take(); }
+
+    const Iterator& first() const noexcept { return start_; }
+    // The start for the next call, given whether the call before applied.
+    const Iterator& next(bool applied) {
+        if (applied)
+            take();
+        else if (skipped_ != 0)
+            string_.spend(skipped_);
+        return start_;
+    }
+
+private:
+    void take() {
+        start_ = string_.begin(flag_);
+        GlyphString::ElementList::const_iterator position = start_.position();
+        skipped_ = static_cast<uint32_t>(std::distance(string_.elements().begin(), position));
+    }
+
+    GlyphString& string_;
+    LookupFlag flag_;
+    Iterator start_;
+    uint32_t skipped_ = 0;
+};
+
+}  // namespace
+
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     LookupFlag flag = iteratorFlag();
     Iterator end = string.end(flag);
-    // The start is taken afresh for every call: a subtable may have deleted
-    // the first element, or turned it into one the flag ignores, and the start
-    // must stay a position that backtracking can stop at.
     if (firstApplyingOnly()) {
-        Iterator current = string.begin(flag);
-        while (current != end) applyFirstSubtable(string.begin(flag), current, end, selector);
+        PassStart start(string, flag);
+        Iterator current = start.first();
+        bool applied = false;
+        while (current != end) applied = applyFirstSubtable(start.next(applied), current, end, selector);
         return;
     }
     for (const SubtablePtr& subtable : subtables_) {
-        Iterator current = string.begin(flag);
+        PassStart start(string, flag);
+        Iterator current = start.first();
+        bool applied = false;
         while (current != end) {
             string.spend();
-            subtable->apply(string.begin(flag), current, end, end, selector);
+            applied = subtable->apply(start.next(applied), current, end, end, selector);
         }
     }
 }
 
 // A subtable that does not apply changes nothing, so the next one starts
 // from the same position.
-void Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
+bool Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
         current.string()->spend();
         Iterator position = current;
         if (subtable->apply(first, position, end, end, selector)) {
             current = position;
-            return;
+            return true;
         }
     }
     ++current;
+    return false;
 }
 
 LookupList::LookupList(DataPointer data, LayoutFont* font, const LookupReading& reading) : font_(font) {

@@ -74,7 +74,8 @@ private:
     DataPointer extended(DataPointer extension, uint16_t& type);
     LookupFlag iteratorFlag() const;
     bool firstApplyingOnly() const;
-    void applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
+    // Whether a subtable applied.
+    bool applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
     LayoutFont* font_;
     uint16_t type_;

@@ -152,6 +152,32 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
     }
 }
 
+TEST(Lookup, EveryCallCountsTheIgnoredGlyphsAtTheStartOfTheString) {
+    // Marks 20, 20 and base 1, under a flag that ignores marks; no subtable
+    // applies. Classic mode: each subtable's pass takes the start (2 steps),
+    // then at the base 1 step and the start again (2), so 5 steps a pass.
+    // Full mode: a lookup takes the start (2), then at the base the start
+    // again (2) and 1 step per subtable tried. The budget is 65,536 steps.
+    struct Case {
+        OpenType::LayoutMode mode;
+        uint16_t lookups;
+        bool exhausted;
+    } cases[] = {
+        {OpenType::LayoutMode::classic, 51, false},  // 51 * 257 * 5 = 65,535
+        {OpenType::LayoutMode::classic, 52, true},   // 66,820
+        {OpenType::LayoutMode::full, 251, false},    // 251 * (4 + 257) = 65,511
+        {OpenType::LayoutMode::full, 252, true},     // 65,772
+    };
+    for (const Case& c : cases) {
+        GsubFont font(sharedOffsetsTable(c.lookups, 1, 257, singleFormat2Bytes({{5, 6}}), 0x0008), 40, marksGdef(),
+                      c.mode);
+        std::string exhausted =
+            "Font \"" + text(font.font.fileName()) +
+            "\", applying OT lookups: Lookups applied to the glyph string took more than 65536 steps.";
+        EXPECT_EQ(thrownText([&] { font.substituted({20, 20, 1}); }), c.exhausted ? exhausted : "") << c.lookups;
+    }
+}
+
 TEST(Lookup, SharedOffsetsActAndWarnAsCopiesOfTheirStructureWould) {
     // Three lookups that are one lookup of two subtables that are one, and
     // the same as three lookups of two copies each.
