@@ -141,8 +141,10 @@ LayoutTable::~LayoutTable() = default;
 
 void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag& language,
                                const std::vector<Tag>& featureTags, AlternateSelector& selector) {
+    // Made once: every string of a run opens this context.
+    static const util::shared_string applying("applying OT lookups");
     FontErrorContext fontContext(*font_);
-    ErrorContext context("applying OT lookups");
+    ErrorContext context(applying);
     lookupList_->applySelected(string, selectedLookups(script, language, featureTags), selector);
     if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
 }
