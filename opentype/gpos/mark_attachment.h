@@ -49,6 +49,7 @@ class MarkAttachment : public LookupSubtable {
 public:
     ~MarkAttachment() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+    const Coverage* leadingCoverage() const final { return markCoverage_.get(); }
 
 protected:
     explicit MarkAttachment(bool markToMark) : markToMark_(markToMark) {}

@@ -18,6 +18,7 @@ public:
     SinglePositioningFormat1(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     CoveragePtr coverage_;
@@ -30,6 +31,7 @@ public:
     SinglePositioningFormat2(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     CoveragePtr coverage_;

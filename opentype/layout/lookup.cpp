@@ -4,6 +4,7 @@
 #include <map>
 
 #include "opentype/core/limits.h"
+#include "opentype/layout/coverage.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 #include "opentype/layout/shared_structures.h"
@@ -140,6 +141,17 @@ private:
     uint32_t skipped_ = 0;
 };
 
+// Runs subtable at current; where its leading coverage shows that it cannot
+// apply there, only moves current on, as apply would.
+bool applySubtable(LookupSubtable& subtable, const Coverage* leading, const GlyphString::Iterator& first,
+                   GlyphString::Iterator& current, const GlyphString::Iterator& end, AlternateSelector& selector) {
+    if (leading != nullptr && !leading->find(current->glyphId())) {
+        ++current;
+        return false;
+    }
+    return subtable.apply(first, current, end, end, selector);
+}
+
 }  // namespace
 
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
@@ -153,12 +165,13 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
         return;
     }
     for (const SubtablePtr& subtable : subtables_) {
+        const Coverage* leading = subtable->leadingCoverage();
         PassStart start(string, flag);
         Iterator current = start.first();
         bool applied = false;
         while (current != end) {
             string.spend();
-            applied = subtable->apply(start.next(applied), current, end, end, selector);
+            applied = applySubtable(*subtable, leading, start.next(applied), current, end, selector);
         }
     }
 }
@@ -169,7 +182,7 @@ bool Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end,
     for (const SubtablePtr& subtable : subtables_) {
         current.string()->spend();
         Iterator position = current;
-        if (subtable->apply(first, position, end, end, selector)) {
+        if (applySubtable(*subtable, subtable->leadingCoverage(), first, position, end, selector)) {
             current = position;
             return true;
         }

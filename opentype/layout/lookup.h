@@ -27,6 +27,10 @@ public:
     // match input up to last and look ahead up to end. Returns whether the rule
     // applied; one that did not changed nothing and moved current by one.
     virtual bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
+    // The coverage that the glyph at current must be in for apply to do more
+    // than move current by one and return false, or null when the subtable
+    // has none: a pass steps over the other glyphs without calling apply.
+    virtual const Coverage* leadingCoverage() const { return nullptr; }
 };
 
 using SubtablePtr = util::counted_ptr<LookupSubtable>;
