@@ -179,10 +179,13 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
 // A subtable that does not apply changes nothing, so the next one starts
 // from the same position.
 bool Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
+    GlyphId glyph = current->glyphId();
     for (const SubtablePtr& subtable : subtables_) {
         current.string()->spend();
+        const Coverage* leading = subtable->leadingCoverage();
+        if (leading != nullptr && !leading->find(glyph)) continue;
         Iterator position = current;
-        if (applySubtable(*subtable, subtable->leadingCoverage(), first, position, end, selector)) {
+        if (subtable->apply(first, position, end, end, selector)) {
             current = position;
             return true;
         }
