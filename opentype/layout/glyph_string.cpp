@@ -121,9 +121,13 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
 }
 
 // Targets come before the elements attached to them, so one pass in string
-// order finds every target already in its final place.
+// order finds every target already in its final place. A string without
+// attachments, as after the substitutions, has nothing to resolve.
 void GlyphString::resolveAttachments() {
+    auto attached = [](const GlyphElementPtr& element) { return element->attachmentTarget() != nullptr; };
+    if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
     std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
+    places.reserve(elements_.size());
     int32_t pen = 0;
     for (const GlyphElementPtr& element : elements_) {
         if (const GlyphElement* target = element->attachmentTarget()) {
