@@ -24,13 +24,6 @@ constexpr uint16_t ignoreMarks = 0x0008;
 
 // --- Iterator
 
-GlyphString::Iterator& GlyphString::Iterator::operator++() {
-    do {
-        ++position_;
-    } while (!atEnd() && (*position_)->isIgnored(flag_));
-    return *this;
-}
-
 GlyphString::Iterator& GlyphString::Iterator::operator--() {
     do {
         --position_;
@@ -54,11 +47,9 @@ void GlyphString::fill(const std::vector<uint32_t>& codePoints) {
     operationLimit_ = std::max<uint64_t>(uint64_t(length) * limits::operationsPerGlyph, limits::minOperationsLimit);
 }
 
-void GlyphString::spend(uint32_t count) {
-    operations_ += count;
-    if (operations_ > operationLimit_)
-        throw Exception("Lookups applied to the glyph string took more than " +
-                        util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
+void GlyphString::throwBudgetSpent() const {
+    throw Exception("Lookups applied to the glyph string took more than " +
+                    util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
 }
 
 void GlyphString::applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
@@ -217,7 +208,7 @@ void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
     target_ = nullptr;
 }
 
-bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {
+bool GlyphElement::isIgnoredByClass(const LookupFlag& lookupFlag) const {
     uint16_t bits = lookupFlag.bits;
     switch (glyphClass_) {
         case baseGlyph:
