@@ -101,6 +101,8 @@ void CoverageFormat1::sortFirstEntries() {
 }
 
 bool CoverageFormat1::find(GlyphId glyph, uint16_t* index) const {
+    // Most glyphs a pass asks about lie outside the few a subtable covers.
+    if (glyphs_.empty() || glyph < glyphs_.front() || glyph > glyphs_.back()) return false;
     auto found = std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph);
     if (found == glyphs_.end() || *found != glyph) return false;
     auto position = static_cast<uint16_t>(found - glyphs_.begin());
