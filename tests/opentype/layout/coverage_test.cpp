@@ -52,6 +52,10 @@ TEST(Coverage, Format1FindsEachGlyphAtItsArrayPosition) {
     EXPECT_TRUE(coverage.find(40));
     EXPECT_EQ(coverage.glyphCount(), 5u);
     EXPECT_EQ(coverage.lastGlyph(), 99);
+    // Glyphs of the font on either side of a short list.
+    CoverageFormat1 inner(format1({3, 8}).pointer(), 100);
+    for (uint16_t glyph : {0, 2, 9, 99}) EXPECT_FALSE(inner.find(glyph)) << glyph;
+    EXPECT_TRUE(inner.find(3) && inner.find(8));
 }
 
 TEST(Coverage, Format2FindsGlyphsInsideItsRanges) {
