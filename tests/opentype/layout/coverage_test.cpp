@@ -83,6 +83,12 @@ TEST(Coverage, AReversedRangeCoversNothingAndCountsModulo65536) {
     EXPECT_TRUE(coverage.find(7, &index));
     EXPECT_EQ(index, 5);
     EXPECT_EQ(coverage.glyphCount(), (0x10000u - 5 + 1) + 3);
+    // First and reversed, it bounds nothing: the range after it lies below
+    // its start and is still searched.
+    CoverageFormat2 first(format2({{90, 50, 0}, {60, 70, 1}}).pointer(), 100);
+    EXPECT_TRUE(first.find(65, &index));
+    EXPECT_EQ(index, 6);
+    for (uint16_t glyph : {50, 59, 71, 90}) EXPECT_FALSE(first.find(glyph)) << glyph;
 }
 
 TEST(Coverage, EmptyTablesCoverNothing) {
