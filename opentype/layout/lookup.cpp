@@ -1,5 +1,6 @@
 #include "opentype/layout/lookup.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 
@@ -37,6 +38,16 @@ Lookup::Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const Lo
     if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
         filtersMarks_ = true;
         markFilteringSet_ = data.readUInt16();
+    }
+    collectLeadingCoverages();
+}
+
+void Lookup::collectLeadingCoverages() {
+    for (const SubtablePtr& subtable : subtables_) {
+        const Coverage* leading = subtable->leadingCoverage();
+        startsAnywhere_ = startsAnywhere_ || leading == nullptr;
+        if (std::find(leadingCoverages_.begin(), leadingCoverages_.end(), leading) == leadingCoverages_.end())
+            leadingCoverages_.push_back(leading);
     }
 }
 
@@ -154,16 +165,65 @@ bool applySubtable(LookupSubtable& subtable, const Coverage* leading, const Glyp
 
 }  // namespace
 
+bool Lookup::startsAt(GlyphId glyph) const {
+    for (const Coverage* leading : leadingCoverages_)
+        if (leading->find(glyph)) return true;
+    return false;
+}
+
+// Every pass starts past the leading elements the flag ignores, a step each,
+// and starts again at each element it visits. Classic mode makes a pass per
+// subtable and takes a step at each element; full mode makes one pass and
+// takes a step per subtable it tries there.
+std::optional<uint64_t> Lookup::idleSteps(const GlyphString& string, const LookupFlag& flag) const {
+    if (startsAnywhere_) return std::nullopt;
+    uint64_t leading = 0;
+    uint64_t visited = 0;
+    for (const GlyphElementPtr& element : string.elements()) {
+        if (element->isIgnored(flag)) {
+            if (visited == 0) ++leading;
+            continue;
+        }
+        if (startsAt(element->glyphId())) return std::nullopt;
+        ++visited;
+    }
+    uint64_t subtables = subtables_.size();
+    if (firstApplyingOnly()) return leading + visited * (leading + subtables);
+    return subtables * (leading + visited * (1 + leading));
+}
+
+// Looking first costs about one pass, so it is done while the lookup's passes
+// keep applying nowhere, as most lookups of a large font do for any one
+// string, and left off after a string they applied to. Either way the string
+// and its budget end the same.
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     LookupFlag flag = iteratorFlag();
-    Iterator end = string.end(flag);
-    if (firstApplyingOnly()) {
-        PassStart start(string, flag);
-        Iterator current = start.first();
-        bool applied = false;
-        while (current != end) applied = applyFirstSubtable(start.next(applied), current, end, selector);
-        return;
+    if (lookFirst_) {
+        if (std::optional<uint64_t> steps = idleSteps(string, flag)) {
+            string.spend(*steps);
+            return;
+        }
     }
+    lookFirst_ = !(firstApplyingOnly() ? applyFirstSubtables(string, flag, selector)
+                                       : applyEachSubtable(string, flag, selector));
+}
+
+bool Lookup::applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector) {
+    Iterator end = string.end(flag);
+    PassStart start(string, flag);
+    Iterator current = start.first();
+    bool applied = false;
+    bool anyApplied = false;
+    while (current != end) {
+        applied = applyFirstSubtable(start.next(applied), current, end, selector);
+        anyApplied = anyApplied || applied;
+    }
+    return anyApplied;
+}
+
+bool Lookup::applyEachSubtable(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector) {
+    Iterator end = string.end(flag);
+    bool anyApplied = false;
     for (const SubtablePtr& subtable : subtables_) {
         const Coverage* leading = subtable->leadingCoverage();
         PassStart start(string, flag);
@@ -172,8 +232,10 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
         while (current != end) {
             string.spend();
             applied = applySubtable(*subtable, leading, start.next(applied), current, end, selector);
+            anyApplied = anyApplied || applied;
         }
     }
+    return anyApplied;
 }
 
 // A subtable that does not apply changes nothing, so the next one starts

@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_LOOKUP_H
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/exception.h"
@@ -75,9 +76,19 @@ public:
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
+    void collectLeadingCoverages();
+    // Whether a leading coverage of a subtable finds glyph.
+    bool startsAt(GlyphId glyph) const;
+    // When no subtable can start at any element of the string that the flag
+    // lets through, no pass changes the string: the steps its passes would
+    // take. None when a subtable may apply.
+    std::optional<uint64_t> idleSteps(const GlyphString& string, const LookupFlag& flag) const;
     DataPointer extended(DataPointer extension, uint16_t& type);
     LookupFlag iteratorFlag() const;
     bool firstApplyingOnly() const;
+    // The passes of full mode and of classic mode; whether a subtable applied.
+    bool applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector);
+    bool applyEachSubtable(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector);
     // Whether a subtable applied.
     bool applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
@@ -90,6 +101,12 @@ private:
     uint16_t markFilteringSet_ = 0;
     uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
+    // The subtables' leading coverages, each once; unless one of them has
+    // none, a glyph that none of these finds starts no subtable.
+    std::vector<const Coverage*> leadingCoverages_;
+    bool startsAnywhere_ = false;
+    // Whether apply looks for a start before its passes (see there).
+    bool lookFirst_ = true;
     std::vector<util::counted_ptr<Exception>> warnings_;
 };
 

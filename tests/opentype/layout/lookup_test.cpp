@@ -200,6 +200,22 @@ Bytes pairFormat2Bytes() {
     return bytes.bytes();
 }
 
+TEST(Lookup, StringsItAppliesNowhereAndStringsItAppliesToFollowInAnyOrder) {
+    // A lookup passes over a string that none of its subtables starts in,
+    // and goes on applying to the strings after it.
+    LookupBytes lookup{1, 0, {singleFormat2Bytes({{5, 6}}), singleFormat2Bytes({{7, 8}})}};
+    for (OpenType::LayoutMode mode : {OpenType::LayoutMode::classic, OpenType::LayoutMode::full}) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {lookup}), 40, Bytes(), mode);
+        struct Case {
+            std::vector<uint16_t> glyphs;
+            std::vector<uint16_t> result;
+        } cases[] = {
+            {{1, 2}, {1, 2}}, {{1, 5}, {1, 6}}, {{7, 5}, {8, 6}}, {{1, 2}, {1, 2}}, {{2, 2}, {2, 2}}, {{7}, {8}},
+        };
+        for (const Case& c : cases) EXPECT_EQ(font.substituted(c.glyphs), c.result) << c.glyphs.size();
+    }
+}
+
 TEST(Lookup, EverySubtableDoesNothingAtAGlyphOutsideItsLeadingCoverage) {
     // A pass steps over such glyphs without calling the subtable. Each
     // subtable applies at glyph 5 between the glyphs before and after it.
