@@ -8,6 +8,8 @@
 #include "bench/bench_support.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/glyf/segment.h"
+#include "opentype/gpos/gpos_table.h"
+#include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/alternate_selector.h"
 #include "tool/glyph_names.h"
 #include "tool/legacy_glyph_string.h"
@@ -99,6 +101,23 @@ void shapeDecomposition(benchmark::State& state, OpenType::LayoutMode mode) {
 }
 BENCHMARK_CAPTURE(shapeDecomposition, classic, OpenType::LayoutMode::classic)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(shapeDecomposition, full, OpenType::LayoutMode::full)->Unit(benchmark::kMicrosecond);
+
+// Decoding DejaVu Sans's 'GSUB' and 'GPOS' as the first shaping of a run does:
+// scripts, features and every lookup with its subtables.
+void readLayoutTables(benchmark::State& state, OpenType::LayoutMode mode) {
+    if (!installed(state, bench_support::dejaVuSansPath)) return;
+    QuietFont font(mode);
+    font.read(bench_support::dejaVuSansPath);
+    OpenType::BlockPtr substitution = font.gsub(true)->serialise();
+    OpenType::BlockPtr positioning = font.gpos(true)->serialise();
+    for (auto _ : state) {
+        OpenType::GSUBTable gsub(&font, substitution);
+        OpenType::GPOSTable gpos(&font, positioning);
+        benchmark::DoNotOptimize(gsub.lookupList().lookups().size() + gpos.lookupList().lookups().size());
+    }
+}
+BENCHMARK_CAPTURE(readLayoutTables, classic, OpenType::LayoutMode::classic)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(readLayoutTables, full, OpenType::LayoutMode::full)->Unit(benchmark::kMicrosecond);
 
 // Making N composites in one font, as the main loop does for each character:
 // shaping the decomposition, building the composite with its box and bearing,

@@ -67,6 +67,9 @@ util::counted_ptr<GPOSTable> Font::gpos(bool required) {
 // Classic mode asks again for every glyph, so that each asks and warns on its
 // own; full mode reports a GDEF it cannot decode once and then has none.
 util::counted_ptr<GDEFTable> Font::glyphDefinitions() {
+    // Once decoded, the table is handed out without opening a context for
+    // errors that can no longer occur.
+    if (gdef_) return gdef_;
     FontErrorContext fontContext(*this);
     if (layoutMode_ == LayoutMode::classic) return gdef(false);
     if (gdefUnusable_) return util::counted_ptr<GDEFTable>();

@@ -11,8 +11,9 @@ namespace {
 
 // The anchor at origin + offset; an offset of 0 is no anchor: the mark, or the
 // glyph for that mark class, has none.
-AnchorPtr readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
-    return offset == 0 ? AnchorPtr() : readAnchor(origin + offset);
+OptionalAnchor readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
+    if (offset == 0) return std::nullopt;
+    return readAnchor(origin + offset);
 }
 
 std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& markCoverage) {
@@ -32,27 +33,31 @@ std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& mar
     return marks;
 }
 
-// classCount anchor offsets at data, each counted from origin.
-ClassAnchors readClassAnchors(DataPointer& data, const DataPointer& origin, uint16_t classCount) {
-    ClassAnchors anchors;
-    reserveRecords(anchors, classCount, data, 2);
-    for (uint16_t i = 0; i < classCount; ++i) anchors.push_back(readOptionalAnchor(origin, data.readUInt16()));
-    return anchors;
-}
-
 util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(DataPointer attach,
                                                                                 uint16_t classCount) {
-    auto components = util::make_counted<MarkToLigaturePositioning::LigatureAttach>();
     DataPointer data = attach;
     uint16_t componentCount = data.readUInt16();
-    reserveRecords(*components, componentCount, data, 2 * uint32_t(classCount));
-    for (uint16_t i = 0; i < componentCount; ++i) components->push_back(readClassAnchors(data, attach, classCount));
-    return components;
+    return util::make_counted<MarkToLigaturePositioning::LigatureAttach>(data, attach, componentCount, classCount);
 }
 
 }  // namespace
 
 // ---------------------------------------------------------------- shared
+
+ClassAnchorRows::ClassAnchorRows(DataPointer& data, const DataPointer& origin, uint16_t rowCount, uint16_t classCount)
+    : rowCount_(rowCount), classCount_(classCount) {
+    uint32_t count = uint32_t(rowCount) * classCount;
+    reserveRecords(anchors_, count, data, 2);
+    for (uint32_t i = 0; i < count; ++i) anchors_.push_back(readOptionalAnchor(origin, data.readUInt16()));
+}
+
+const OptionalAnchor& ClassAnchorRows::anchor(size_t row, const MarkRecord& mark) const {
+    if (mark.markClass >= classCount_) {
+        throw Exception("Mark class " + util::decimal(mark.markClass) + " not below the class count " +
+                        util::decimal(uint32_t(classCount_)));
+    }
+    return anchors_[row * classCount_ + mark.markClass];
+}
 
 MarkAttachment::~MarkAttachment() = default;
 
@@ -78,16 +83,8 @@ uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& dat
     return classCount;
 }
 
-const AnchorPtr& MarkAttachment::classAnchor(const ClassAnchors& anchors, const MarkRecord& mark) {
-    if (mark.markClass >= anchors.size()) {
-        throw Exception("Mark class " + util::decimal(mark.markClass) + " not below the class count " +
-                        util::decimal(static_cast<uint32_t>(anchors.size())));
-    }
-    return anchors[mark.markClass];
-}
-
 bool MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
-                              const AnchorPtr& targetAnchor) {
+                              const OptionalAnchor& targetAnchor) {
     if (!mark.anchor || !targetAnchor) return false;
     current->attachTo(*mark.anchor, target, *targetAnchor);
     return true;
@@ -114,13 +111,12 @@ MarkToBasePositioning::MarkToBasePositioning(DataPointer data, LayoutFont* font,
     if (baseCount != targetCoverage_->glyphCount()) {
         throw Exception("Number of glyphs in base array does not equal number of glyphs in coverage table");
     }
-    reserveRecords(bases_, baseCount, records, 2 * uint32_t(classCount));
-    for (uint16_t i = 0; i < baseCount; ++i) bases_.push_back(readClassAnchors(records, baseArray, classCount));
+    bases_ = ClassAnchorRows(records, baseArray, baseCount, classCount);
 }
 
 bool MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                    uint16_t targetIndex) {
-    return attachBy(current, mark, target, classAnchor(bases_[targetIndex], mark));
+    return attachBy(current, mark, target, bases_.anchor(targetIndex, mark));
 }
 
 // ---------------------------------------------------------------- mark to ligature
@@ -144,13 +140,13 @@ MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFon
 bool MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                        uint16_t targetIndex) {
     const LigatureAttach& components = *ligatures_[targetIndex];
-    uint32_t componentCount = static_cast<uint32_t>(components.size());
+    uint32_t componentCount = static_cast<uint32_t>(components.rowCount());
     uint16_t componentsAfter = current->componentsAfter();
     if (componentsAfter >= componentCount) {
         throw Exception("Ligature component count " + util::decimal(componentCount) + " too low to attach mark " +
                         util::decimal(componentsAfter) + " components back");
     }
-    return attachBy(current, mark, target, classAnchor(components[componentCount - 1 - componentsAfter], mark));
+    return attachBy(current, mark, target, components.anchor(componentCount - 1 - componentsAfter, mark));
 }
 
 }  // namespace OpenType

@@ -15,15 +15,33 @@ namespace OpenType {
 class LayoutFont;
 
 // A covered mark: its mark class, which picks the anchor on the glyph it
-// attaches to, and its own anchor (null when it has none).
+// attaches to, and its own anchor (none when it has none).
 struct MarkRecord {
     uint16_t markClass = 0;
-    AnchorPtr anchor;
+    OptionalAnchor anchor;
 };
 
-// One anchor per mark class; a null anchor where the glyph has none for a
-// class.
-using ClassAnchors = std::vector<AnchorPtr>;
+// Rows of one anchor per mark class, none where the glyph has none for a
+// class: a row per base, or per component of a ligature. Kept in one
+// vector, row after row.
+class ClassAnchorRows {
+public:
+    ClassAnchorRows() = default;
+    // rowCount rows of classCount 16-bit anchor offsets at data, each counted
+    // from origin; data is left past them.
+    ClassAnchorRows(DataPointer& data, const DataPointer& origin, uint16_t rowCount, uint16_t classCount);
+
+    size_t rowCount() const noexcept { return rowCount_; }
+    // The anchor of the mark's class in row; the class comes from the file
+    // unchecked, so one beyond the class count ends the application with an
+    // error.
+    const OptionalAnchor& anchor(size_t row, const MarkRecord& mark) const;
+
+private:
+    size_t rowCount_ = 0;
+    uint16_t classCount_ = 0;
+    std::vector<OptionalAnchor> anchors_;
+};
 
 // What mark-to-base and mark-to-ligature share: a covered mark finds the
 // glyph before it to attach to, and attaches if that glyph is covered too.
@@ -31,6 +49,7 @@ class MarkAttachment : public LookupSubtable {
 public:
     ~MarkAttachment() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+    const Coverage* leadingCoverage() const final { return markCoverage_.get(); }
 
 protected:
     explicit MarkAttachment(bool markToMark) : markToMark_(markToMark) {}
@@ -39,13 +58,10 @@ protected:
     // array, and returns the class count; data is left at the offset of the
     // array of bases or ligatures.
     uint16_t readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font);
-    // The anchor of the mark's class among anchors; the class comes from the
-    // file unchecked, so one beyond them ends the application with an error.
-    static const AnchorPtr& classAnchor(const ClassAnchors& anchors, const MarkRecord& mark);
     // Attaches the mark at current by its anchor to targetAnchor on the glyph
-    // at target; a null anchor on either side leaves the mark where it is.
+    // at target; a missing anchor on either side leaves the mark where it is.
     static bool attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
-                         const AnchorPtr& targetAnchor);
+                         const OptionalAnchor& targetAnchor);
 
     virtual size_t targetCount() const = 0;
     // Attaches the mark at current to the glyph at target, whose coverage
@@ -74,18 +90,18 @@ public:
     MarkToBasePositioning(DataPointer data, LayoutFont* font, bool markToMark);
 
 private:
-    size_t targetCount() const override { return bases_.size(); }
+    size_t targetCount() const override { return bases_.rowCount(); }
     bool attach(const Iterator& current, const MarkRecord& mark, const Iterator& target, uint16_t targetIndex) override;
 
-    // Indexed by base coverage index.
-    std::vector<ClassAnchors> bases_;
+    // A row per base, by base coverage index.
+    ClassAnchorRows bases_;
 };
 
 // Puts marks on the component of the preceding ligature they belong to.
 class MarkToLigaturePositioning : public MarkAttachment {
 public:
-    // One entry per component, in file order.
-    using LigatureAttach = std::vector<ClassAnchors>;
+    // One row per component, in file order.
+    using LigatureAttach = ClassAnchorRows;
 
     MarkToLigaturePositioning(DataPointer data, LayoutFont* font);
 

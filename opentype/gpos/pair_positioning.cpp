@@ -13,18 +13,8 @@ using Iterator = GlyphString::Iterator;
 struct ValueFormats {
     uint16_t first;
     uint16_t second;
-    // A record of format 0 reads no bytes and adjusts nothing: one serves
-    // every such record of the subtable, which spares an allocation per pair
-    // in the common kerning subtables that leave the second glyph alone.
-    ValueRecordPtr none;
 
     uint32_t size() const { return valueRecordSize(first) + valueRecordSize(second); }
-
-    ValueRecordPtr read(uint16_t format, DataPointer& data) {
-        if (format != 0) return util::make_counted<ValueRecord>(format, data);
-        if (!none) none = util::make_counted<ValueRecord>(format, data);
-        return none;
-    }
 };
 
 // The fields both formats start with: the format, the coverage and the two
@@ -38,14 +28,12 @@ ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, Layo
     return formats;
 }
 
-PairValue readPairValue(ValueFormats& formats, DataPointer& data) {
-    PairValue value;
-    value.value1 = formats.read(formats.first, data);
-    value.value2 = formats.read(formats.second, data);
-    return value;
+// Braced, so the first record is read before the second.
+PairValue readPairValue(const ValueFormats& formats, DataPointer& data) {
+    return PairValue{ValueRecord(formats.first, data), ValueRecord(formats.second, data)};
 }
 
-util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, ValueFormats& formats) {
+util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, const ValueFormats& formats) {
     auto pairSet = util::make_counted<PairPositioningFormat1::PairSet>();
     uint16_t pairValueCount = data.readUInt16();
     reserveRecords(*pairSet, pairValueCount, data, 2 + formats.size());
@@ -60,8 +48,8 @@ util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data,
 // second glyph, or onto it when the second glyph is left unchanged and may
 // start the next pair.
 void adjustPair(const PairValue& value, Iterator& current, const Iterator& second, bool secondUnchanged) {
-    value.value1->apply(current);
-    value.value2->apply(second);
+    value.value1.apply(current);
+    value.value2.apply(second);
     current = second;
     if (!secondUnchanged) ++current;
 }

@@ -18,8 +18,8 @@ class LayoutFont;
 
 // The adjustments of the first and the second glyph of a pair.
 struct PairValue {
-    ValueRecordPtr value1;
-    ValueRecordPtr value2;
+    ValueRecord value1;
+    ValueRecord value2;
 };
 
 // Kerning by glyph pairs: for each covered first glyph, the second glyphs it
@@ -36,6 +36,7 @@ public:
     PairPositioningFormat1(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     CoveragePtr coverage_;
@@ -52,6 +53,7 @@ public:
     PairPositioningFormat2(DataPointer data, LayoutFont* font);
     ~PairPositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     const PairValue& record(uint16_t class1, uint16_t class2) const;

@@ -12,14 +12,14 @@ SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, LayoutFont*
     data.advance(2);  // format
     coverage_ = readCoverageAt(subtable, data, font);
     uint16_t valueFormat = data.readUInt16();
-    value_ = util::make_counted<ValueRecord>(valueFormat, data);
+    value_ = ValueRecord(valueFormat, data);
 }
 
 SinglePositioningFormat1::~SinglePositioningFormat1() = default;
 
 bool SinglePositioningFormat1::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
     bool covered = coverage_->find(current->glyphId());
-    if (covered) value_->apply(current);
+    if (covered) value_.apply(current);
     ++current;
     return covered;
 }
@@ -32,15 +32,15 @@ SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont*
     uint16_t valueFormat = data.readUInt16();
     uint16_t valueCount = data.readUInt16();
     if (valueCount != coverage_->glyphCount()) throwCountMismatch();
-    // Records of no bytes are all the zero record: one object serves them all
-    // rather than one per coverage index.
+    // Records of no bytes are all the zero record, which the bytes left
+    // cannot bound.
     uint32_t size = valueRecordSize(valueFormat);
     if (size == 0) {
-        values_.assign(valueCount, util::make_counted<ValueRecord>(valueFormat, data));
+        values_.assign(valueCount, ValueRecord(valueFormat, data));
         return;
     }
     reserveRecords(values_, valueCount, data, size);
-    for (uint16_t i = 0; i < valueCount; ++i) values_.push_back(util::make_counted<ValueRecord>(valueFormat, data));
+    for (uint16_t i = 0; i < valueCount; ++i) values_.push_back(ValueRecord(valueFormat, data));
 }
 
 SinglePositioningFormat2::~SinglePositioningFormat2() = default;
@@ -48,7 +48,7 @@ SinglePositioningFormat2::~SinglePositioningFormat2() = default;
 bool SinglePositioningFormat2::apply(Iterator, Iterator& current, Iterator, Iterator, AlternateSelector&) {
     uint16_t index = 0;
     bool covered = findRecord(*coverage_, current->glyphId(), values_.size(), index);
-    if (covered) values_[index]->apply(current);
+    if (covered) values_[index].apply(current);
     ++current;
     return covered;
 }

@@ -18,10 +18,11 @@ public:
     SinglePositioningFormat1(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     CoveragePtr coverage_;
-    ValueRecordPtr value_;
+    ValueRecord value_;
 };
 
 // Moves each covered glyph by the value record of its coverage index.
@@ -30,10 +31,11 @@ public:
     SinglePositioningFormat2(DataPointer data, LayoutFont* font);
     ~SinglePositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
 private:
     CoveragePtr coverage_;
-    std::vector<ValueRecordPtr> values_;
+    std::vector<ValueRecord> values_;
 };
 
 }  // namespace OpenType

@@ -21,8 +21,6 @@ ValueRecord::ValueRecord(uint16_t valueFormat, DataPointer& data)
     for (uint16_t bit = 0x0010; bit <= 0x0080; bit <<= 1) readIf(valueFormat, bit, data);
 }
 
-ValueRecord::~ValueRecord() = default;
-
 void ValueRecord::apply(const GlyphString::Iterator& position) const {
     position->adjustPosition(xPlacement_, yPlacement_, xAdvance_, yAdvance_);
 }

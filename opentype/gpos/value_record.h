@@ -5,17 +5,18 @@
 
 #include "opentype/core/memory_block.h"
 #include "opentype/layout/glyph_string.h"
-#include "util/counted_ptr.h"
 
 namespace OpenType {
 
 // The placement and advance adjustments of a GPOS value record. Device
-// tables are never read; only the design-unit values count.
+// tables are never read; only the design-unit values count. A plain value:
+// kerning subtables hold one or two per pair.
 class ValueRecord {
 public:
+    // Adjusts nothing.
+    ValueRecord() = default;
     // Reads the fields valueFormat selects at data and moves data past them.
     ValueRecord(uint16_t valueFormat, DataPointer& data);
-    virtual ~ValueRecord();
 
     // Adjusts the element at position by all four values.
     void apply(const GlyphString::Iterator& position) const;
@@ -31,8 +32,6 @@ private:
     int16_t xAdvance_ = 0;
     int16_t yAdvance_ = 0;
 };
-
-using ValueRecordPtr = util::counted_ptr<ValueRecord>;
 
 // The bytes a value record of valueFormat takes: two per field or device
 // offset it holds.

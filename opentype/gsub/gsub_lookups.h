@@ -19,6 +19,7 @@ class LayoutFont;
 class CoveredSubstitution : public LookupSubtable {
 public:
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) final;
+    const Coverage* leadingCoverage() const final { return coverage_.get(); }
 
 protected:
     // Coverage indices from this count on are passed over.

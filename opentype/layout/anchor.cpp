@@ -4,27 +4,13 @@
 
 namespace OpenType {
 
-Anchor::~Anchor() = default;
-
-Anchor::Anchor(DataPointer data) {
-    data.advance(2);  // format
-    x_ = data.readInt16();
-    y_ = data.readInt16();
-}
-
-ContourPointAnchor::ContourPointAnchor(DataPointer data) : Anchor(data) { anchorPoint_ = (data + 6).readUInt16(); }
-
-AnchorPtr readAnchor(DataPointer data) {
-    uint16_t format = (data + 0).readUInt16();
-    switch (format) {
-        case 1:
-        case 3:
-            return util::make_counted<CoordinateAnchor>(data);
-        case 2:
-            return util::make_counted<ContourPointAnchor>(data);
-        default:
-            throw Exception("Invalid anchor format " + util::shared_string(uint32_t(format)));
-    }
+Anchor readAnchor(DataPointer data) {
+    uint16_t format = data.readUInt16();
+    if (format < 1 || format > 3) throw Exception("Invalid anchor format " + util::shared_string(uint32_t(format)));
+    int16_t x = data.readInt16();
+    int16_t y = data.readInt16();
+    if (format != 2) return Anchor(x, y);
+    return Anchor(x, y, static_cast<int16_t>(data.readUInt16()));
 }
 
 }  // namespace OpenType

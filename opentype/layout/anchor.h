@@ -2,54 +2,37 @@
 #define OPENTYPE_LAYOUT_ANCHOR_H
 
 #include <cstdint>
+#include <optional>
 
 #include "opentype/core/memory_block.h"
-#include "util/counted_ptr.h"
 
 namespace OpenType {
 
-// An attachment spot on a glyph, from a GPOS anchor table.
+// An attachment spot on a glyph, from a GPOS anchor table. A plain value:
+// mark subtables hold thousands of them.
 class Anchor {
 public:
-    virtual ~Anchor();
-    // The contour point the anchor names, or -1 when it names none.
-    virtual int16_t contourPoint() const = 0;
+    static constexpr int16_t noContourPoint = -1;
+
+    Anchor(int16_t x, int16_t y, int16_t contourPoint = noContourPoint) : x_(x), y_(y), contourPoint_(contourPoint) {}
 
     int16_t x() const noexcept { return x_; }
     int16_t y() const noexcept { return y_; }
-
-protected:
-    // Reads the coordinates that follow the format field at data.
-    explicit Anchor(DataPointer data);
+    // The contour point the anchor names (format 2), or -1 when it names none.
+    int16_t contourPoint() const noexcept { return contourPoint_; }
 
 private:
     int16_t x_;
     int16_t y_;
+    int16_t contourPoint_;
 };
 
-using AnchorPtr = util::counted_ptr<Anchor>;
+// Where a mark or glyph has no anchor, it holds none.
+using OptionalAnchor = std::optional<Anchor>;
 
-// Anchor formats 1 and 3 (whose device tables are not read).
-class CoordinateAnchor : public Anchor {
-public:
-    explicit CoordinateAnchor(DataPointer data) : Anchor(data) {}
-    int16_t contourPoint() const override { return -1; }
-};
-
-// Anchor format 2: coordinates and a contour point of the glyph.
-class ContourPointAnchor : public Anchor {
-public:
-    explicit ContourPointAnchor(DataPointer data);
-    int16_t contourPoint() const override { return static_cast<int16_t>(anchorPoint_); }
-
-    uint16_t anchorPoint() const noexcept { return anchorPoint_; }
-
-private:
-    uint16_t anchorPoint_;
-};
-
-// Decodes the anchor table that data points at.
-AnchorPtr readAnchor(DataPointer data);
+// Decodes the anchor table that data points at: formats 1 and 3 (whose
+// device tables are not read) and 2, which adds a contour point.
+Anchor readAnchor(DataPointer data);
 
 }  // namespace OpenType
 

@@ -65,6 +65,7 @@ class ContextFormat3 : public LookupSubtable {
 public:
     ContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return input_.empty() ? nullptr : input_.front().get(); }
 
 private:
     std::vector<CoveragePtr> input_;
@@ -77,6 +78,7 @@ class ChainingContextFormat3 : public LookupSubtable {
 public:
     ChainingContextFormat3(DataPointer data, LookupList* lookups, LayoutFont* font);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return input_.empty() ? nullptr : input_.front().get(); }
 
 private:
     bool matchBacktrack(Iterator first, Iterator current) const;
@@ -97,6 +99,7 @@ class SequenceRuleContext : public LookupSubtable {
 public:
     SequenceRuleContext(DataPointer data, LookupList* lookups, LayoutFont* font, bool chaining);
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
+    const Coverage* leadingCoverage() const override { return coverage_.get(); }
 
     // A rule's glyphs or classes: the backtrack nearest first, the input
     // after its first glyph, the look-ahead.

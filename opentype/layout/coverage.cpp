@@ -101,6 +101,8 @@ void CoverageFormat1::sortFirstEntries() {
 }
 
 bool CoverageFormat1::find(GlyphId glyph, uint16_t* index) const {
+    // Most glyphs a pass asks about lie outside the few a subtable covers.
+    if (glyphs_.empty() || glyph < glyphs_.front() || glyph > glyphs_.back()) return false;
     auto found = std::lower_bound(glyphs_.begin(), glyphs_.end(), glyph);
     if (found == glyphs_.end() || *found != glyph) return false;
     auto position = static_cast<uint16_t>(found - glyphs_.begin());
@@ -133,10 +135,16 @@ CoverageFormat2::CoverageFormat2(DataPointer data, uint16_t numGlyphs, FontFile*
     }
     if (!disorder.empty()) ranges_ = firstCoveringRanges(ranges_);
     if (!ranges_.empty()) checkInRange(ranges_.back().end, numGlyphs);
+    for (const Range& range : ranges_) {
+        if (range.end < range.start) continue;
+        lowest_ = std::min(lowest_, range.start);
+        highest_ = std::max(highest_, range.end);
+    }
     reportDisorder(disorder, "Each glyph takes the coverage index of the first range that covers it", disorderReport);
 }
 
 bool CoverageFormat2::find(GlyphId glyph, uint16_t* index) const {
+    if (glyph < lowest_ || glyph > highest_) return false;
     // Written out rather than std::lower_bound: a range may end below its own
     // start, so the starts need not be sorted, and the search must still
     // follow the simple left/right rule.

@@ -69,6 +69,10 @@ public:
 private:
     std::vector<Range> ranges_;
     uint32_t glyphCount_ = 0;
+    // The lowest start and the highest end of the ranges that hold a glyph
+    // (one may end below its start): no glyph outside them is covered.
+    GlyphId lowest_ = 0xFFFF;
+    GlyphId highest_ = 0;
 };
 
 // Decodes the coverage table that data points at, checking its glyphs against

@@ -24,13 +24,6 @@ constexpr uint16_t ignoreMarks = 0x0008;
 
 // --- Iterator
 
-GlyphString::Iterator& GlyphString::Iterator::operator++() {
-    do {
-        ++position_;
-    } while (!atEnd() && (*position_)->isIgnored(flag_));
-    return *this;
-}
-
 GlyphString::Iterator& GlyphString::Iterator::operator--() {
     do {
         --position_;
@@ -54,11 +47,9 @@ void GlyphString::fill(const std::vector<uint32_t>& codePoints) {
     operationLimit_ = std::max<uint64_t>(uint64_t(length) * limits::operationsPerGlyph, limits::minOperationsLimit);
 }
 
-void GlyphString::spend(uint32_t count) {
-    operations_ += count;
-    if (operations_ > operationLimit_)
-        throw Exception("Lookups applied to the glyph string took more than " +
-                        util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
+void GlyphString::throwBudgetSpent() const {
+    throw Exception("Lookups applied to the glyph string took more than " +
+                    util::shared_string(static_cast<uint32_t>(operationLimit_)) + " steps");
 }
 
 void GlyphString::applyLookups(const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
@@ -121,9 +112,13 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
 }
 
 // Targets come before the elements attached to them, so one pass in string
-// order finds every target already in its final place.
+// order finds every target already in its final place. A string without
+// attachments, as after the substitutions, has nothing to resolve.
 void GlyphString::resolveAttachments() {
+    auto attached = [](const GlyphElementPtr& element) { return element->attachmentTarget() != nullptr; };
+    if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
     std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
+    places.reserve(elements_.size());
     int32_t pen = 0;
     for (const GlyphElementPtr& element : elements_) {
         if (const GlyphElement* target = element->attachmentTarget()) {
@@ -213,7 +208,7 @@ void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
     target_ = nullptr;
 }
 
-bool GlyphElement::isIgnored(const LookupFlag& lookupFlag) const {
+bool GlyphElement::isIgnoredByClass(const LookupFlag& lookupFlag) const {
     uint16_t bits = lookupFlag.bits;
     switch (glyphClass_) {
         case baseGlyph:

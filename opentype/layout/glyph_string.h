@@ -116,7 +116,10 @@ public:
 
     // Takes count steps of lookup work from the budget of the string; fails
     // once the lookups applied to it have taken too many (see limits.h).
-    void spend(uint32_t count = 1);
+    void spend(uint64_t count = 1) {
+        operations_ += count;
+        if (operations_ > operationLimit_) throwBudgetSpent();
+    }
 
     Iterator begin(LookupFlag lookupFlag);
     Iterator end(LookupFlag lookupFlag) { return Iterator(this, elements_.end(), lookupFlag); }
@@ -144,6 +147,8 @@ public:
     const ElementList& elements() const noexcept { return elements_; }
 
 private:
+    [[noreturn]] void throwBudgetSpent() const;
+
     LayoutFont* font_;
     ElementList elements_;
     size_t maxLength_;
@@ -200,13 +205,18 @@ public:
     // Takes the offset from the pen position, given where the target is.
     void resolveAttachment(const Place& target, int32_t pen);
 
-    bool isIgnored(const LookupFlag& lookupFlag) const;
+    bool isIgnored(const LookupFlag& lookupFlag) const {
+        // Most elements have no class, or meet a flag that skips none.
+        if (glyphClass_ == 0 || (lookupFlag.bits == 0 && !lookupFlag.filtersMarks)) return false;
+        return isIgnoredByClass(lookupFlag);
+    }
     // Counts ligature components after this element's; marks only.
     void addComponentsAfter(uint16_t n);
     void subtractComponentsAfter(uint16_t n) { componentsAfter_ = static_cast<uint16_t>(componentsAfter_ - n); }
 
 private:
     void classify();
+    bool isIgnoredByClass(const LookupFlag& lookupFlag) const;
 
     GlyphId glyphId_ = 0;
     uint16_t glyphClass_ = 0;
@@ -218,6 +228,14 @@ private:
     bool attached_ = false;
     const GlyphElement* target_ = nullptr;
 };
+
+// Inline: every pass of every lookup steps with it.
+inline GlyphString::Iterator& GlyphString::Iterator::operator++() {
+    do {
+        ++position_;
+    } while (!atEnd() && (*position_)->isIgnored(flag_));
+    return *this;
+}
 
 }  // namespace OpenType
 

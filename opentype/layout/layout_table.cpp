@@ -141,8 +141,24 @@ LayoutTable::~LayoutTable() = default;
 
 void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag& language,
                                const std::vector<Tag>& featureTags, AlternateSelector& selector) {
+    // Made once: every string of a run opens this context.
+    static const util::shared_string applying("applying OT lookups");
     FontErrorContext fontContext(*font_);
-    ErrorContext context("applying OT lookups");
+    ErrorContext context(applying);
+    lookupList_->applySelected(string, selectedLookups(script, language, featureTags), selector);
+    if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
+}
+
+const std::vector<uint16_t>& LayoutTable::selectedLookups(const Tag& script, const Tag& language,
+                                                          const std::vector<Tag>& featureTags) {
+    if (!lastSelection_ || lastSelection_->script != script || lastSelection_->language != language ||
+        lastSelection_->featureTags != featureTags)
+        lastSelection_ = Selection{script, language, featureTags, selectLookups(script, language, featureTags)};
+    return lastSelection_->lookups;
+}
+
+std::vector<uint16_t> LayoutTable::selectLookups(const Tag& script, const Tag& language,
+                                                 const std::vector<Tag>& featureTags) const {
     std::vector<bool> selected(static_cast<uint16_t>(lookupList_->lookups().size()), false);
     const LangSys& langSys = scriptList_->find(script, language);
     if (langSys.requiredFeatureIndex() != LangSys::noRequiredFeature)
@@ -152,8 +168,10 @@ void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag
         if (std::find(featureTags.begin(), featureTags.end(), tag) != featureTags.end())
             featureList_->selectLookups(selected, index);
     }
-    lookupList_->applySelected(string, selected, selector);
-    if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
+    std::vector<uint16_t> lookups;
+    for (size_t i = 0; i < selected.size(); ++i)
+        if (selected[i]) lookups.push_back(static_cast<uint16_t>(i));
+    return lookups;
 }
 
 std::vector<Tag> LayoutTable::languageTags(const Tag& script) const {

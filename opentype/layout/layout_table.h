@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_LAYOUT_TABLE_H
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -134,11 +135,29 @@ public:
     const LookupList& lookupList() const noexcept { return *lookupList_; }
 
 private:
+    // The lookups applyLookups runs for one script, language and feature
+    // list: their indices, increasing.
+    struct Selection {
+        Tag script;
+        Tag language;
+        std::vector<Tag> featureTags;
+        std::vector<uint16_t> lookups;
+    };
+
+    // Every string of a run asks for the same selection as the one before,
+    // so the last one is kept. A selection that fails is not kept: it fails
+    // again at the next request.
+    const std::vector<uint16_t>& selectedLookups(const Tag& script, const Tag& language,
+                                                 const std::vector<Tag>& featureTags);
+    std::vector<uint16_t> selectLookups(const Tag& script, const Tag& language,
+                                        const std::vector<Tag>& featureTags) const;
+
     LayoutFont* font_;
     BlockPtr data_;
     util::counted_ptr<ScriptList> scriptList_;
     util::counted_ptr<FeatureList> featureList_;
     util::counted_ptr<LookupList> lookupList_;
+    std::optional<Selection> lastSelection_;
 };
 
 }  // namespace OpenType

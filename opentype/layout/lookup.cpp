@@ -1,9 +1,11 @@
 #include "opentype/layout/lookup.h"
 
+#include <algorithm>
 #include <iterator>
 #include <map>
 
 #include "opentype/core/limits.h"
+#include "opentype/layout/coverage.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 #include "opentype/layout/shared_structures.h"
@@ -36,6 +38,16 @@ Lookup::Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const Lo
     if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
         filtersMarks_ = true;
         markFilteringSet_ = data.readUInt16();
+    }
+    collectLeadingCoverages();
+}
+
+void Lookup::collectLeadingCoverages() {
+    for (const SubtablePtr& subtable : subtables_) {
+        const Coverage* leading = subtable->leadingCoverage();
+        startsAnywhere_ = startsAnywhere_ || leading == nullptr;
+        if (std::find(leadingCoverages_.begin(), leadingCoverages_.end(), leading) == leadingCoverages_.end())
+            leadingCoverages_.push_back(leading);
     }
 }
 
@@ -103,38 +115,145 @@ void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator e
     }
 }
 
+namespace {
+
+// The start of a string for a flag, as a pass hands it to every subtable
+// call: a subtable may have deleted the first element, or turned it into one
+// the flag ignores, and the start must stay a position that backtracking can
+// stop at. A call that did not apply changed nothing, so after it the start
+// is kept instead of taken again; it is still paid for as if taken again, so
+// that the budget of the string runs out at the same call.
+class PassStart {
+public:
+    using Iterator = GlyphString::Iterator;
+
+    PassStart(GlyphString& string, const LookupFlag& flag) : string_(string), flag_(flag) { take(); }
+
+    const Iterator& first() const noexcept { return start_; }
+    // The start for the next call, given whether the call before applied.
+    const Iterator& next(bool applied) {
+        if (applied)
+            take();
+        else if (skipped_ != 0)
+            string_.spend(skipped_);
+        return start_;
+    }
+
+private:
+    void take() {
+        start_ = string_.begin(flag_);
+        GlyphString::ElementList::const_iterator position = start_.position();
+        skipped_ = static_cast<uint32_t>(std::distance(string_.elements().begin(), position));
+    }
+
+    GlyphString& string_;
+    LookupFlag flag_;
+    Iterator start_;
+    uint32_t skipped_ = 0;
+};
+
+// Runs subtable at current; where its leading coverage shows that it cannot
+// apply there, only moves current on, as apply would.
+bool applySubtable(LookupSubtable& subtable, const Coverage* leading, const GlyphString::Iterator& first,
+                   GlyphString::Iterator& current, const GlyphString::Iterator& end, AlternateSelector& selector) {
+    if (leading != nullptr && !leading->find(current->glyphId())) {
+        ++current;
+        return false;
+    }
+    return subtable.apply(first, current, end, end, selector);
+}
+
+}  // namespace
+
+bool Lookup::startsAt(GlyphId glyph) const {
+    for (const Coverage* leading : leadingCoverages_)
+        if (leading->find(glyph)) return true;
+    return false;
+}
+
+// Every pass starts past the leading elements the flag ignores, a step each,
+// and starts again at each element it visits. Classic mode makes a pass per
+// subtable and takes a step at each element; full mode makes one pass and
+// takes a step per subtable it tries there.
+std::optional<uint64_t> Lookup::idleSteps(const GlyphString& string, const LookupFlag& flag) const {
+    if (startsAnywhere_) return std::nullopt;
+    uint64_t leading = 0;
+    uint64_t visited = 0;
+    for (const GlyphElementPtr& element : string.elements()) {
+        if (element->isIgnored(flag)) {
+            if (visited == 0) ++leading;
+            continue;
+        }
+        if (startsAt(element->glyphId())) return std::nullopt;
+        ++visited;
+    }
+    uint64_t subtables = subtables_.size();
+    if (firstApplyingOnly()) return leading + visited * (leading + subtables);
+    return subtables * (leading + visited * (1 + leading));
+}
+
+// Looking first costs about one pass, so it is done while the lookup's passes
+// keep applying nowhere, as most lookups of a large font do for any one
+// string, and left off after a string they applied to. Either way the string
+// and its budget end the same.
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     LookupFlag flag = iteratorFlag();
-    Iterator end = string.end(flag);
-    // The start is taken afresh for every call: a subtable may have deleted
-    // the first element, or turned it into one the flag ignores, and the start
-    // must stay a position that backtracking can stop at.
-    if (firstApplyingOnly()) {
-        Iterator current = string.begin(flag);
-        while (current != end) applyFirstSubtable(string.begin(flag), current, end, selector);
-        return;
-    }
-    for (const SubtablePtr& subtable : subtables_) {
-        Iterator current = string.begin(flag);
-        while (current != end) {
-            string.spend();
-            subtable->apply(string.begin(flag), current, end, end, selector);
+    if (lookFirst_) {
+        if (std::optional<uint64_t> steps = idleSteps(string, flag)) {
+            string.spend(*steps);
+            return;
         }
     }
+    lookFirst_ = !(firstApplyingOnly() ? applyFirstSubtables(string, flag, selector)
+                                       : applyEachSubtable(string, flag, selector));
+}
+
+bool Lookup::applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector) {
+    Iterator end = string.end(flag);
+    PassStart start(string, flag);
+    Iterator current = start.first();
+    bool applied = false;
+    bool anyApplied = false;
+    while (current != end) {
+        applied = applyFirstSubtable(start.next(applied), current, end, selector);
+        anyApplied = anyApplied || applied;
+    }
+    return anyApplied;
+}
+
+bool Lookup::applyEachSubtable(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector) {
+    Iterator end = string.end(flag);
+    bool anyApplied = false;
+    for (const SubtablePtr& subtable : subtables_) {
+        const Coverage* leading = subtable->leadingCoverage();
+        PassStart start(string, flag);
+        Iterator current = start.first();
+        bool applied = false;
+        while (current != end) {
+            string.spend();
+            applied = applySubtable(*subtable, leading, start.next(applied), current, end, selector);
+            anyApplied = anyApplied || applied;
+        }
+    }
+    return anyApplied;
 }
 
 // A subtable that does not apply changes nothing, so the next one starts
 // from the same position.
-void Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
+bool Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
+    GlyphId glyph = current->glyphId();
     for (const SubtablePtr& subtable : subtables_) {
         current.string()->spend();
+        const Coverage* leading = subtable->leadingCoverage();
+        if (leading != nullptr && !leading->find(glyph)) continue;
         Iterator position = current;
         if (subtable->apply(first, position, end, end, selector)) {
             current = position;
-            return;
+            return true;
         }
     }
     ++current;
+    return false;
 }
 
 LookupList::LookupList(DataPointer data, LayoutFont* font, const LookupReading& reading) : font_(font) {
@@ -170,9 +289,8 @@ void LookupList::applyAt(Iterator first, Iterator current, Iterator last, Iterat
     lookups_[index]->applyAt(first, current, last, end, selector);
 }
 
-void LookupList::applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector) {
-    for (size_t i = 0; i < lookups_.size() && i < flags.size(); ++i)
-        if (flags[i]) lookups_[i]->apply(string, selector);
+void LookupList::applySelected(GlyphString& string, const std::vector<uint16_t>& indices, AlternateSelector& selector) {
+    for (uint16_t index : indices) lookups_[index]->apply(string, selector);
 }
 
 DeletablePosition::DeletablePosition(const GlyphString::Iterator& position)

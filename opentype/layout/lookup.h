@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_LOOKUP_H
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/exception.h"
@@ -27,6 +28,10 @@ public:
     // match input up to last and look ahead up to end. Returns whether the rule
     // applied; one that did not changed nothing and moved current by one.
     virtual bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) = 0;
+    // The coverage that the glyph at current must be in for apply to do more
+    // than move current by one and return false, or null when the subtable
+    // has none: a pass steps over the other glyphs without calling apply.
+    virtual const Coverage* leadingCoverage() const { return nullptr; }
 };
 
 using SubtablePtr = util::counted_ptr<LookupSubtable>;
@@ -71,10 +76,21 @@ public:
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
+    void collectLeadingCoverages();
+    // Whether a leading coverage of a subtable finds glyph.
+    bool startsAt(GlyphId glyph) const;
+    // When no subtable can start at any element of the string that the flag
+    // lets through, no pass changes the string: the steps its passes would
+    // take. None when a subtable may apply.
+    std::optional<uint64_t> idleSteps(const GlyphString& string, const LookupFlag& flag) const;
     DataPointer extended(DataPointer extension, uint16_t& type);
     LookupFlag iteratorFlag() const;
     bool firstApplyingOnly() const;
-    void applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
+    // The passes of full mode and of classic mode; whether a subtable applied.
+    bool applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector);
+    bool applyEachSubtable(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector);
+    // Whether a subtable applied.
+    bool applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector);
 
     LayoutFont* font_;
     uint16_t type_;
@@ -85,6 +101,12 @@ private:
     uint16_t markFilteringSet_ = 0;
     uint16_t extendedType_ = 0;
     std::vector<SubtablePtr> subtables_;
+    // The subtables' leading coverages, each once; unless one of them has
+    // none, a glyph that none of these finds starts no subtable.
+    std::vector<const Coverage*> leadingCoverages_;
+    bool startsAnywhere_ = false;
+    // Whether apply looks for a start before its passes (see there).
+    bool lookFirst_ = true;
     std::vector<util::counted_ptr<Exception>> warnings_;
 };
 
@@ -102,8 +124,9 @@ public:
     // Lookup index runs lookup index at current, for a context lookup.
     void applyAt(Iterator first, Iterator current, Iterator last, Iterator end, uint16_t index,
                  AlternateSelector& selector);
-    // Runs, in list order, every lookup whose flag is set.
-    void applySelected(GlyphString& string, const std::vector<bool>& flags, AlternateSelector& selector);
+    // Runs the lookups of the given indices, increasing and each in the list,
+    // in that order.
+    void applySelected(GlyphString& string, const std::vector<uint16_t>& indices, AlternateSelector& selector);
 
 private:
     LayoutFont* font_ = nullptr;

@@ -141,10 +141,11 @@ inline Bytes layoutTableBytes(const std::vector<FeatureBytes>& features, const s
 }
 
 // A table whose feature 'test' on 'latn' runs `lookups` lookups that all are
-// one lookup of `type`, whose `subtables` subtables all are one: every offset
-// of the lookup list, and every offset of that lookup, points at the same
-// bytes.
-inline Bytes sharedOffsetsTable(uint16_t lookups, uint16_t type, uint16_t subtables, const Bytes& subtable) {
+// one lookup of `type` and `flag`, whose `subtables` subtables all are one:
+// every offset of the lookup list, and every offset of that lookup, points at
+// the same bytes.
+inline Bytes sharedOffsetsTable(uint16_t lookups, uint16_t type, uint16_t subtables, const Bytes& subtable,
+                                uint16_t flag = 0) {
     std::vector<uint16_t> indices;
     for (uint16_t i = 0; i < lookups; ++i) indices.push_back(i);
     Bytes lists = layoutTableBytes({{"test", indices}}, {});
@@ -153,7 +154,7 @@ inline Bytes sharedOffsetsTable(uint16_t lookups, uint16_t type, uint16_t subtab
     for (uint32_t i = 0; i < lookupListOffset; ++i) table.u8(lists.data()[i]);
     table.u16(lookups);
     for (uint16_t i = 0; i < lookups; ++i) table.u16(2 + 2u * lookups);
-    table.u16(type).u16(0).u16(subtables);
+    table.u16(type).u16(flag).u16(subtables);
     for (uint16_t i = 0; i < subtables; ++i) table.u16(6 + 2u * subtables);
     return table.append(subtable);
 }

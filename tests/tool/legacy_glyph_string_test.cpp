@@ -42,7 +42,7 @@ protected:
         return *components;
     }
 
-    static OpenType::AnchorPtr anchor(int16_t x, int16_t y, int point = -1) {
+    static OpenType::Anchor anchor(int16_t x, int16_t y, int point = -1) {
         Bytes bytes;
         if (point < 0)
             bytes.u16(1).i16(x).i16(y);
@@ -84,7 +84,7 @@ TEST_F(LegacyGlyphStringTest, ContourPointAnchorsGivePointMatching) {
     LegacyGlyphString string(&font);
     string.fill({0x41, 0x42});
     string.substitutionsDone();
-    element(string, 1).attachTo(*anchor(0, 650, 3), position(string, 0), *anchor(250, 700, 7));
+    element(string, 1).attachTo(anchor(0, 650, 3), position(string, 0), anchor(250, 700, 7));
     EXPECT_EQ(element(string, 1).childPoint(), 3);
     EXPECT_EQ(element(string, 1).parentPoint(), 7);
 
@@ -101,7 +101,7 @@ TEST_F(LegacyGlyphStringTest, ParentPointCountsThePointsBeforeTheBase) {
     LegacyGlyphString string(&font);
     string.fill({0x41, 0x41, 0x42});
     string.substitutionsDone();
-    element(string, 2).attachTo(*anchor(0, 0, 1), position(string, 1), *anchor(0, 0, 7));
+    element(string, 2).attachTo(anchor(0, 0, 1), position(string, 1), anchor(0, 0, 7));
     EXPECT_EQ(element(string, 2).parentPoint(), 12 + 7);
 }
 
@@ -116,7 +116,7 @@ TEST_F(LegacyGlyphStringTest, OneContourPointAnchorOrALaterAdjustmentFallsBackTo
         LegacyGlyphString string(&font);
         string.fill({0x41, 0x42});
         string.substitutionsDone();
-        element(string, 1).attachTo(*anchor(0, 650, c.markPoint), position(string, 0), *anchor(250, 700, c.basePoint));
+        element(string, 1).attachTo(anchor(0, 650, c.markPoint), position(string, 0), anchor(250, 700, c.basePoint));
         if (c.adjustAfter) element(string, 1).adjustPosition(30, 40, 0, 0);
         EXPECT_EQ(element(string, 1).childPoint(), LegacyGlyphElement::noPoint);
         EXPECT_EQ(element(string, 1).parentPoint(), LegacyGlyphElement::noPoint);
@@ -134,7 +134,7 @@ TEST_F(LegacyGlyphStringTest, AnAttachmentPointBeyondTheMarkFailsNamingTheFont) 
     LegacyGlyphString string(&font);
     string.fill({0x41, 0x42});
     string.substitutionsDone();
-    element(string, 1).attachTo(*anchor(0, 650, 5), position(string, 0), *anchor(250, 700, 7));
+    element(string, 1).attachTo(anchor(0, 650, 5), position(string, 0), anchor(250, 700, 7));
     std::string fontName(font.fileName().begin(), font.fileName().end());
     EXPECT_EQ(testing_support::readingError([&] { string.buildComposite("x"); }),
               "Font \"" + fontName +

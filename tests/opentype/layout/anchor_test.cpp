@@ -22,16 +22,16 @@ TEST(Anchor, EachFormatGivesItsCoordinatesAndContourPoint) {
     };
     for (const Case& c : cases) {
         auto anchor = readAnchor(c.bytes.pointer());
-        EXPECT_EQ(anchor->x(), -250);
-        EXPECT_EQ(anchor->y(), 700);
-        EXPECT_EQ(anchor->contourPoint(), c.contourPoint);
+        EXPECT_EQ(anchor.x(), -250);
+        EXPECT_EQ(anchor.y(), 700);
+        EXPECT_EQ(anchor.contourPoint(), c.contourPoint);
     }
 }
 
 TEST(Anchor, ReadsAtTheGivenPositionWithoutMovingTheCaller) {
     OpenType::DataPointer data = Bytes().u16(0xAAAA).u16(1).i16(5).i16(6).pointer() + 2;
     auto anchor = readAnchor(data);
-    EXPECT_EQ(anchor->x(), 5);
+    EXPECT_EQ(anchor.x(), 5);
     EXPECT_EQ(data.offset(), 2u);
 }
 

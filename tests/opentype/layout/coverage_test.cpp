@@ -52,6 +52,10 @@ TEST(Coverage, Format1FindsEachGlyphAtItsArrayPosition) {
     EXPECT_TRUE(coverage.find(40));
     EXPECT_EQ(coverage.glyphCount(), 5u);
     EXPECT_EQ(coverage.lastGlyph(), 99);
+    // Glyphs of the font on either side of a short list.
+    CoverageFormat1 inner(format1({3, 8}).pointer(), 100);
+    for (uint16_t glyph : {0, 2, 9, 99}) EXPECT_FALSE(inner.find(glyph)) << glyph;
+    EXPECT_TRUE(inner.find(3) && inner.find(8));
 }
 
 TEST(Coverage, Format2FindsGlyphsInsideItsRanges) {
@@ -79,6 +83,12 @@ TEST(Coverage, AReversedRangeCoversNothingAndCountsModulo65536) {
     EXPECT_TRUE(coverage.find(7, &index));
     EXPECT_EQ(index, 5);
     EXPECT_EQ(coverage.glyphCount(), (0x10000u - 5 + 1) + 3);
+    // First and reversed, it bounds nothing: the range after it lies below
+    // its start and is still searched.
+    CoverageFormat2 first(format2({{90, 50, 0}, {60, 70, 1}}).pointer(), 100);
+    EXPECT_TRUE(first.find(65, &index));
+    EXPECT_EQ(index, 6);
+    for (uint16_t glyph : {50, 59, 71, 90}) EXPECT_FALSE(first.find(glyph)) << glyph;
 }
 
 TEST(Coverage, EmptyTablesCoverNothing) {

@@ -72,7 +72,7 @@ private:
     std::string path_;
 };
 
-OpenType::AnchorPtr anchor(int16_t ax, int16_t ay) {
+OpenType::Anchor anchor(int16_t ax, int16_t ay) {
     return OpenType::readAnchor(Bytes().u16(1).i16(ax).i16(ay).pointer());
 }
 
@@ -245,7 +245,7 @@ TEST_F(GlyphStringTest, AttachingPutsTheMarkAnchorOnTheBaseAnchor) {
     auto base = string_.begin(0);
     auto mark = base;
     ++mark;
-    mark->attachTo(*anchor(0, 650), base, *anchor(250, 700));
+    mark->attachTo(anchor(0, 650), base, anchor(250, 700));
     EXPECT_EQ(mark->offset(), (Coordinates{-250, 50}));
 }
 
@@ -256,7 +256,7 @@ TEST_F(GlyphStringTest, AttachingAccountsForTheBaseOffsetAndEveryAdvanceBetween)
     auto mark = base;
     ++ ++mark;
     mark->adjustPosition(1000, 1000, 0, 0);
-    mark->attachTo(*anchor(10, 600), base, *anchor(250, 700));
+    mark->attachTo(anchor(10, 600), base, anchor(250, 700));
     EXPECT_EQ(mark->offset(), (Coordinates{30 + 250 - 501 - 508 - 10, -40 + 700 - 600}));
 }
 
@@ -337,7 +337,7 @@ TEST(GlyphStringModes, AnAdjustmentMovesAnAttachedMarkOnlyInFullMode) {
         auto mark = base;
         ++mark;
         mark->adjustPosition(1000, 1000, 0, 0);  // replaced by the attachment in both modes
-        mark->attachTo(*anchor(0, 650), base, *anchor(250, 700));
+        mark->attachTo(anchor(0, 650), base, anchor(250, 700));
         mark->adjustPosition(10, 20, 0, 0);
         string.resolveAttachments();
         EXPECT_EQ(mark->offset(), c.offset);

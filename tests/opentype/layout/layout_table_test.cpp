@@ -59,6 +59,24 @@ TEST(LayoutTable, RunsSelectedLookupsInLookupListOrder) {
     EXPECT_EQ(font.substituted({1}, {Tag("liga"), Tag("ccmp")}), std::vector<uint16_t>{4});
 }
 
+TEST(LayoutTable, EachRequestRunsTheLookupsOfItsOwnFeatures) {
+    // Feature 'aaaa' turns glyph 1 into 2, 'bbbb' into 5, both into 3; asked
+    // in turn of one table, each request gets its own lookups, not the last
+    // request's.
+    Bytes gsub = layoutTableBytes({{"aaaa", {0}}, {"bbbb", {1, 2}}},
+                                  {substitution(1, 2), substitution(2, 3), substitution(1, 5)});
+    GsubFont font(gsub);
+    struct Case {
+        std::vector<Tag> features;
+        uint16_t result;
+    } cases[] = {
+        {{Tag("aaaa")}, 2}, {{Tag("aaaa")}, 2}, {{Tag("bbbb")}, 5}, {{Tag("aaaa"), Tag("bbbb")}, 3}, {{}, 1},
+        {{Tag("aaaa")}, 2},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(font.substituted({1}, c.features), std::vector<uint16_t>{c.result}) << c.features.size();
+}
+
 TEST(LayoutTable, RunsALookupOnceHoweverOftenItIsSelected) {
     // Adding 1 to every glyph shows each extra run.
     LookupBytes increment{1, 0, {singleFormat1Bytes({1, 2, 3, 4}, 1)}};
@@ -139,8 +157,11 @@ TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"latn", c.langSys, {}}}, c.features, {substitution(1, 2)}));
-        EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
-                  "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+        // Every request fails alike: a failed selection is not kept.
+        for (int request = 0; request < 2; ++request) {
+            EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+                      "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+        }
     }
 }
 

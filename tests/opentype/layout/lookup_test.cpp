@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "opentype/layout/coverage.h"
+#include "support/gpos_fixtures.h"
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/table_fixtures.h"
@@ -149,6 +151,129 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
         EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
                   "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+    }
+}
+
+TEST(Lookup, EveryCallCountsTheIgnoredGlyphsAtTheStartOfTheString) {
+    // Marks 20, 20 and base 1, under a flag that ignores marks; no subtable
+    // applies. Classic mode: each subtable's pass takes the start (2 steps),
+    // then at the base 1 step and the start again (2), so 5 steps a pass.
+    // Full mode: a lookup takes the start (2), then at the base the start
+    // again (2) and 1 step per subtable tried. The budget is 65,536 steps.
+    struct Case {
+        OpenType::LayoutMode mode;
+        uint16_t lookups;
+        bool exhausted;
+    } cases[] = {
+        {OpenType::LayoutMode::classic, 51, false},  // 51 * 257 * 5 = 65,535
+        {OpenType::LayoutMode::classic, 52, true},   // 66,820
+        {OpenType::LayoutMode::full, 251, false},    // 251 * (4 + 257) = 65,511
+        {OpenType::LayoutMode::full, 252, true},     // 65,772
+    };
+    for (const Case& c : cases) {
+        GsubFont font(sharedOffsetsTable(c.lookups, 1, 257, singleFormat2Bytes({{5, 6}}), 0x0008), 40, marksGdef(),
+                      c.mode);
+        std::string exhausted =
+            "Font \"" + text(font.font.fileName()) +
+            "\", applying OT lookups: Lookups applied to the glyph string took more than 65536 steps.";
+        EXPECT_EQ(thrownText([&] { font.substituted({20, 20, 1}); }), c.exhausted ? exhausted : "") << c.lookups;
+    }
+}
+
+// Single positioning of format 1 (one x advance for all) or 2 (one each) of
+// the covered glyphs.
+Bytes singlePositioningBytes(uint16_t format, const std::vector<uint16_t>& covered) {
+    OffsetBytes bytes;
+    bytes.u16(format).offset(coverageBytes(covered)).u16(0x0004);
+    if (format == 2) bytes.u16(static_cast<uint32_t>(covered.size()));
+    for (size_t i = 0; i < (format == 2 ? covered.size() : 1); ++i) bytes.u16(100);
+    return bytes.bytes();
+}
+
+// Pair positioning format 2: class 1 of glyph 5 before class 1 of glyph 6
+// moves the first by 100.
+Bytes pairFormat2Bytes() {
+    OffsetBytes bytes;
+    bytes.u16(2).offset(coverageBytes({5})).u16(0x0004).u16(0);
+    bytes.offset(classDefFormat2({{5, 5, 1}})).offset(classDefFormat2({{6, 6, 1}})).u16(2).u16(2);
+    for (uint16_t value : {0, 0, 0, 100}) bytes.u16(value);
+    return bytes.bytes();
+}
+
+TEST(Lookup, StringsItAppliesNowhereAndStringsItAppliesToFollowInAnyOrder) {
+    // A lookup passes over a string that none of its subtables starts in,
+    // and goes on applying to the strings after it.
+    LookupBytes lookup{1, 0, {singleFormat2Bytes({{5, 6}}), singleFormat2Bytes({{7, 8}})}};
+    for (OpenType::LayoutMode mode : {OpenType::LayoutMode::classic, OpenType::LayoutMode::full}) {
+        GsubFont font(layoutTableBytes({{"test", {0}}}, {lookup}), 40, Bytes(), mode);
+        struct Case {
+            std::vector<uint16_t> glyphs;
+            std::vector<uint16_t> result;
+        } cases[] = {
+            {{1, 2}, {1, 2}}, {{1, 5}, {1, 6}}, {{7, 5}, {8, 6}}, {{1, 2}, {1, 2}}, {{2, 2}, {2, 2}}, {{7}, {8}},
+        };
+        for (const Case& c : cases) EXPECT_EQ(font.substituted(c.glyphs), c.result) << c.glyphs.size();
+    }
+}
+
+TEST(Lookup, EverySubtableDoesNothingAtAGlyphOutsideItsLeadingCoverage) {
+    // A pass steps over such glyphs without calling the subtable. Each
+    // subtable applies at glyph 5 between the glyphs before and after it.
+    using OpenType::LayoutMode;
+    struct Case {
+        const char* what;
+        bool positioning;
+        LookupBytes lookup;
+        std::vector<uint16_t> before;
+        std::vector<uint16_t> after;
+        LayoutMode mode = LayoutMode::classic;
+    } cases[] = {
+        {"single substitution 1", false, {1, 0, {singleFormat1Bytes({5}, 1)}}, {}, {}},
+        {"single substitution 2", false, {1, 0, {singleFormat2Bytes({{5, 6}})}}, {}, {}},
+        {"multiple substitution", false, {2, 0, {glyphSetsBytes(1, {{5, {6, 7}}})}}, {}, {}},
+        {"alternate substitution", false, {3, 0, {glyphSetsBytes(1, {{5, {6, 7}}})}}, {}, {}},
+        {"ligature substitution", false, {4, 0, {ligatureBytes({{5, {{9, {6}}}}})}}, {}, {6}},
+        {"context 3", false, {5, 0, {contextFormat3Bytes({{5}, {6}}, {})}}, {}, {6}},
+        {"chaining context 3", false, {6, 0, {chainingContextFormat3Bytes({{1}}, {{5}}, {{6}}, {})}}, {1}, {6}},
+        {"context 1", false, {5, 0, {glyphContextBytes(false, {{5, {{{5, 6}, {}}}}})}}, {}, {6}, LayoutMode::full},
+        {"single positioning 1", true, {1, 0, {singlePositioningBytes(1, {5})}}, {}, {}},
+        {"single positioning 2", true, {1, 0, {singlePositioningBytes(2, {5})}}, {}, {}},
+        {"pair positioning 1", true, {2, 0, {pairFormat1Bytes({{5, {{6, {100, 0}}}}})}}, {}, {6}},
+        {"pair positioning 2", true, {2, 0, {pairFormat2Bytes()}}, {}, {6}},
+        {"mark to base", true, {4, 0, {markBaseBytes({{5, {0, {0, 0}}}}, {{1, {Point{10, 10}}}}, 1)}}, {1}, {}},
+        {"mark to ligature",
+         true,
+         {5, 0, {markLigatureBytes({{5, {0, {0, 0}}}}, {{1, {{Point{10, 10}}}}}, 1)}},
+         {1},
+         {}},
+    };
+    for (const Case& c : cases) {
+        Bytes table = layoutTableBytes({{"test", {0}}}, {c.lookup});
+        LayoutFont font(c.positioning ? table : Bytes(), Bytes(), c.positioning ? Bytes() : table, c.mode);
+        const OpenType::LookupList& lookups =
+            c.positioning ? font.font.gpos(true)->lookupList() : font.font.gsub(true)->lookupList();
+        OpenType::LookupSubtable& subtable = *lookups.lookups().at(0)->subtables().at(0);
+        const OpenType::Coverage* leading = subtable.leadingCoverage();
+        ASSERT_NE(leading, nullptr) << c.what;
+        for (uint16_t glyph = 0; glyph < 40; ++glyph) {
+            std::vector<uint16_t> glyphs = c.before;
+            glyphs.push_back(glyph);
+            glyphs.insert(glyphs.end(), c.after.begin(), c.after.end());
+            OpenType::GlyphString string(&font.font);
+            font.fill(string, glyphs);
+            OpenType::GlyphString::Iterator first = string.begin(0), current = first;
+            for (size_t i = 0; i < c.before.size(); ++i) ++current;
+            OpenType::GlyphString::Iterator next = current;
+            ++next;
+            FixedSelector selector(0);
+            std::vector<Placed> unchanged = placed(string);
+            bool applied = subtable.apply(first, current, string.end(0), string.end(0), selector);
+            EXPECT_EQ(applied, glyph == 5) << c.what << ", glyph " << glyph;
+            if (leading->find(glyph)) continue;
+            EXPECT_FALSE(applied) << c.what << ", glyph " << glyph;
+            EXPECT_TRUE(current == next) << c.what << ", glyph " << glyph;
+            EXPECT_EQ(placed(string), unchanged) << c.what << ", glyph " << glyph;
+        }
     }
 }
 
