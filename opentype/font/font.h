@@ -147,6 +147,13 @@ private:
     util::counted_ptr<OS2Table> os2_;
     util::counted_ptr<GDEFTable> gdef_;
     std::optional<DecodeFailure> gdefFailure_;
+    // What repeatGDEFFailure handed out last, the error last, and how many
+    // open scopes they were made under.
+    struct RepeatedFailure {
+        std::vector<util::counted_ptr<Exception>> exceptions;
+        size_t openLines = 0;
+    };
+    RepeatedFailure repeatedGDEFFailure_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
     util::counted_ptr<VheaTable> vhea_;

@@ -46,8 +46,18 @@ bool Font::repeatGDEFFailure() {
     // Full mode has reported the failure once and goes on without the table.
     if (layoutMode_ != LayoutMode::classic || !gdefFailure_) return false;
     FontErrorContext fontContext(*this);
-    repeatGDEFWarnings();
-    warning(util::make_counted<Exception>(gdefFailure_->error.raisedAgain(gdefFailure_->outerLines)));
+    // Glyph elements ask under the same scopes again and again: the lines
+    // made for the last request are handed out again while they read the same.
+    RepeatedFailure& last = repeatedGDEFFailure_;
+    if (last.exceptions.empty() || !last.exceptions.back()->opensWithOpenScopes(last.openLines)) {
+        last.openLines = Exception::openContextLines();
+        last.exceptions.clear();
+        for (const util::counted_ptr<Exception>& each : gdefFailure_->warnings)
+            last.exceptions.push_back(util::make_counted<Exception>(each->raisedAgain(gdefFailure_->outerLines)));
+        last.exceptions.push_back(
+            util::make_counted<Exception>(gdefFailure_->error.raisedAgain(gdefFailure_->outerLines)));
+    }
+    for (const util::counted_ptr<Exception>& each : last.exceptions) warning(each);
     return true;
 }
 

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "opentype/core/exception.h"
 #include "opentype/font/font.h"
 #include "opentype/layout/glyph_string.h"
 #include "support/font_builder.h"
@@ -170,6 +172,23 @@ TEST(GDEFTable, FullModeReportsATableItCannotDecodeOnce) {
         EXPECT_EQ(fixture.font.warnings,
                   std::vector<std::string>(c.warnings, fixture.warning("Unknown table version: 20000")));
     }
+}
+
+// Classic mode hands the failure out again for every glyph element, each time
+// under the scopes of that request: a run of requests under the same scopes,
+// then fewer, other and the first scopes again.
+TEST(GDEFTable, ClassicModeRepeatsAFailureUnderTheScopesOfEachRequest) {
+    GdefFont fixture(Bytes().u32(0x00020000));
+    std::vector<std::string> expected;
+    for (const char* scope : {"", "shaping", "shaping", "", "other", "shaping"}) {
+        std::optional<OpenType::ErrorContext> context;
+        if (*scope != '\0') context.emplace(scope);
+        EXPECT_EQ(OpenType::GlyphElement(1, &fixture.font).glyphClass(), 0);
+        std::string prefix = "Font \"" + fixture.path + "\", ";
+        expected.push_back(*scope != '\0' ? prefix + scope + ", extracting 'GDEF' table: Unknown table version: 20000."
+                                          : fixture.warning("Unknown table version: 20000"));
+    }
+    EXPECT_EQ(fixture.font.warnings, expected);
 }
 
 }  // namespace
