@@ -1,7 +1,7 @@
 #include "opentype/tables/post_table.h"
 
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "opentype/core/exception.h"
 #include "opentype/glyf/glyph.h"
@@ -273,6 +273,7 @@ constexpr uint32_t version2 = 0x00020000;
 constexpr uint32_t version3 = 0x00030000;
 constexpr uint16_t ownStringBase = 258;
 constexpr uint32_t longestOwnString = 255;
+constexpr uint32_t headerSize = 32;
 
 util::shared_string readOwnString(DataPointer& data) {
     uint8_t length = data.readUInt8();
@@ -319,8 +320,66 @@ void PostTable::readNames(DataPointer& data) {
     }
 }
 
+namespace {
+
+// The index each name is written with, the standard names' from the start
+// and every other name's from its first glyph. Open addressing over one
+// array of slots, so that thousands of names cost no allocation each.
+class NameIndices {
+public:
+    explicit NameIndices(size_t names) {
+        size_t slots = 1;
+        // At most half full, so that a probe run stays short.
+        while (slots < 2 * names) slots *= 2;
+        slots_.assign(slots, 0);
+        entries_.reserve(names);
+    }
+
+    // The index the name already has, or the given one for a name seen first;
+    // tells which.
+    std::pair<uint16_t, bool> insert(std::string_view name, uint16_t index) {
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
+            uint32_t entry = slots_[slot];
+            if (entry == 0) {
+                entries_.push_back({name, index});
+                slots_[slot] = static_cast<uint32_t>(entries_.size());
+                return {index, true};
+            }
+            if (entries_[entry - 1].name == name) return {entries_[entry - 1].index, false};
+        }
+    }
+
+private:
+    struct Entry {
+        std::string_view name;
+        uint16_t index;
+    };
+
+    // FNV-1a: glyph names are short, and its spread suffices for them.
+    static size_t hash(std::string_view name) {
+        uint32_t value = 2166136261u;
+        for (char c : name) value = (value ^ static_cast<uint8_t>(c)) * 16777619u;
+        return value;
+    }
+
+    // Each slot holds its entry's number plus one, 0 when free.
+    std::vector<uint32_t> slots_;
+    std::vector<Entry> entries_;
+};
+
+}  // namespace
+
 BlockPtr PostTable::serialise() {
+    std::vector<uint16_t> indices;
+    std::vector<const util::shared_string*> ownStrings;
+    uint32_t length = headerSize;
+    if (version_ == version2) length += nameIndices(indices, ownStrings);
     BlockPtr block = util::make_counted<MemoryBlock>();
+    // Room for the padding the checksum and the file add; the length set
+    // up front spares every write its growth check.
+    block->reserveExactly((length + 3) & ~3u);
+    block->resize(length);
     DataWriter writer(block);
     writer.writeUInt32(version_);
     writer.writeUInt32(italicAngle_);
@@ -331,35 +390,41 @@ BlockPtr PostTable::serialise() {
     writer.writeUInt32(maxMemType42_);
     writer.writeUInt32(minMemType1_);
     writer.writeUInt32(maxMemType1_);
-    if (version_ == version2) writeNames(writer);
+    if (version_ == version2) writeNames(writer, indices, ownStrings);
     return block;
 }
 
-// Every glyph with the same non-standard name shares one own string. One
-// table answers for every name: the standard names are in it from the start
-// with their indices, own strings join it as they come.
-void PostTable::writeNames(DataWriter& writer) const {
-    writer.writeUInt16(static_cast<uint16_t>(names_.size()));
-    std::vector<util::shared_string> ownStrings;
-    // Keyed by views of the names, which outlive the call.
-    std::unordered_map<std::string_view, uint16_t> indices;
-    indices.reserve(StandardGlyphNames.size() + names_.size());
-    for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) indices.emplace(StandardGlyphNames[i], i);
+// Every glyph with the same non-standard name shares one own string; the
+// standard names keep their indices. Returns the length of the names part.
+uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices,
+                                std::vector<const util::shared_string*>& ownStrings) const {
+    NameIndices known(StandardGlyphNames.size() + names_.size());
+    for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) known.insert(StandardGlyphNames[i], i);
+    indices.reserve(names_.size());
+    uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
-        auto [found, added] = indices.emplace(std::string_view(name.data(), name.length()),
-                                              static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [index, added] = known.insert(std::string_view(name.data(), name.length()),
+                                           static_cast<uint16_t>(ownStringBase + ownStrings.size()));
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + name);
-            ownStrings.push_back(name);
+            ownStrings.push_back(&name);
+            length += 1 + name.length();
         }
-        writer.writeUInt16(found->second);
+        indices.push_back(index);
     }
-    for (const util::shared_string& name : ownStrings) {
-        writer.writeUInt8(static_cast<uint8_t>(name.length()));
-        writer.writeString(name);
+    return length;
+}
+
+void PostTable::writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
+                           const std::vector<const util::shared_string*>& ownStrings) const {
+    writer.writeUInt16(static_cast<uint16_t>(indices.size()));
+    for (uint16_t index : indices) writer.writeUInt16(index);
+    for (const util::shared_string* name : ownStrings) {
+        writer.writeUInt8(static_cast<uint8_t>(name->length()));
+        writer.writeString(*name);
     }
 }
 
