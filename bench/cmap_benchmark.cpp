@@ -46,6 +46,25 @@ void refillBmpFromFull(benchmark::State& state) {
 }
 BENCHMARK(refillBmpFromFull)->Unit(benchmark::kMillisecond);
 
+// What making composites does to the BMP subtable: N new codes, in code
+// order, each between two codes already mapped.
+void addMappingsBetween(benchmark::State& state) {
+    QuietFont font;
+    auto count = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenType::SegmentToDeltaSubtable subtable(&font, 3, 1, 0);
+        for (uint32_t i = 0; i < count; ++i) subtable.addMapping(0x20 + 2 * i, static_cast<OpenType::GlyphId>(1 + i));
+        state.ResumeTiming();
+        for (uint32_t i = 0; i < count; ++i)
+            subtable.addMapping(0x21 + 2 * i, static_cast<OpenType::GlyphId>(count + i));
+        benchmark::DoNotOptimize(subtable.glyphForCode(0x21));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(addMappingsBetween)->RangeMultiplier(4)->Range(1 << 7, 1 << 14)->Complexity();
+
 // A mapping shaped like a real font's: runs of consecutive codes with gaps
 // between them, mostly consecutive glyphs with scattered ones in between, so
 // that encoding makes both delta and glyph-array segments.
