@@ -11,17 +11,10 @@ namespace {
 using bench_support::QuietFont;
 
 // The large font's (3,1) and (3,10) subtables map some 28,600 codes.
-bool loadCmap(benchmark::State& state, QuietFont& font, OpenType::BlockPtr& cmap) {
-    if (!bench_support::installed(state, bench_support::droidFallbackPath)) return false;
-    font.read(bench_support::droidFallbackPath);
-    cmap = font.find(OpenType::Tag("cmap"), true)->serialise();
-    return true;
-}
-
 void decodeAndEncodeCmap(benchmark::State& state) {
     QuietFont font;
     OpenType::BlockPtr bytes;
-    if (!loadCmap(state, font, bytes)) return;
+    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes)) return;
     for (auto _ : state) {
         OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
         benchmark::DoNotOptimize(cmap.serialise()->length());
@@ -34,7 +27,7 @@ BENCHMARK(decodeAndEncodeCmap)->Unit(benchmark::kMillisecond);
 void refillBmpFromFull(benchmark::State& state) {
     QuietFont font;
     OpenType::BlockPtr bytes;
-    if (!loadCmap(state, font, bytes)) return;
+    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes)) return;
     OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
     auto bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
     auto full = cmap.findSubtable(3, 10, 0, true)->subtable;

@@ -1,5 +1,6 @@
 #include "opentype/tables/post_table.h"
 
+#include <algorithm>
 #include <string_view>
 #include <utility>
 
@@ -308,6 +309,8 @@ void PostTable::readNames(DataPointer& data) {
     for (uint16_t& index : indices) index = data.readUInt16();
     DataPointer strings = data;
     std::vector<util::shared_string> ownStrings;
+    uint16_t highest = numGlyphs != 0 ? *std::max_element(indices.begin(), indices.end()) : 0;
+    if (highest >= ownStringBase) ownStrings.reserve(highest - ownStringBase + 1u);
     names_.reserve(numGlyphs);
     for (uint16_t index : indices) {
         if (index < ownStringBase) {
@@ -324,48 +327,65 @@ namespace {
 
 // The index each name is written with, the standard names' from the start
 // and every other name's from its first glyph. Open addressing over one
-// array of slots, so that thousands of names cost no allocation each.
+// array of slots, so that thousands of names cost no allocation each; a slot
+// refers to its name by number (a standard name by its index, a glyph's name
+// by 258 plus the glyph) and keeps a few bits of its hash, so that probing
+// past other names seldom reads them.
 class NameIndices {
 public:
-    explicit NameIndices(size_t names) {
+    explicit NameIndices(const std::vector<util::shared_string>& glyphNames) : glyphNames_(glyphNames) {
+        size_t names = ownStringBase + glyphNames.size();
         size_t slots = 1;
         // At most half full, so that a probe run stays short.
         while (slots < 2 * names) slots *= 2;
-        slots_.assign(slots, 0);
-        entries_.reserve(names);
+        slots_.assign(slots, Slot{0, 0, 0});
+        for (uint16_t i = 0; i < ownStringBase; ++i) insert(i, i);
     }
 
-    // The index the name already has, or the given one for a name seen first;
-    // tells which.
-    std::pair<uint16_t, bool> insert(std::string_view name, uint16_t index) {
-        size_t mask = slots_.size() - 1;
-        for (size_t slot = hash(name) & mask;; slot = (slot + 1) & mask) {
-            uint32_t entry = slots_[slot];
-            if (entry == 0) {
-                entries_.push_back({name, index});
-                slots_[slot] = static_cast<uint32_t>(entries_.size());
-                return {index, true};
-            }
-            if (entries_[entry - 1].name == name) return {entries_[entry - 1].index, false};
-        }
+    // The index the glyph's name already has, or the given one for a name
+    // seen first; tells which.
+    std::pair<uint16_t, bool> insertGlyph(uint32_t glyph, uint16_t index) {
+        return insert(ownStringBase + glyph, index);
     }
 
 private:
-    struct Entry {
-        std::string_view name;
+    struct Slot {
+        // The name's number plus one, 0 when free.
+        uint32_t name;
         uint16_t index;
+        uint16_t hashBits;
     };
 
+    std::pair<uint16_t, bool> insert(uint32_t name, uint16_t index) {
+        std::string_view text = nameText(name);
+        uint32_t hashed = hash(text);
+        auto hashBits = static_cast<uint16_t>(hashed >> 16);
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = hashed & mask;; slot = (slot + 1) & mask) {
+            Slot& entry = slots_[slot];
+            if (entry.name == 0) {
+                entry = Slot{name + 1, index, hashBits};
+                return {index, true};
+            }
+            if (entry.hashBits == hashBits && nameText(entry.name - 1) == text) return {entry.index, false};
+        }
+    }
+
+    std::string_view nameText(uint32_t name) const {
+        if (name < ownStringBase) return StandardGlyphNames[name];
+        const util::shared_string& text = glyphNames_[name - ownStringBase];
+        return std::string_view(text.data(), text.length());
+    }
+
     // FNV-1a: glyph names are short, and its spread suffices for them.
-    static size_t hash(std::string_view name) {
+    static uint32_t hash(std::string_view name) {
         uint32_t value = 2166136261u;
         for (char c : name) value = (value ^ static_cast<uint8_t>(c)) * 16777619u;
         return value;
     }
 
-    // Each slot holds its entry's number plus one, 0 when free.
-    std::vector<uint32_t> slots_;
-    std::vector<Entry> entries_;
+    const std::vector<util::shared_string>& glyphNames_;
+    std::vector<Slot> slots_;
 };
 
 }  // namespace
@@ -398,14 +418,12 @@ BlockPtr PostTable::serialise() {
 // standard names keep their indices. Returns the length of the names part.
 uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices,
                                 std::vector<const util::shared_string*>& ownStrings) const {
-    NameIndices known(StandardGlyphNames.size() + names_.size());
-    for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) known.insert(StandardGlyphNames[i], i);
+    NameIndices known(names_);
     indices.reserve(names_.size());
     uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
-        auto [index, added] = known.insert(std::string_view(name.data(), name.length()),
-                                           static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [index, added] = known.insertGlyph(glyph, static_cast<uint16_t>(ownStringBase + ownStrings.size()));
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
