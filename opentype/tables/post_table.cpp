@@ -276,9 +276,17 @@ constexpr uint16_t ownStringBase = 258;
 constexpr uint32_t longestOwnString = 255;
 constexpr uint32_t headerSize = 32;
 
-util::shared_string readOwnString(DataPointer& data) {
-    uint8_t length = data.readUInt8();
-    return data.readString(length);
+// Views of the table's bytes, up to the string the highest index names.
+std::vector<std::string_view> readOwnStrings(DataPointer strings, const std::vector<uint16_t>& indices) {
+    uint16_t highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+    std::vector<std::string_view> texts;
+    if (highest < ownStringBase) return texts;
+    texts.reserve(highest - ownStringBase + 1u);
+    while (texts.size() <= uint32_t(highest - ownStringBase)) {
+        uint8_t length = strings.readUInt8();
+        texts.emplace_back(reinterpret_cast<const char*>(strings.readBytes(length)), length);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -300,27 +308,19 @@ PostTable::PostTable(FontFile* font, DataPointer data) : Table(font), font_(font
 
 PostTable::~PostTable() = default;
 
-// The own strings follow the index array, which is read whole first; each
-// string is read when an index first reaches it, so strings no glyph uses may
-// be missing from the file.
+// The own strings follow the index array, which is read whole first; as
+// many are read as the highest index reaches, so strings no glyph uses may be
+// missing from the file. All names are made in one allocation.
 void PostTable::readNames(DataPointer& data) {
     uint16_t numGlyphs = data.readUInt16();
     std::vector<uint16_t> indices(numGlyphs);
     for (uint16_t& index : indices) index = data.readUInt16();
-    DataPointer strings = data;
-    std::vector<util::shared_string> ownStrings;
-    uint16_t highest = numGlyphs != 0 ? *std::max_element(indices.begin(), indices.end()) : 0;
-    if (highest >= ownStringBase) ownStrings.reserve(highest - ownStringBase + 1u);
-    names_.reserve(numGlyphs);
-    for (uint16_t index : indices) {
-        if (index < ownStringBase) {
-            names_.emplace_back(StandardGlyphNames[index]);
-            continue;
-        }
-        uint32_t position = index - ownStringBase;
-        while (ownStrings.size() <= position) ownStrings.push_back(readOwnString(strings));
-        names_.push_back(ownStrings[position]);
-    }
+    std::vector<std::string_view> ownStrings = readOwnStrings(data, indices);
+    std::vector<std::string_view> texts;
+    texts.reserve(numGlyphs);
+    for (uint16_t index : indices)
+        texts.push_back(index < ownStringBase ? StandardGlyphNames[index] : ownStrings[index - ownStringBase]);
+    names_ = util::shared_string::together(texts);
 }
 
 namespace {
