@@ -22,15 +22,25 @@ void decodeAndEncodeCmap(benchmark::State& state) {
 }
 BENCHMARK(decodeAndEncodeCmap)->Unit(benchmark::kMillisecond);
 
+// The large font's Microsoft Unicode subtables, (3,1) and (3,10), decoded;
+// false, with the benchmark skipped, when the font is missing.
+bool largeFontSubtables(benchmark::State& state, QuietFont& font, OpenType::CmapSubtablePtr& bmp,
+                        OpenType::CmapSubtablePtr& full) {
+    OpenType::BlockPtr bytes;
+    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes))
+        return false;
+    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
+    bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
+    full = cmap.findSubtable(3, 10, 0, true)->subtable;
+    return true;
+}
+
 // What writing the font does with both Unicode subtables: the BMP one is
 // emptied and refilled from the full one.
 void refillBmpFromFull(benchmark::State& state) {
     QuietFont font;
-    OpenType::BlockPtr bytes;
-    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes)) return;
-    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
-    auto bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
-    auto full = cmap.findSubtable(3, 10, 0, true)->subtable;
+    OpenType::CmapSubtablePtr bmp, full;
+    if (!largeFontSubtables(state, font, bmp, full)) return;
     for (auto _ : state) {
         bmp->clear();
         bmp->copyFrom(*full, true, false);
@@ -38,6 +48,18 @@ void refillBmpFromFull(benchmark::State& state) {
     }
 }
 BENCHMARK(refillBmpFromFull)->Unit(benchmark::kMillisecond);
+
+// What making composites asks of the font for every character it tries:
+// the glyph of each BMP code, mapped or not.
+void lookUpBmpCodes(benchmark::State& state) {
+    QuietFont font;
+    OpenType::CmapSubtablePtr bmp, full;
+    if (!largeFontSubtables(state, font, bmp, full)) return;
+    for (auto _ : state)
+        for (uint32_t code = 0; code <= 0xFFFF; code += 7) benchmark::DoNotOptimize(bmp->glyphForCode(code));
+    state.SetItemsProcessed(state.iterations() * (0x10000 / 7));
+}
+BENCHMARK(lookUpBmpCodes)->Unit(benchmark::kMicrosecond);
 
 // What making composites does to the BMP subtable: N new codes, in code
 // order, each between two codes already mapped.
