@@ -65,7 +65,7 @@ void CodeMappingList::set(uint32_t code, GlyphId glyph) {
     if (waiting != added_.end() && waiting->code == code) {
         waiting->glyph = glyph;
     } else if (entries_->empty() || entries_->back().code < code) {
-        unshared().push_back(CodeMapping{code, glyph});
+        unshared().emplace_back(code, glyph);
     } else {
         added_.insert(waiting, CodeMapping{code, glyph});
         if (added_.size() >= minWaiting && added_.size() * added_.size() >= 2 * entries_->size()) mergeAdded();
@@ -292,7 +292,7 @@ void Format4Decoder::mapSegment(uint16_t start, uint16_t end, GlyphOf glyphOf) {
     if (start > end) return;
     if (inOrder() && anyAppended_ && start <= lastAppended_.code) leaveOrder();
     if (inOrder()) {
-        for (uint32_t code = start; code <= end; ++code) appended_.push_back(CodeMapping{code, glyphOf(code)});
+        for (uint32_t code = start; code <= end; ++code) appended_.emplace_back(code, glyphOf(code));
     } else {
         mapUnmapped(start, end, glyphOf);
     }
@@ -351,7 +351,7 @@ std::vector<CodeMapping> Format4Decoder::entries() {
     }
     std::vector<CodeMapping> result;
     for (uint32_t code = 0; code < highestBmpCode; ++code)
-        if (glyphs_[code] >= 0) result.push_back(CodeMapping{code, static_cast<GlyphId>(glyphs_[code])});
+        if (glyphs_[code] >= 0) result.emplace_back(code, static_cast<GlyphId>(glyphs_[code]));
     return result;
 }
 
@@ -553,7 +553,7 @@ SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platfo
             uint64_t glyph = startGlyph + (code - start);
             if (glyph > highestGlyph)
                 throw Exception("Glyph index " + util::shared_string(static_cast<uint32_t>(glyph)) + " too high");
-            entries.push_back(CodeMapping{static_cast<uint32_t>(code), static_cast<GlyphId>(glyph)});
+            entries.emplace_back(static_cast<uint32_t>(code), static_cast<GlyphId>(glyph));
         }
     }
     mappings_ = CodeMappingList(std::move(entries));

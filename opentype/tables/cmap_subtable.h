@@ -14,6 +14,11 @@ namespace OpenType {
 class FontFile;
 
 struct CodeMapping {
+    CodeMapping() = default;
+    // So that emplace_back builds a mapping in place: one built aside in two
+    // stores and copied in one load stalls the copy.
+    constexpr CodeMapping(uint32_t mappedCode, GlyphId mappedGlyph) : code(mappedCode), glyph(mappedGlyph) {}
+
     uint32_t code;
     GlyphId glyph;
 
