@@ -33,6 +33,16 @@ public:
     void warning(const util::counted_ptr<OpenType::Exception>&) override {}
 };
 
+// Reads the font and hands out one of its tables as read; false, with the
+// benchmark skipped, when the font is missing.
+inline bool readTable(benchmark::State& state, QuietFont& font, const char* path, const OpenType::Tag& tag,
+                      OpenType::BlockPtr& bytes) {
+    if (!installed(state, path)) return false;
+    font.read(path);
+    bytes = font.find(tag, true)->serialise();
+    return true;
+}
+
 }  // namespace bench_support
 
 #endif

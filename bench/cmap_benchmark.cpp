@@ -11,17 +11,10 @@ namespace {
 using bench_support::QuietFont;
 
 // The large font's (3,1) and (3,10) subtables map some 28,600 codes.
-bool loadCmap(benchmark::State& state, QuietFont& font, OpenType::BlockPtr& cmap) {
-    if (!bench_support::installed(state, bench_support::droidFallbackPath)) return false;
-    font.read(bench_support::droidFallbackPath);
-    cmap = font.find(OpenType::Tag("cmap"), true)->serialise();
-    return true;
-}
-
 void decodeAndEncodeCmap(benchmark::State& state) {
     QuietFont font;
     OpenType::BlockPtr bytes;
-    if (!loadCmap(state, font, bytes)) return;
+    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes)) return;
     for (auto _ : state) {
         OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
         benchmark::DoNotOptimize(cmap.serialise()->length());
@@ -29,15 +22,25 @@ void decodeAndEncodeCmap(benchmark::State& state) {
 }
 BENCHMARK(decodeAndEncodeCmap)->Unit(benchmark::kMillisecond);
 
+// The large font's Microsoft Unicode subtables, (3,1) and (3,10), decoded;
+// false, with the benchmark skipped, when the font is missing.
+bool largeFontSubtables(benchmark::State& state, QuietFont& font, OpenType::CmapSubtablePtr& bmp,
+                        OpenType::CmapSubtablePtr& full) {
+    OpenType::BlockPtr bytes;
+    if (!bench_support::readTable(state, font, bench_support::droidFallbackPath, OpenType::Tag("cmap"), bytes))
+        return false;
+    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
+    bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
+    full = cmap.findSubtable(3, 10, 0, true)->subtable;
+    return true;
+}
+
 // What writing the font does with both Unicode subtables: the BMP one is
 // emptied and refilled from the full one.
 void refillBmpFromFull(benchmark::State& state) {
     QuietFont font;
-    OpenType::BlockPtr bytes;
-    if (!loadCmap(state, font, bytes)) return;
-    OpenType::CmapTable cmap(&font, OpenType::DataPointer(bytes), font.numGlyphs());
-    auto bmp = cmap.findSubtable(3, 1, 0, true)->subtable;
-    auto full = cmap.findSubtable(3, 10, 0, true)->subtable;
+    OpenType::CmapSubtablePtr bmp, full;
+    if (!largeFontSubtables(state, font, bmp, full)) return;
     for (auto _ : state) {
         bmp->clear();
         bmp->copyFrom(*full, true, false);
@@ -45,6 +48,37 @@ void refillBmpFromFull(benchmark::State& state) {
     }
 }
 BENCHMARK(refillBmpFromFull)->Unit(benchmark::kMillisecond);
+
+// What making composites asks of the font for every character it tries:
+// the glyph of each BMP code, mapped or not.
+void lookUpBmpCodes(benchmark::State& state) {
+    QuietFont font;
+    OpenType::CmapSubtablePtr bmp, full;
+    if (!largeFontSubtables(state, font, bmp, full)) return;
+    for (auto _ : state)
+        for (uint32_t code = 0; code <= 0xFFFF; code += 7) benchmark::DoNotOptimize(bmp->glyphForCode(code));
+    state.SetItemsProcessed(state.iterations() * (0x10000 / 7));
+}
+BENCHMARK(lookUpBmpCodes)->Unit(benchmark::kMicrosecond);
+
+// What making composites does to the BMP subtable: N new codes, in code
+// order, each between two codes already mapped.
+void addMappingsBetween(benchmark::State& state) {
+    QuietFont font;
+    auto count = static_cast<uint32_t>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        OpenType::SegmentToDeltaSubtable subtable(&font, 3, 1, 0);
+        for (uint32_t i = 0; i < count; ++i) subtable.addMapping(0x20 + 2 * i, static_cast<OpenType::GlyphId>(1 + i));
+        state.ResumeTiming();
+        for (uint32_t i = 0; i < count; ++i)
+            subtable.addMapping(0x21 + 2 * i, static_cast<OpenType::GlyphId>(count + i));
+        benchmark::DoNotOptimize(subtable.glyphForCode(0x21));
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(addMappingsBetween)->RangeMultiplier(4)->Range(1 << 7, 1 << 14)->Complexity();
 
 // A mapping shaped like a real font's: runs of consecutive codes with gaps
 // between them, mostly consecutive glyphs with scattered ones in between, so

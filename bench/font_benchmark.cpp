@@ -39,6 +39,18 @@ BENCHMARK_CAPTURE(readExtractWrite, DejaVuSans, bench_support::dejaVuSansPath)->
 BENCHMARK_CAPTURE(readExtractWrite, DroidSansFallbackFull, bench_support::droidFallbackPath)
     ->Unit(benchmark::kMillisecond);
 
+// Writing a font whose tables are all as read: their checksums, the file
+// and its replacing the target.
+void writeTablesAsRead(benchmark::State& state, const char* path) {
+    if (!installed(state, path)) return;
+    QuietFont font;
+    font.read(path);
+    for (auto _ : state) font.write(outputPath.c_str());
+    std::remove(outputPath.c_str());
+}
+BENCHMARK_CAPTURE(writeTablesAsRead, DroidSansFallbackFull, bench_support::droidFallbackPath)
+    ->Unit(benchmark::kMillisecond);
+
 // The curve-exact boxes of the outlines of N consecutive glyphs of the large
 // font, as decoding works them out for every glyph. They are taken from its
 // ideographs, simple and composite glyphs alike, so that every N has about the

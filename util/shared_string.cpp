@@ -13,6 +13,12 @@ uint32_t capacityFor(uint32_t length) { return length < 128 ? (length + 7) & ~7u
 
 uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0; }
 
+// The alignment of the representations in a block made by together(), and
+// the unit of their distance from its start.
+constexpr size_t blockUnit = 8;
+
+size_t paddedToBlockUnit(size_t length) { return (length + blockUnit - 1) & ~(blockUnit - 1); }
+
 }  // namespace
 
 // The characters follow their representation in one allocation; only a
@@ -21,7 +27,40 @@ uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uin
 shared_string::representation* shared_string::create(uint32_t length) {
     uint32_t capacity = capacityFor(length);
     void* memory = ::operator new(sizeof(representation) + capacity);
-    return new (memory) representation{1, capacity, length, static_cast<char*>(memory) + sizeof(representation)};
+    return new (memory) representation{1, capacity, length, 0, static_cast<char*>(memory) + sizeof(representation)};
+}
+
+// The block: its count, then each representation followed by its
+// characters, padded so that the next representation is aligned.
+std::vector<shared_string> shared_string::together(const std::vector<std::string_view>& texts) {
+    static_assert(sizeof(block) % blockUnit == 0 && sizeof(representation) % blockUnit == 0);
+    size_t size = sizeof(block);
+    uint64_t held = 0;
+    for (std::string_view text : texts) {
+        if (text.empty()) continue;
+        size += sizeof(representation) + paddedToBlockUnit(text.size());
+        ++held;
+    }
+    std::vector<shared_string> strings(texts.size());
+    if (held == 0) return strings;
+    char* memory = static_cast<char*>(::operator new(size));
+    new (memory) block{held};
+    char* position = memory + sizeof(block);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i].empty()) continue;
+        auto length = static_cast<uint32_t>(texts[i].size());
+        auto distance = static_cast<uint32_t>((position - memory) / blockUnit);
+        char* characters = position + sizeof(representation);
+        std::memcpy(characters, texts[i].data(), length);
+        strings[i].rep_ = new (position) representation{1, 0, length, distance, characters};
+        position = characters + paddedToBlockUnit(length);
+    }
+    return strings;
+}
+
+void shared_string::releaseInBlock(representation* rep) noexcept {
+    char* start = reinterpret_cast<char*>(rep) - rep->blockDistance * blockUnit;
+    if (--reinterpret_cast<block*>(start)->held == 0) ::operator delete(start);
 }
 
 bool shared_string::representation::ownBuffer() const { return characters != reinterpret_cast<const char*>(this + 1); }
@@ -73,8 +112,12 @@ shared_string::~shared_string() { release(); }
 
 void shared_string::release() noexcept {
     if (rep_ != nullptr && --rep_->count == 0) {
-        if (rep_->ownBuffer()) delete[] rep_->characters;
-        ::operator delete(rep_);
+        if (rep_->inBlock()) {
+            releaseInBlock(rep_);
+        } else {
+            if (rep_->ownBuffer()) delete[] rep_->characters;
+            ::operator delete(rep_);
+        }
     }
     rep_ = nullptr;
 }
@@ -117,7 +160,7 @@ shared_string& shared_string::append(const char* characters, uint32_t count) {
     if (rep_ == nullptr) {
         rep_ = create(count);
         std::memcpy(rep_->characters, characters, count);
-    } else if (rep_->count == 1) {
+    } else if (rep_->count == 1 && !rep_->inBlock()) {
         // The characters may be this string's own, in the buffer replaced.
         std::unique_ptr<char[]> replaced = reserveUnshared(rep_->length + count);
         std::memcpy(rep_->characters + rep_->length, characters, count);
@@ -148,7 +191,7 @@ shared_string shared_string::substring(const char* position, int32_t count) cons
 
 const char* shared_string::c_str() {
     if (rep_ == nullptr) return "";
-    if (rep_->count != 1) {
+    if (rep_->count != 1 || rep_->inBlock()) {
         representation* own = create(rep_->length);
         std::memcpy(own->characters, rep_->characters, rep_->length);
         release();

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <string_view>
+#include <vector>
 
 namespace util {
 
@@ -21,6 +23,11 @@ public:
     // As above for the magnitude, with a '-' in front of negative values.
     explicit shared_string(int32_t value, uint32_t base = 10, uint32_t minDigits = 1);
 
+    // A string for each text, all made in one allocation that lives until
+    // the last of them is released: for the thousands of short names a font
+    // holds. A string that grows moves to a representation of its own.
+    static std::vector<shared_string> together(const std::vector<std::string_view>& texts);
+
     shared_string(const shared_string& other) noexcept;
     shared_string(shared_string&& other) noexcept;
     ~shared_string();
@@ -36,6 +43,7 @@ public:
 
     uint32_t length() const noexcept { return rep_ != nullptr ? rep_->length : 0; }
     bool empty() const noexcept { return rep_ == nullptr; }
+    // 0 for a string made together with others: it has no room to grow.
     uint32_t capacity() const noexcept { return rep_ != nullptr ? rep_->capacity : 0; }
     char operator[](uint32_t index) const noexcept { return rep_->characters[index]; }
     const char* begin() const noexcept { return rep_ != nullptr ? rep_->characters : nullptr; }
@@ -61,18 +69,29 @@ public:
     friend std::ostream& operator<<(std::ostream& stream, const shared_string& string);
 
 private:
-    struct representation {
+    struct alignas(8) representation {
         uint32_t count;
+        // 0 for a representation in a block made by together().
         uint32_t capacity;
         uint32_t length;
+        // In such a block: how far its start lies before this
+        // representation, in 8-byte units.
+        uint32_t blockDistance;
         char* characters;
 
         // Whether the characters live in a buffer of their own, not right
         // after the representation.
         bool ownBuffer() const;
+        bool inBlock() const noexcept { return capacity == 0; }
+    };
+    // The start of a block made by together(): how many of its
+    // representations are still held.
+    struct block {
+        uint64_t held;
     };
 
     static representation* create(uint32_t length);
+    static void releaseInBlock(representation* rep) noexcept;
     static shared_string concatenate(const char* a, uint32_t aLength, const char* b, uint32_t bLength);
     void release() noexcept;
     // Makes room for needed characters; returns the buffer it replaced (null

@@ -13,6 +13,16 @@ namespace {
 
 uint32_t roundUp(uint32_t value, uint32_t alignment) { return (value + alignment - 1) & ~(alignment - 1); }
 
+// Eight bytes from any address as one big-endian number.
+uint64_t bigEndian64(const uint8_t* bytes) {
+    uint64_t value;
+    std::memcpy(&value, bytes, 8);
+#if __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
+    value = __builtin_bswap64(value);
+#endif
+    return value;
+}
+
 // The length rounded up to 8, unless that no longer fits in 32 bits.
 uint32_t initialCapacity(uint32_t length) { return length > UINT32_MAX - 7 ? length : roundUp(length, 8); }
 
@@ -64,12 +74,20 @@ uint32_t MemoryBlock::pad(uint32_t alignment) {
     return padded;
 }
 
+// Eight bytes a step: the two words of each step are summed apart, each
+// in 64 bits, so that no carry crosses from one word into the other.
 uint32_t MemoryBlock::checksum() {
     uint32_t padded = pad(4);
-    uint32_t sum = 0;
     const uint8_t* p = data_.get();
-    for (uint32_t i = 0; i < padded; i += 4)
-        sum += uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | uint32_t(p[i + 3]);
+    uint64_t high = 0, low = 0;
+    uint32_t i = 0;
+    for (; padded - i >= 8; i += 8) {
+        uint64_t words = bigEndian64(p + i);
+        high += words >> 32;
+        low += words & 0xFFFFFFFF;
+    }
+    auto sum = static_cast<uint32_t>(high + low);
+    if (i < padded) sum += uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | p[i + 3];
     return sum;
 }
 

@@ -34,21 +34,62 @@ CodeMappingList::CodeMappingList(std::vector<CodeMapping> entries) {
     entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(entries));
 }
 
-const CodeMapping* CodeMappingList::find(uint32_t code) const {
-    auto found = std::lower_bound(begin(), end(), CodeMapping{code, 0}, byCode);
-    return found != end() && found->code == code ? &*found : nullptr;
+namespace {
+
+const CodeMapping* findIn(const std::vector<CodeMapping>& entries, uint32_t code) {
+    auto found = std::lower_bound(entries.begin(), entries.end(), CodeMapping{code, 0}, byCode);
+    return found != entries.end() && found->code == code ? &*found : nullptr;
 }
 
+}  // namespace
+
+const CodeMapping* CodeMappingList::find(uint32_t code) const {
+    const CodeMapping* found = findIn(*entries_, code);
+    return found != nullptr ? found : findIn(added_, code);
+}
+
+// Codes added inside the list wait until there are about as many as the
+// square root of twice the entries: an addition then costs about as much in
+// the waiting list as in its share of the merges, which move runs of
+// entries. A short list takes a few dozen, as cheap as shifting it.
+constexpr size_t minWaiting = 64;
+
 void CodeMappingList::set(uint32_t code, GlyphId glyph) {
-    std::vector<CodeMapping>& entries = unshared();
-    auto found = std::lower_bound(entries.begin(), entries.end(), CodeMapping{code, 0}, byCode);
-    if (found != entries.end() && found->code == code)
-        found->glyph = glyph;
-    else
-        entries.insert(found, CodeMapping{code, glyph});
+    if (const CodeMapping* found = findIn(*entries_, code)) {
+        // Taken before unsharing, which may move the entries.
+        auto index = static_cast<size_t>(found - entries_->data());
+        unshared()[index].glyph = glyph;
+        return;
+    }
+    auto waiting = std::lower_bound(added_.begin(), added_.end(), CodeMapping{code, 0}, byCode);
+    if (waiting != added_.end() && waiting->code == code) {
+        waiting->glyph = glyph;
+    } else if (entries_->empty() || entries_->back().code < code) {
+        unshared().emplace_back(code, glyph);
+    } else {
+        added_.insert(waiting, CodeMapping{code, glyph});
+        if (added_.size() >= minWaiting && added_.size() * added_.size() >= 2 * entries_->size()) mergeAdded();
+    }
+}
+
+// The entries between two waiting codes move as one run.
+void CodeMappingList::mergeAdded() const {
+    std::vector<CodeMapping> merged;
+    merged.reserve(entries_->size() + added_.size());
+    auto from = entries_->cbegin();
+    for (const CodeMapping& entry : added_) {
+        auto to = std::lower_bound(from, entries_->cend(), entry, byCode);
+        merged.insert(merged.end(), from, to);
+        merged.push_back(entry);
+        from = to;
+    }
+    merged.insert(merged.end(), from, entries_->cend());
+    entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(merged));
+    added_.clear();
 }
 
 void CodeMappingList::clear() {
+    added_.clear();
     if (entries_.use_count() > 1)
         entries_ = util::make_counted<std::vector<CodeMapping>>();
     else
@@ -180,32 +221,41 @@ constexpr uint32_t highestFormat4Length = 0xFFFF;
 constexpr uint32_t highestGlyph = 0xFFFF;
 constexpr uint32_t format4HeaderSize = 16;
 
-// The glyph each code gets, -1 for none; the first segment covering a code
-// wins, so segments out of order or overlapping still map each code once.
-// Codes already mapped are stepped over in runs, so that thousands of
-// segments over the same codes cost their number, not their lengths.
+// The glyph each code gets; the first segment covering a code wins, so
+// segments out of order or overlapping still map each code once. While the
+// segments come in code order without overlapping, as in nearly every font,
+// their mappings are simply appended. From the first segment that goes back,
+// every code gets a slot: codes already mapped are then stepped over in runs,
+// so that thousands of segments over the same codes cost their number, not
+// their lengths.
 class Format4Decoder {
 public:
-    explicit Format4Decoder(FontFile* font) : font_(font), glyphs_(highestBmpCode + 1, -1), skip_(highestBmpCode + 2) {
-        for (uint32_t code = 0; code < skip_.size(); ++code) skip_[code] = code;
-    }
+    explicit Format4Decoder(FontFile* font) : font_(font) {}
 
     void readSegments(DataPointer data);
     // The mapped codes in code order, without 0xFFFF: that code belongs to
     // the final segment.
-    std::vector<CodeMapping> entries() const;
+    std::vector<CodeMapping> entries();
 
 private:
     // Calls glyphOf(code) for every code from start to end that no segment
     // before has mapped, and maps it to the result.
     template <class GlyphOf>
     void mapSegment(uint16_t start, uint16_t end, GlyphOf glyphOf);
+    template <class GlyphOf>
+    void mapUnmapped(uint16_t start, uint16_t end, GlyphOf glyphOf);
+    bool inOrder() const noexcept { return skip_.empty(); }
+    // Gives every code its slot, with the mappings so far.
+    void leaveOrder();
     // The first code from code on that is not mapped yet (0x10000 when none).
     uint32_t nextUnmapped(uint32_t code);
     void readDeltaSegment(uint16_t start, uint16_t end, uint16_t delta);
     void readArraySegment(uint16_t start, uint16_t end, uint16_t delta, DataPointer glyphs);
 
     FontFile* font_;
+    // In code order while the segments are.
+    std::vector<CodeMapping> appended_;
+    // Once they are not: the glyph of each code, -1 for none.
     std::vector<int32_t> glyphs_;
     // skip_[code] is code while it is unmapped, else a later code to go on from.
     std::vector<uint32_t> skip_;
@@ -240,12 +290,33 @@ void Format4Decoder::readSegments(DataPointer data) {
 template <class GlyphOf>
 void Format4Decoder::mapSegment(uint16_t start, uint16_t end, GlyphOf glyphOf) {
     if (start > end) return;
+    if (inOrder() && anyAppended_ && start <= lastAppended_.code) leaveOrder();
+    if (inOrder()) {
+        for (uint32_t code = start; code <= end; ++code) appended_.emplace_back(code, glyphOf(code));
+    } else {
+        mapUnmapped(start, end, glyphOf);
+    }
+    anyAppended_ = true;
+    lastAppended_ = CodeMapping{end, glyphOf(end)};
+}
+
+template <class GlyphOf>
+void Format4Decoder::mapUnmapped(uint16_t start, uint16_t end, GlyphOf glyphOf) {
     for (uint32_t code = nextUnmapped(start); code <= end; code = nextUnmapped(code + 1)) {
         glyphs_[code] = glyphOf(code);
         skip_[code] = code + 1;
     }
-    anyAppended_ = true;
-    lastAppended_ = CodeMapping{end, glyphOf(end)};
+}
+
+void Format4Decoder::leaveOrder() {
+    glyphs_.assign(highestBmpCode + 1, -1);
+    skip_.resize(highestBmpCode + 2);
+    for (uint32_t code = 0; code < skip_.size(); ++code) skip_[code] = code;
+    for (const CodeMapping& mapping : appended_) {
+        glyphs_[mapping.code] = mapping.glyph;
+        skip_[mapping.code] = mapping.code + 1;
+    }
+    appended_.clear();
 }
 
 uint32_t Format4Decoder::nextUnmapped(uint32_t code) {
@@ -273,10 +344,14 @@ void Format4Decoder::readArraySegment(uint16_t start, uint16_t end, uint16_t del
     });
 }
 
-std::vector<CodeMapping> Format4Decoder::entries() const {
+std::vector<CodeMapping> Format4Decoder::entries() {
+    if (inOrder()) {
+        if (!appended_.empty() && appended_.back().code == highestBmpCode) appended_.pop_back();
+        return std::move(appended_);
+    }
     std::vector<CodeMapping> result;
     for (uint32_t code = 0; code < highestBmpCode; ++code)
-        if (glyphs_[code] >= 0) result.push_back(CodeMapping{code, static_cast<GlyphId>(glyphs_[code])});
+        if (glyphs_[code] >= 0) result.emplace_back(code, static_cast<GlyphId>(glyphs_[code]));
     return result;
 }
 
@@ -295,7 +370,8 @@ bool glyphFollows(const CodeMapping& previous, const CodeMapping& next) {
 // Short glyph runs stay in the glyph array: a delta segment of its own costs
 // 8 bytes, which only a run of more than 4 glyphs (or more than 8 when it
 // also splits the segment before it) saves.
-void segmentCodeRun(const CodeMappingList& entries, size_t first, size_t last, std::vector<Segment>& segments) {
+void segmentCodeRun(const std::vector<CodeMapping>& entries, size_t first, size_t last,
+                    std::vector<Segment>& segments) {
     size_t segmentStart = first;
     size_t runStart = first;
     while (true) {
@@ -326,7 +402,7 @@ void segmentCodeRun(const CodeMappingList& entries, size_t first, size_t last, s
     }
 }
 
-std::vector<Segment> segmentEntries(const CodeMappingList& entries) {
+std::vector<Segment> segmentEntries(const std::vector<CodeMapping>& entries) {
     std::vector<Segment> segments;
     size_t first = 0;
     while (first < entries.size()) {
@@ -350,7 +426,7 @@ uint16_t exponentOf(uint32_t power) {
     return exponent;
 }
 
-void checkFormat4Codes(const CodeMappingList& entries) {
+void checkFormat4Codes(const std::vector<CodeMapping>& entries) {
     if (entries.empty()) return;
     uint32_t highest = entries[entries.size() - 1].code;
     if (highest > highestFormat4Code)
@@ -380,7 +456,7 @@ void writeSearchFields(DataWriter& writer, uint32_t segCount) {
 
 // The four segment arrays, each closed by the final segment, then the glyphs
 // of the array segments.
-void writeSegments(DataWriter& writer, const CodeMappingList& entries, const std::vector<Segment>& segments) {
+void writeSegments(DataWriter& writer, const std::vector<CodeMapping>& entries, const std::vector<Segment>& segments) {
     for (const Segment& segment : segments) writer.writeUInt16(static_cast<uint16_t>(entries[segment.last - 1].code));
     writer.writeUInt16(highestBmpCode);
     writer.writeUInt16(0);
@@ -425,8 +501,9 @@ SegmentToDeltaSubtable::SegmentToDeltaSubtable(FontFile* font, uint16_t platform
 uint16_t SegmentToDeltaSubtable::format() const { return 4; }
 
 BlockPtr SegmentToDeltaSubtable::data() {
-    checkFormat4Codes(mappings_);
-    std::vector<Segment> segments = segmentEntries(mappings_);
+    const std::vector<CodeMapping>& entries = mappings_.entries();
+    checkFormat4Codes(entries);
+    std::vector<Segment> segments = segmentEntries(entries);
     uint32_t length = format4Length(segments);
     BlockPtr block = util::make_counted<MemoryBlock>();
     block->reserve(length);
@@ -435,7 +512,7 @@ BlockPtr SegmentToDeltaSubtable::data() {
     writer.writeUInt16(static_cast<uint16_t>(length));
     writer.writeUInt16(static_cast<uint16_t>(language_));
     writeSearchFields(writer, static_cast<uint32_t>(segments.size()) + 1);
-    writeSegments(writer, mappings_, segments);
+    writeSegments(writer, entries, segments);
     return block;
 }
 
@@ -476,7 +553,7 @@ SegmentCoverageSubtable::SegmentCoverageSubtable(FontFile* font, uint16_t platfo
             uint64_t glyph = startGlyph + (code - start);
             if (glyph > highestGlyph)
                 throw Exception("Glyph index " + util::shared_string(static_cast<uint32_t>(glyph)) + " too high");
-            entries.push_back(CodeMapping{static_cast<uint32_t>(code), static_cast<GlyphId>(glyph)});
+            entries.emplace_back(static_cast<uint32_t>(code), static_cast<GlyphId>(glyph));
         }
     }
     mappings_ = CodeMappingList(std::move(entries));
@@ -494,16 +571,17 @@ BlockPtr SegmentCoverageSubtable::data() {
     writer.writeUInt32(language_);
     DataWriter numGroupsField = writer;
     writer.writeUInt32(0);
+    const std::vector<CodeMapping>& entries = mappings_.entries();
     uint32_t numGroups = 0;
     size_t first = 0;
-    while (first < mappings_.size()) {
+    while (first < entries.size()) {
         size_t last = first + 1;
-        while (last < mappings_.size() && mappings_[last].code == mappings_[last - 1].code + 1 &&
-               glyphFollows(mappings_[last - 1], mappings_[last]))
+        while (last < entries.size() && entries[last].code == entries[last - 1].code + 1 &&
+               glyphFollows(entries[last - 1], entries[last]))
             ++last;
-        writer.writeUInt32(mappings_[first].code);
-        writer.writeUInt32(mappings_[last - 1].code);
-        writer.writeUInt32(mappings_[first].glyph);
+        writer.writeUInt32(entries[first].code);
+        writer.writeUInt32(entries[last - 1].code);
+        writer.writeUInt32(entries[first].glyph);
         ++numGroups;
         first = last;
     }

@@ -14,6 +14,11 @@ namespace OpenType {
 class FontFile;
 
 struct CodeMapping {
+    CodeMapping() = default;
+    // So that emplace_back builds a mapping in place: one built aside in two
+    // stores and copied in one load stalls the copy.
+    constexpr CodeMapping(uint32_t mappedCode, GlyphId mappedGlyph) : code(mappedCode), glyph(mappedGlyph) {}
+
     uint32_t code;
     GlyphId glyph;
 
@@ -24,6 +29,10 @@ struct CodeMapping {
 
 // Mappings sorted by code, each code at most once. Copies share one vector
 // until one of them changes, so a list handed out never changes afterwards.
+// Codes added inside the list wait in a short sorted list of their own and
+// join the shared vector in one pass, once there are enough of them or the
+// entries are read in order: a shift of the whole vector each would make
+// a font's thousand additions cost millions of moves.
 class CodeMappingList {
 public:
     using const_iterator = std::vector<CodeMapping>::const_iterator;
@@ -33,13 +42,21 @@ public:
     // one given is kept.
     explicit CodeMappingList(std::vector<CodeMapping> entries);
 
-    const_iterator begin() const noexcept { return entries_->begin(); }
-    const_iterator end() const noexcept { return entries_->end(); }
-    size_t size() const noexcept { return entries_->size(); }
-    bool empty() const noexcept { return entries_->empty(); }
-    const CodeMapping& operator[](size_t index) const noexcept { return (*entries_)[index]; }
+    // The entries in code order, valid until the list next changes.
+    const std::vector<CodeMapping>& entries() const {
+        if (!added_.empty()) mergeAdded();
+        return *entries_;
+    }
+    const_iterator begin() const { return entries().begin(); }
+    const_iterator end() const { return entries().end(); }
+    size_t size() const { return entries().size(); }
+    bool empty() const { return entries_->empty() && added_.empty(); }
+    const CodeMapping& operator[](size_t index) const { return entries()[index]; }
     // Number of holders sharing the entries.
-    int32_t shareCount() const noexcept { return entries_.use_count(); }
+    int32_t shareCount() const {
+        entries();
+        return entries_.use_count();
+    }
 
     // The entry of the code, or null.
     const CodeMapping* find(uint32_t code) const;
@@ -55,8 +72,12 @@ public:
 
 private:
     std::vector<CodeMapping>& unshared();
+    // Const, as reading settles the list: what it holds stays the same.
+    void mergeAdded() const;
 
-    util::counted_ptr<std::vector<CodeMapping>> entries_;
+    mutable util::counted_ptr<std::vector<CodeMapping>> entries_;
+    // Sorted by code; no code of them is in entries_.
+    mutable std::vector<CodeMapping> added_;
 };
 
 // One subtable of 'cmap': maps character codes to glyphs for one platform,
@@ -105,23 +126,25 @@ using CmapSubtablePtr = util::counted_ptr<CmapSubtable>;
 
 template <class Conflict, class Overflow>
 void CodeMappingList::merge(const CodeMappingList& source, uint32_t highestCode, Conflict conflict, Overflow overflow) {
+    const std::vector<CodeMapping>& ownEntries = entries();
+    const std::vector<CodeMapping>& sourceEntries = source.entries();
     std::vector<CodeMapping> merged;
-    merged.reserve(size() + source.size());
-    const_iterator own = begin();
-    for (const CodeMapping& entry : source) {
+    merged.reserve(ownEntries.size() + sourceEntries.size());
+    const_iterator own = ownEntries.begin();
+    for (const CodeMapping& entry : sourceEntries) {
         if (entry.code > highestCode) {
             overflow(entry.code);
             break;
         }
-        while (own != end() && own->code < entry.code) merged.push_back(*own++);
-        if (own != end() && own->code == entry.code) {
+        while (own != ownEntries.end() && own->code < entry.code) merged.push_back(*own++);
+        if (own != ownEntries.end() && own->code == entry.code) {
             if (own->glyph != entry.glyph) conflict(entry.code);
             merged.push_back(*own++);
         } else {
             merged.push_back(entry);
         }
     }
-    merged.insert(merged.end(), own, end());
+    merged.insert(merged.end(), own, ownEntries.end());
     entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(merged));
 }
 

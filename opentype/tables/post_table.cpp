@@ -1,7 +1,8 @@
 #include "opentype/tables/post_table.h"
 
+#include <algorithm>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
 
 #include "opentype/core/exception.h"
 #include "opentype/glyf/glyph.h"
@@ -273,10 +274,19 @@ constexpr uint32_t version2 = 0x00020000;
 constexpr uint32_t version3 = 0x00030000;
 constexpr uint16_t ownStringBase = 258;
 constexpr uint32_t longestOwnString = 255;
+constexpr uint32_t headerSize = 32;
 
-util::shared_string readOwnString(DataPointer& data) {
-    uint8_t length = data.readUInt8();
-    return data.readString(length);
+// Views of the table's bytes, up to the string the highest index names.
+std::vector<std::string_view> readOwnStrings(DataPointer strings, const std::vector<uint16_t>& indices) {
+    uint16_t highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
+    std::vector<std::string_view> texts;
+    if (highest < ownStringBase) return texts;
+    texts.reserve(highest - ownStringBase + 1u);
+    while (texts.size() <= uint32_t(highest - ownStringBase)) {
+        uint8_t length = strings.readUInt8();
+        texts.emplace_back(reinterpret_cast<const char*>(strings.readBytes(length)), length);
+    }
+    return texts;
 }
 
 }  // namespace
@@ -298,29 +308,98 @@ PostTable::PostTable(FontFile* font, DataPointer data) : Table(font), font_(font
 
 PostTable::~PostTable() = default;
 
-// The own strings follow the index array, which is read whole first; each
-// string is read when an index first reaches it, so strings no glyph uses may
-// be missing from the file.
+// The own strings follow the index array, which is read whole first; as
+// many are read as the highest index reaches, so strings no glyph uses may be
+// missing from the file. All names are made in one allocation.
 void PostTable::readNames(DataPointer& data) {
     uint16_t numGlyphs = data.readUInt16();
     std::vector<uint16_t> indices(numGlyphs);
     for (uint16_t& index : indices) index = data.readUInt16();
-    DataPointer strings = data;
-    std::vector<util::shared_string> ownStrings;
-    names_.reserve(numGlyphs);
-    for (uint16_t index : indices) {
-        if (index < ownStringBase) {
-            names_.emplace_back(StandardGlyphNames[index]);
-            continue;
-        }
-        uint32_t position = index - ownStringBase;
-        while (ownStrings.size() <= position) ownStrings.push_back(readOwnString(strings));
-        names_.push_back(ownStrings[position]);
-    }
+    std::vector<std::string_view> ownStrings = readOwnStrings(data, indices);
+    std::vector<std::string_view> texts;
+    texts.reserve(numGlyphs);
+    for (uint16_t index : indices)
+        texts.push_back(index < ownStringBase ? StandardGlyphNames[index] : ownStrings[index - ownStringBase]);
+    names_ = util::shared_string::together(texts);
 }
 
+namespace {
+
+// The index each name is written with, the standard names' from the start
+// and every other name's from its first glyph. Open addressing over one
+// array of slots, so that thousands of names cost no allocation each; a slot
+// refers to its name by number (a standard name by its index, a glyph's name
+// by 258 plus the glyph) and keeps a few bits of its hash, so that probing
+// past other names seldom reads them.
+class NameIndices {
+public:
+    explicit NameIndices(const std::vector<util::shared_string>& glyphNames) : glyphNames_(glyphNames) {
+        size_t names = ownStringBase + glyphNames.size();
+        size_t slots = 1;
+        // At most half full, so that a probe run stays short.
+        while (slots < 2 * names) slots *= 2;
+        slots_.assign(slots, Slot{0, 0, 0});
+        for (uint16_t i = 0; i < ownStringBase; ++i) insert(i, i);
+    }
+
+    // The index the glyph's name already has, or the given one for a name
+    // seen first; tells which.
+    std::pair<uint16_t, bool> insertGlyph(uint32_t glyph, uint16_t index) {
+        return insert(ownStringBase + glyph, index);
+    }
+
+private:
+    struct Slot {
+        // The name's number plus one, 0 when free.
+        uint32_t name;
+        uint16_t index;
+        uint16_t hashBits;
+    };
+
+    std::pair<uint16_t, bool> insert(uint32_t name, uint16_t index) {
+        std::string_view text = nameText(name);
+        uint32_t hashed = hash(text);
+        auto hashBits = static_cast<uint16_t>(hashed >> 16);
+        size_t mask = slots_.size() - 1;
+        for (size_t slot = hashed & mask;; slot = (slot + 1) & mask) {
+            Slot& entry = slots_[slot];
+            if (entry.name == 0) {
+                entry = Slot{name + 1, index, hashBits};
+                return {index, true};
+            }
+            if (entry.hashBits == hashBits && nameText(entry.name - 1) == text) return {entry.index, false};
+        }
+    }
+
+    std::string_view nameText(uint32_t name) const {
+        if (name < ownStringBase) return StandardGlyphNames[name];
+        const util::shared_string& text = glyphNames_[name - ownStringBase];
+        return std::string_view(text.data(), text.length());
+    }
+
+    // FNV-1a: glyph names are short, and its spread suffices for them.
+    static uint32_t hash(std::string_view name) {
+        uint32_t value = 2166136261u;
+        for (char c : name) value = (value ^ static_cast<uint8_t>(c)) * 16777619u;
+        return value;
+    }
+
+    const std::vector<util::shared_string>& glyphNames_;
+    std::vector<Slot> slots_;
+};
+
+}  // namespace
+
 BlockPtr PostTable::serialise() {
+    std::vector<uint16_t> indices;
+    std::vector<const util::shared_string*> ownStrings;
+    uint32_t length = headerSize;
+    if (version_ == version2) length += nameIndices(indices, ownStrings);
     BlockPtr block = util::make_counted<MemoryBlock>();
+    // Room for the padding the checksum and the file add; the length set
+    // up front spares every write its growth check.
+    block->reserveExactly((length + 3) & ~3u);
+    block->resize(length);
     DataWriter writer(block);
     writer.writeUInt32(version_);
     writer.writeUInt32(italicAngle_);
@@ -331,35 +410,39 @@ BlockPtr PostTable::serialise() {
     writer.writeUInt32(maxMemType42_);
     writer.writeUInt32(minMemType1_);
     writer.writeUInt32(maxMemType1_);
-    if (version_ == version2) writeNames(writer);
+    if (version_ == version2) writeNames(writer, indices, ownStrings);
     return block;
 }
 
-// Every glyph with the same non-standard name shares one own string. One
-// table answers for every name: the standard names are in it from the start
-// with their indices, own strings join it as they come.
-void PostTable::writeNames(DataWriter& writer) const {
-    writer.writeUInt16(static_cast<uint16_t>(names_.size()));
-    std::vector<util::shared_string> ownStrings;
-    // Keyed by views of the names, which outlive the call.
-    std::unordered_map<std::string_view, uint16_t> indices;
-    indices.reserve(StandardGlyphNames.size() + names_.size());
-    for (uint16_t i = 0; i < StandardGlyphNames.size(); ++i) indices.emplace(StandardGlyphNames[i], i);
+// Every glyph with the same non-standard name shares one own string; the
+// standard names keep their indices. Returns the length of the names part.
+uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices,
+                                std::vector<const util::shared_string*>& ownStrings) const {
+    NameIndices known(names_);
+    indices.reserve(names_.size());
+    uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
-        auto [found, added] = indices.emplace(std::string_view(name.data(), name.length()),
-                                              static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [index, added] = known.insertGlyph(glyph, static_cast<uint16_t>(ownStringBase + ownStrings.size()));
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + name);
-            ownStrings.push_back(name);
+            ownStrings.push_back(&name);
+            length += 1 + name.length();
         }
-        writer.writeUInt16(found->second);
+        indices.push_back(index);
     }
-    for (const util::shared_string& name : ownStrings) {
-        writer.writeUInt8(static_cast<uint8_t>(name.length()));
-        writer.writeString(name);
+    return length;
+}
+
+void PostTable::writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
+                           const std::vector<const util::shared_string*>& ownStrings) const {
+    writer.writeUInt16(static_cast<uint16_t>(indices.size()));
+    for (uint16_t index : indices) writer.writeUInt16(index);
+    for (const util::shared_string* name : ownStrings) {
+        writer.writeUInt8(static_cast<uint8_t>(name->length()));
+        writer.writeString(*name);
     }
 }
 

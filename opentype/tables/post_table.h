@@ -39,7 +39,9 @@ public:
 
 private:
     void readNames(DataPointer& data);
-    void writeNames(DataWriter& writer) const;
+    uint32_t nameIndices(std::vector<uint16_t>& indices, std::vector<const util::shared_string*>& ownStrings) const;
+    void writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
+                    const std::vector<const util::shared_string*>& ownStrings) const;
 
     FontFile* font_;
     uint32_t version_;

@@ -4,6 +4,8 @@
 
 #include <sstream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "util/checked.h"
 
@@ -132,6 +134,43 @@ TEST(SharedString, WritesItsCharacters) {
     std::ostringstream out;
     out << util::shared_string("a\0b", 3u) << util::shared_string();
     EXPECT_EQ(out.str(), std::string("a\0b", 3));
+}
+
+TEST(SharedString, StringsMadeTogetherAreOrdinaryStrings) {
+    // Lengths around the 8-byte alignment of the block, and empty texts,
+    // which get no representation.
+    std::vector<std::string> texts = {"a", "", "abcdefg", "abcdefgh", "abcdefghi", std::string(300, 'x'), ""};
+    std::vector<std::string_view> views(texts.begin(), texts.end());
+    std::vector<util::shared_string> made = util::shared_string::together(views);
+    ASSERT_EQ(made.size(), texts.size());
+    for (size_t i = 0; i < texts.size(); ++i) {
+        EXPECT_EQ(str(made[i]), texts[i]) << i;
+        EXPECT_EQ(made[i].empty(), texts[i].empty()) << i;
+        EXPECT_EQ(made[i], util::shared_string(texts[i].c_str())) << i;
+    }
+    EXPECT_TRUE(util::shared_string::together({}).empty());
+    EXPECT_TRUE(util::shared_string::together({"", ""})[1].empty());
+}
+
+TEST(SharedString, AStringMadeTogetherChangesAlone) {
+    // Appending to one, or terminating it, moves it out of the block; the
+    // others keep their characters, and the block lives as long as any of
+    // them (the sanitizer build sees a premature or missing release).
+    util::shared_string kept;
+    {
+        std::vector<util::shared_string> made = util::shared_string::together({"abc", "def", "ghi"});
+        util::shared_string appended = made[0];
+        appended += "xyz";
+        made[1] += "!";
+        EXPECT_STREQ(made[2].c_str(), "ghi");
+        EXPECT_EQ(str(made[0]), "abc");
+        EXPECT_EQ(str(appended), "abcxyz");
+        EXPECT_EQ(str(made[1]), "def!");
+        EXPECT_GE(made[1].capacity(), made[1].length());
+        kept = util::shared_string::together({"jkl", "mno"})[1];
+    }
+    EXPECT_EQ(str(kept), "mno");
+    EXPECT_EQ(kept.capacity(), 0u);
 }
 
 TEST(CheckedIntegers, SixteenBitRange) {

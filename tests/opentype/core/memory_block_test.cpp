@@ -120,6 +120,19 @@ TEST(MemoryBlock, ChecksumCountsTheLengthAsPaddedWithZeros) {
     EXPECT_EQ(Bytes({1, 2, 3, 4, 5, 0, 0, 0}).block()->checksum(), block->checksum());
 }
 
+// Every length around a step of eight bytes, with words whose sum carries
+// far past 32 bits, against the words summed one by one.
+TEST(MemoryBlock, ChecksumIsTheWrappedSumOfTheBigEndianWords) {
+    for (uint32_t length = 0; length <= 41; ++length) {
+        std::vector<uint8_t> bytes(length);
+        for (uint32_t i = 0; i < length; ++i) bytes[i] = static_cast<uint8_t>(i % 3 == 0 ? 0xFF : 0xF0 + i);
+        uint32_t expected = 0;
+        for (uint32_t i = 0; i < length; ++i) expected += uint32_t(bytes[i]) << (24 - 8 * (i % 4));
+        MemoryBlock block(bytes.data(), length);
+        EXPECT_EQ(block.checksum(), expected) << length;
+    }
+}
+
 TEST(MemoryBlock, GrowingKeepsTheContent) {
     MemoryBlock sized(9);
     EXPECT_EQ(sized.length(), 9u);

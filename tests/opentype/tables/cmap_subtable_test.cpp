@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -244,6 +245,31 @@ TEST(SegmentToDeltaSubtable, SegmentsOutOfOrderStillGiveEachCodeOnceInOrder) {
     EXPECT_EQ(subtable.glyphForCode(0x52), 0x52 + 10);
 }
 
+// Segments in code order, touching, with empty ones between, or going back
+// after the first ones: each code gets the glyph of the first segment in
+// file order that covers it, as a plain map of codes says.
+TEST(SegmentToDeltaSubtable, EveryOrderOfSegmentsGivesTheFirstCoveringSegmentsGlyph) {
+    const std::vector<std::vector<Segment>> orders = {
+        {{0x20, 0x22, 1, 0}, {0x30, 0x20, 5, 0}, {0x41, 0x43, 2, 0}},
+        {{0x20, 0x22, 1, 0}, {0x22, 0x24, 7, 0}},
+        {{0x20, 0x22, 1, 0}, {0x30, 0x34, 2, 0}, {0x21, 0x31, 3, 0}, {0x40, 0x40, 4, 0}},
+        {{0x60, 0x61, 1, 0}, {0x50, 0x51, 2, 0}, {0x40, 0x41, 3, 0}},
+        {{0x20, 0x20, 1, 0}, {0x40, 0x40, 2, 0}, {0x30, 0x30, 3, 0}, {0x30, 0x40, 4, 0}},
+    };
+    for (const std::vector<Segment>& order : orders) {
+        std::map<uint32_t, uint16_t> firstCovering;
+        for (const Segment& segment : order)
+            for (uint32_t code = segment.start; code <= segment.end; ++code)
+                firstCovering.emplace(code, static_cast<uint16_t>(code + segment.delta));
+        std::vector<Segment> segments = order;
+        segments.push_back(finalSegment);
+        SegmentToDeltaSubtable subtable(noFont, 3, 1, format4Bytes(segments).pointer());
+        std::vector<CodeMapping> expected;
+        for (auto [code, glyph] : firstCovering) expected.push_back({code, glyph});
+        EXPECT_EQ(entriesOf(subtable), expected) << testing::PrintToString(order);
+    }
+}
+
 TEST(SegmentToDeltaSubtable, RefusesToWriteWhatFormat4CannotHold) {
     auto supplementary = format4With({{0x41, 1}, {0x1F600, 2}});
     EXPECT_EQ(thrownMessage([&] { supplementary->data(); }),
@@ -374,6 +400,38 @@ TEST(MappedCmapSubtable, LookupsAndReplacement) {
     subtable->addMapping(0x41, 8);
     EXPECT_EQ(entriesOf(*subtable), (std::vector<CodeMapping>{{0x41, 8}, {0x50, 4}, {0x60, 6}}));
     EXPECT_EQ(subtable->codeForGlyph(4), 0x50u);
+}
+
+// Thousands of additions inside the list, some replacing, with lookups and
+// copies between them, end as a plain map of codes says.
+TEST(CodeMappingList, ManyAdditionsInsideTheListEndInCodeOrder) {
+    CodeMappingList list;
+    std::map<uint32_t, uint16_t> expected;
+    std::vector<std::pair<CodeMappingList, std::vector<CodeMapping>>> handedOut;
+    for (uint32_t code = 0; code < 4000; code += 2) {
+        list.set(code, 1);
+        expected[code] = 1;
+    }
+    for (uint32_t i = 0; i < 3000; ++i) {
+        uint32_t code = i * 7919 % 8000;
+        auto glyph = static_cast<uint16_t>(i % 500);
+        list.set(code, glyph);
+        expected[code] = glyph;
+        const CodeMapping* found = list.find(code);
+        ASSERT_NE(found, nullptr) << code;
+        EXPECT_EQ(found->glyph, glyph) << code;
+        if (i % 1000 == 0) {
+            std::vector<CodeMapping> now;
+            for (auto [mapped, mappedGlyph] : expected) now.push_back({mapped, mappedGlyph});
+            handedOut.emplace_back(list, now);
+        }
+    }
+    std::vector<CodeMapping> entries(list.begin(), list.end());
+    ASSERT_EQ(entries.size(), expected.size());
+    EXPECT_TRUE(std::equal(entries.begin(), entries.end(), expected.begin(),
+                           [](const CodeMapping& a, auto b) { return a.code == b.first && a.glyph == b.second; }));
+    for (const auto& [copy, then] : handedOut) EXPECT_EQ(std::vector<CodeMapping>(copy.begin(), copy.end()), then);
+    for (uint32_t code = 0; code < 8100; ++code) EXPECT_EQ(list.find(code) != nullptr, expected.count(code) == 1);
 }
 
 TEST(CodeMappingList, ListHandedOutNeverChanges) {

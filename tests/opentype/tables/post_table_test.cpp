@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +127,34 @@ TEST(PostTable, WritesTheGlyphNames) {
     post.clearNames();
     post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A", "uni01D5", "uni01D5"}));
     EXPECT_EQ(blockBytes(post.serialise()), version2({0, 36, 258, 258}, {"uni01D5"}).data());
+}
+
+// Thousands of names, standard ones among them and many given again later,
+// each repeat keeping the index its first glyph gave it.
+TEST(PostTable, ManyNamesKeepTheIndexOfTheirFirstGlyph) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < 3000; ++i) {
+        if (i % 5 == 0)
+            names.emplace_back(OpenType::StandardGlyphNames[i % 258]);
+        else
+            names.push_back("n" + std::to_string(i % 3 == 0 ? i / 7 : i));
+    }
+    std::map<std::string, uint16_t> known;
+    for (uint16_t i = 0; i < 258; ++i) known.emplace(OpenType::StandardGlyphNames[i], i);
+    std::vector<uint16_t> indices;
+    std::vector<std::string> ownStrings;
+    for (const std::string& name : names) {
+        auto [found, added] = known.emplace(name, static_cast<uint16_t>(258 + ownStrings.size()));
+        if (added) ownStrings.push_back(name);
+        indices.push_back(found->second);
+    }
+
+    RecordingFont font;
+    PostTable post(&font, version2({}, {}).pointer());
+    post.updateFromGlyphs(glyphsNamed(font, names));
+    OpenType::BlockPtr written = post.serialise();
+    EXPECT_EQ(blockBytes(written), version2(indices, ownStrings).data());
+    EXPECT_EQ(namesOf(PostTable(noFont, OpenType::DataPointer(written))), names);
 }
 
 TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
