@@ -9,8 +9,10 @@ namespace OpenType {
 namespace {
 
 // Process-wide and unguarded: the program is single-threaded.
-std::vector<util::shared_string>& fontStack() {
-    static std::vector<util::shared_string> stack;
+// The fonts, not their names: a font outlives its scopes, and the name is
+// copied only when an exception is raised.
+std::vector<const NamedFont*>& fontStack() {
+    static std::vector<const NamedFont*> stack;
     return stack;
 }
 
@@ -43,7 +45,7 @@ Exception::Exception(const util::shared_string& message) {
     const auto& fonts = fontStack();
     const auto& context = contextStack();
     contextLines_.reserve(context.size() + 1);
-    if (!fonts.empty()) contextLines_.push_back(fontLine(fonts.back()));
+    if (!fonts.empty()) contextLines_.push_back(fontLine(fonts.back()->fileName()));
     contextLines_.insert(contextLines_.end(), context.begin(), context.end());
     messages_.push_back(message);
 }
@@ -62,7 +64,7 @@ bool Exception::opensWithOpenScopes(size_t openLines) const {
     const auto& fonts = fontStack();
     const auto& context = contextStack();
     size_t line = 0;
-    if (!fonts.empty() && !isFontLine(contextLines_[line++], fonts.back())) return false;
+    if (!fonts.empty() && !isFontLine(contextLines_[line++], fonts.back()->fileName())) return false;
     return std::equal(context.begin(), context.end(), contextLines_.begin() + static_cast<std::ptrdiff_t>(line));
 }
 
@@ -83,7 +85,7 @@ ErrorContext::ErrorContext(const util::shared_string& line) { contextStack().pus
 
 ErrorContext::~ErrorContext() { contextStack().pop_back(); }
 
-FontErrorContext::FontErrorContext(const NamedFont& font) { fontStack().push_back(font.fileName()); }
+FontErrorContext::FontErrorContext(const NamedFont& font) { fontStack().push_back(&font); }
 
 FontErrorContext::~FontErrorContext() { fontStack().pop_back(); }
 
