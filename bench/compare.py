@@ -21,6 +21,7 @@ glyph counts) run quilvane and hb-subset only, and show the memory per glyph.
 
 import argparse
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -40,8 +41,7 @@ FONTTOOLS_RUNS = 3
 def paired_commands(quilvane, font, output, with_full_mode=True):
     tools = [("quilvane", [quilvane, font, output + ".quilvane.ttf"])]
     if with_full_mode:
-        # env execs quilvane, so GNU time still measures quilvane alone.
-        tools.append(("full mode", ["env", "QUILVANE_LAYOUT=full", quilvane, font, output + ".full.ttf"]))
+        tools.append(("full mode", ["QUILVANE_LAYOUT=full", quilvane, font, output + ".full.ttf"]))
     tools.append(("hb-subset", ["hb-subset", "--font-file=" + font, "--output-file=" + output + ".hb-subset.ttf",
                                 "--gids=*", "--unicodes=*", "--layout-features=*", "--layout-scripts=*",
                                 "--name-IDs=*", "--name-languages=*", "--name-legacy", "--notdef-outline",
@@ -55,13 +55,20 @@ def fonttools_command(font, output):
 
 
 def run_once(command):
-    """Wall time in seconds and peak resident set size in bytes of one run."""
+    """Wall time in seconds and peak resident set size in bytes of one run.
+
+    Leading NAME=value words set the command's environment, as in a shell:
+    started through env, the run would also time env's own start."""
+    settings = 0
+    while re.match(r"[A-Za-z_][A-Za-z0-9_]*=", command[settings]):
+        settings += 1
+    environment = dict(os.environ, **dict(word.split("=", 1) for word in command[:settings]))
     # GNU time reports the peak of the command alone; the rusage of a child
     # forked from Python would count the interpreter's pages from before exec.
     with tempfile.NamedTemporaryFile(mode="r") as report:
         start = time.perf_counter()
-        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report.name] + command,
-                                 stdout=subprocess.DEVNULL)
+        status = subprocess.call(["/usr/bin/time", "-f", "%M", "-o", report.name] + command[settings:],
+                                 stdout=subprocess.DEVNULL, env=environment)
         wall = time.perf_counter() - start
         if status != 0:
             sys.exit("failed with status %d: %s" % (status, " ".join(command)))
