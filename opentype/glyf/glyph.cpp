@@ -541,9 +541,17 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     }
     OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
+    const uint8_t* end = data.block()->data() + data.offset();
+    if (scan.coordinatesAsEncoded && scan.flags.asEncoded) {
+        // Read as the encoder would write it, box included: the glyph keeps
+        // the font's own bytes rather than a copy of them.
+        encoded_ = data.block();
+        encodedOffset_ = static_cast<uint32_t>(afterBox - headerSize - encoded_->data());
+        encodedLength_ = static_cast<uint32_t>(end - afterBox) + headerSize;
+        if (keptBox() == box.box) return;
+    }
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
-    const uint8_t* end = data.block()->data() + data.offset();
     if (!scan.coordinatesAsEncoded) {
         encode(encoded, decoded, box.box, instructions, instructionLength);
     } else if (scan.flags.asEncoded) {
