@@ -522,7 +522,8 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
-    const uint8_t* afterBox = data.block()->data() + data.offset();
+    const uint32_t boxEnd = data.offset();
+    const uint8_t* afterBox = data.block()->data() + boxEnd;
     // Refilled from glyph to glyph: its lists keep their room.
     static thread_local Outline decoded;
     uint32_t numPoints = readContourEnds(numberOfContours, data, decoded.modifiableContourEnds());
@@ -542,13 +543,13 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     const uint8_t* end = data.block()->data() + data.offset();
-    if (scan.coordinatesAsEncoded && scan.flags.asEncoded) {
-        // Read as the encoder would write it, box included: the glyph keeps
-        // the font's own bytes rather than a copy of them.
+    // Read as the encoder would write it, header included, the glyph keeps the
+    // font's own bytes rather than a copy of them.
+    if (scan.coordinatesAsEncoded && scan.flags.asEncoded && boxEnd >= headerSize) {
         encoded_ = data.block();
-        encodedOffset_ = static_cast<uint32_t>(afterBox - headerSize - encoded_->data());
+        encodedOffset_ = boxEnd - headerSize;
         encodedLength_ = static_cast<uint32_t>(end - afterBox) + headerSize;
-        if (keptBox() == box.box) return;
+        if (keptContours() == numberOfContours && keptBox() == box.box) return;
     }
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
