@@ -65,6 +65,42 @@ TEST(DataLine, FieldsEndAtTheirSeparatorWhereverItFalls) {
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lastFields[i], expected[i][3]) << i;
 }
 
+// The field after skipping some fields one by one and then some at once, or
+// the error's message.
+std::string fieldAfter(DataLine line, int skippedOneByOne, int skippedAtOnce) {
+    try {
+        for (int i = 0; i < skippedOneByOne; ++i) line.skipField();
+        line.skipFields(skippedAtOnce);
+        return std::string(line.field());
+    } catch (const OpenType::Exception& error) {
+        return error.what();
+    }
+}
+
+// Separators before, at and after the end of the characters whose ';' are
+// noted while a line's end is searched for, with lines falling at every
+// offset of the chunks the file is read in: every skip must end where a
+// search of the line alone ends.
+TEST(DataLine, SeparatorsNotedWithTheLineEndAgreeWithASearch) {
+    std::vector<std::string> lines;
+    for (size_t length = 0; length <= 80; ++length)
+        lines.push_back(std::string(length, 'x') + ";" + std::string(length % 5, ':') + ";;" +
+                        std::string(length % 3, '<') + ";tail");
+    std::string text;
+    for (int repeat = 0; repeat < 40; ++repeat)
+        for (const std::string& line : lines) text += line + "\n";
+    size_t lineIndex = 0;
+    readDataFile(writeTextFile("list.txt", text).c_str(), [&](DataLine& line) {
+        const std::string& expected = lines[lineIndex++ % lines.size()];
+        for (int oneByOne = 0; oneByOne <= 4; ++oneByOne)
+            for (int atOnce = 1; atOnce <= 5; ++atOnce)
+                ASSERT_EQ(fieldAfter(line, oneByOne, atOnce),
+                          fieldAfter(DataLine(expected.data(), expected.size()), oneByOne, atOnce))
+                    << expected << " " << oneByOne << " " << atOnce;
+    });
+    EXPECT_EQ(lineIndex, 40 * lines.size());
+}
+
 TEST(DataFile, DamagedFilesFailWithTheirMessage) {
     struct Case {
         const char* text;
