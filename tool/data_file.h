@@ -144,7 +144,8 @@ public:
     bool atEnd() const { return position_ >= length_; }
     // True when the line goes on with c.
     bool nextIs(char c) const { return !atEnd() && characters_[position_] == c; }
-    // Moves past text when the line goes on with exactly these characters.
+    // Moves past text, which is not empty, when the line goes on with exactly
+    // these characters.
     bool skipText(const char* text);
     void advance(size_t count = 1) { position_ += count; }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,59 @@ TEST(DataLine, FieldsEndAtTheirSeparatorWhereverItFalls) {
     });
     ASSERT_EQ(read, expected);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lastFields[i], expected[i][3]) << i;
+}
+
+// Digits of both cases among the characters next to them in code, and more
+// digits than 32 bits hold; the rest of the line shows where reading stopped.
+TEST(DataLine, HexNumbersEndAtTheFirstOtherCharacter) {
+    struct Case {
+        const char* text;
+        uint32_t value;
+        const char* rest;
+    } cases[] = {
+        {"0041;", 0x41, ""},
+        {"09AFaf;", 0x9AFAF, ""},
+        {"abCDef ;", 0xABCDEF, " "},
+        {"/0;", 0, "/0"},
+        {"1:;", 1, ":"},
+        {"F@;", 0xF, "@"},
+        {"FG;", 0xF, "G"},
+        {"f`;", 0xF, "`"},
+        {"fg;", 0xF, "g"},
+        {"\xb0;", 0, "\xb0"},
+        {"123456789;", 0x23456789, ""},
+        {";", 0, ""},
+    };
+    for (const Case& c : cases) {
+        DataLine line(c.text, std::strlen(c.text));
+        EXPECT_EQ(line.hexNumber(), c.value) << c.text;
+        EXPECT_EQ(line.field(), c.rest) << c.text;
+    }
+    DataLine empty("", 0);
+    EXPECT_EQ(empty.hexNumber(), 0u);
+}
+
+TEST(DataLine, TextIsSkippedOnlyWhenWholeAtThePosition) {
+    struct Case {
+        const char* text;
+        bool skipped;
+        const char* rest;
+    } cases[] = {
+        {"<compat> 0041;", true, "0041"},
+        {"<compat>0041;", false, "<compat>0041"},
+        {"<font> 0041;", false, "<font> 0041"},
+        {"<compa;", false, "<compa"},
+        {";", false, ""},
+    };
+    for (const Case& c : cases) {
+        DataLine line(c.text, std::strlen(c.text));
+        EXPECT_EQ(line.skipText("<compat> "), c.skipped) << c.text;
+        EXPECT_EQ(line.field(), c.rest) << c.text;
+    }
+    DataLine shorter("<compat", 7);
+    EXPECT_FALSE(shorter.skipText("<compat> "));
+    DataLine empty("", 0);
+    EXPECT_FALSE(empty.skipText("<compat> "));
 }
 
 // The field after skipping some fields one by one and then some at once, or
