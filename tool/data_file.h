@@ -94,26 +94,40 @@ struct LineScan {
     size_t window = 0;
 };
 
+#ifdef __SSE2__
+// The ';' and the line feeds among the window's characters from first, one
+// bit each, the first character's lowest.
+inline LineScan matchesInWindow(const char* first) {
+    LineScan scan;
+    uint64_t lineFeeds = 0;
+    for (size_t offset = 0; offset < separatorWindow; offset += 16) {
+        __m128i characters = load16(first + offset);
+        scan.separators |= uint64_t(matchesIn16(characters, ';')) << offset;
+        lineFeeds |= uint64_t(matchesIn16(characters, '\n')) << offset;
+    }
+    if (lineFeeds == 0) {
+        scan.window = separatorWindow;
+    } else {
+        scan.window = static_cast<size_t>(__builtin_ctzll(lineFeeds));
+        scan.separators &= (lineFeeds & (0 - lineFeeds)) - 1;
+        scan.lineFeed = first + scan.window;
+    }
+    return scan;
+}
+#endif
+
+// Most lines end within the window, tested all at once; a longer line and
+// the few characters left at the end of the buffer are searched for the line
+// feed alone.
 inline LineScan scanLine(const char* first, size_t available) {
     LineScan scan;
 #ifdef __SSE2__
-    for (; scan.window < separatorWindow && available - scan.window >= 16; scan.window += 16) {
-        __m128i characters = load16(first + scan.window);
-        uint32_t separators = matchesIn16(characters, ';');
-        uint32_t lineFeeds = matchesIn16(characters, '\n');
-        if (lineFeeds != 0) {
-            int length = __builtin_ctz(lineFeeds);
-            uint32_t beforeLineFeed = (lineFeeds & (0u - lineFeeds)) - 1;
-            scan.separators |= uint64_t(separators & beforeLineFeed) << scan.window;
-            scan.window += static_cast<size_t>(length);
-            scan.lineFeed = first + scan.window;
-            return scan;
-        }
-        scan.separators |= uint64_t(separators) << scan.window;
+    if (available >= separatorWindow) {
+        scan = matchesInWindow(first);
+        if (scan.lineFeed != nullptr) return scan;
     }
 #endif
-    if (available > scan.window)
-        scan.lineFeed = static_cast<const char*>(std::memchr(first + scan.window, '\n', available - scan.window));
+    scan.lineFeed = static_cast<const char*>(std::memchr(first + scan.window, '\n', available - scan.window));
     return scan;
 }
 
