@@ -1,6 +1,7 @@
 #include "tool/data_file.h"
 
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
@@ -13,12 +14,17 @@ namespace {
 
 OpenType::Exception invalidFormat() { return OpenType::Exception("Invalid file format"); }
 
-bool isHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+constexpr uint8_t notHexDigit = 16;
 
-uint32_t hexDigitValue(char c) {
-    if (c <= '9') return static_cast<uint32_t>(c - '0');
-    return static_cast<uint32_t>((c | 0x20) - 'a' + 10);
-}
+// Each character's value as a hexadecimal digit, or notHexDigit: one look-up
+// a digit instead of three ranges tested.
+constexpr std::array<uint8_t, 256> hexDigitValues = [] {
+    std::array<uint8_t, 256> values{};
+    for (uint8_t& value : values) value = notHexDigit;
+    for (int i = 0; i < 10; ++i) values['0' + i] = static_cast<uint8_t>(i);
+    for (int i = 0; i < 6; ++i) values['A' + i] = values['a' + i] = static_cast<uint8_t>(10 + i);
+    return values;
+}();
 
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
@@ -38,16 +44,21 @@ void data_file_detail::throwInvalidFormat() { throw invalidFormat(); }
 void data_file_detail::throwReadError() { throw OpenType::Exception("Error reading file"); }
 
 bool DataLine::skipText(const char* text) {
+    // Most lines do not go on with the text: their first character tells.
+    if (!nextIs(*text)) return false;
     size_t count = std::strlen(text);
-    if (atEnd() || length_ - position_ < count || std::memcmp(characters_ + position_, text, count) != 0) return false;
+    if (length_ - position_ < count || std::memcmp(characters_ + position_, text, count) != 0) return false;
     position_ += count;
     return true;
 }
 
 uint32_t DataLine::hexNumber() {
     uint32_t value = 0;
-    for (; !atEnd() && isHexDigit(characters_[position_]); ++position_)
-        value = value * 16 + hexDigitValue(characters_[position_]);
+    for (; !atEnd(); ++position_) {
+        uint8_t digit = hexDigitValues[static_cast<uint8_t>(characters_[position_])];
+        if (digit == notHexDigit) break;
+        value = value * 16 + digit;
+    }
     return value;
 }
 

@@ -36,19 +36,27 @@ inline uint64_t bytesEqualTo(uint64_t word, char c) {
 }
 
 #ifdef __SSE2__
-// The ';' among the sixteen characters from first, one bit each, the first
-// character's lowest.
-inline uint32_t separatorsIn16(const char* first) {
-    __m128i characters = _mm_loadu_si128(reinterpret_cast<const __m128i*>(first));
-    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(';'))));
+inline __m128i load16(const char* first) { return _mm_loadu_si128(reinterpret_cast<const __m128i*>(first)); }
+
+// The sixteen characters equal to c, one bit each, the first character's
+// lowest.
+inline uint32_t matchesIn16(__m128i characters, char c) {
+    return static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(characters, _mm_set1_epi8(c))));
 }
 #endif
 
 // The position of the count-th set bit of mask (from 1), or -1 when it has
 // fewer; count goes down by the bits passed.
 inline int nthSetBit(uint64_t mask, int& count) {
-    for (; mask != 0; mask &= mask - 1)
-        if (--count == 0) return __builtin_ctzll(mask);
+    // Most searches end within the mask: the bits before the one sought are
+    // dropped without testing each, and counted only when it is not there.
+    uint64_t fromSought = mask;
+    for (int passed = 1; passed < count; ++passed) fromSought &= fromSought - 1;
+    if (fromSought != 0) {
+        count = 0;
+        return __builtin_ctzll(fromSought);
+    }
+    count -= __builtin_popcountll(mask);
     return -1;
 }
 
@@ -59,7 +67,7 @@ inline int nthSetBit(uint64_t mask, int& count) {
 inline const char* findSeparator(const char* first, const char* last, int count = 1) {
 #ifdef __SSE2__
     for (; last - first >= 16; first += 16) {
-        int bit = nthSetBit(separatorsIn16(first), count);
+        int bit = nthSetBit(matchesIn16(load16(first), ';'), count);
         if (bit >= 0) return first + bit;
     }
 #endif
@@ -70,6 +78,57 @@ inline const char* findSeparator(const char* first, const char* last, int count 
     for (; first != last; ++first)
         if (*first == ';' && --count == 0) return first;
     return nullptr;
+}
+
+// The ';' of a line's first characters are noted while its line feed is
+// searched for, so that its first fields need no search of their own: as many
+// as one mask holds, which covers the short leading fields of most lines.
+constexpr size_t separatorWindow = 64;
+
+// Where a line starting at first ends, with the ';' among its first window
+// characters, one bit each; lineFeed is null when none of the available
+// characters is a line feed.
+struct LineScan {
+    const char* lineFeed = nullptr;
+    uint64_t separators = 0;
+    size_t window = 0;
+};
+
+#ifdef __SSE2__
+// The ';' and the line feeds among the window's characters from first, one
+// bit each, the first character's lowest.
+inline LineScan matchesInWindow(const char* first) {
+    LineScan scan;
+    uint64_t lineFeeds = 0;
+    for (size_t offset = 0; offset < separatorWindow; offset += 16) {
+        __m128i characters = load16(first + offset);
+        scan.separators |= uint64_t(matchesIn16(characters, ';')) << offset;
+        lineFeeds |= uint64_t(matchesIn16(characters, '\n')) << offset;
+    }
+    if (lineFeeds == 0) {
+        scan.window = separatorWindow;
+    } else {
+        scan.window = static_cast<size_t>(__builtin_ctzll(lineFeeds));
+        scan.separators &= (lineFeeds & (0 - lineFeeds)) - 1;
+        scan.lineFeed = first + scan.window;
+    }
+    return scan;
+}
+#endif
+
+// Most lines end within the window, tested all at once; a longer line and
+// the few characters left at the end of the buffer are searched for the line
+// feed alone.
+inline LineScan scanLine(const char* first, size_t available) {
+    LineScan scan;
+#ifdef __SSE2__
+    if (available >= separatorWindow) {
+        scan = matchesInWindow(first);
+        if (scan.lineFeed != nullptr) return scan;
+    }
+#endif
+    scan.lineFeed = static_cast<const char*>(std::memchr(first + scan.window, '\n', available - scan.window));
+    return scan;
 }
 
 // Tabs, line feeds, carriage returns and blanks; the test of a character
@@ -91,11 +150,16 @@ inline bool isSkippedWhitespace(char c) {
 class DataLine {
 public:
     DataLine(const char* characters, size_t length) : characters_(characters), length_(length) {}
+    // A line whose ';' among its first window characters are known, one bit
+    // each.
+    DataLine(const char* characters, size_t length, uint64_t separators, size_t window)
+        : characters_(characters), length_(length), separators_(separators), window_(window) {}
 
     bool atEnd() const { return position_ >= length_; }
     // True when the line goes on with c.
     bool nextIs(char c) const { return !atEnd() && characters_[position_] == c; }
-    // Moves past text when the line goes on with exactly these characters.
+    // Moves past text, which is not empty, when the line goes on with exactly
+    // these characters.
     bool skipText(const char* text);
     void advance(size_t count = 1) { position_ += count; }
 
@@ -113,7 +177,16 @@ public:
     // Moves past count fields, each up to and including its ';'.
     void skipFields(int count) {
         if (atEnd()) data_file_detail::throwInvalidFormat();
-        const char* separator = data_file_detail::findSeparator(characters_ + position_, characters_ + length_, count);
+        const char* searchFrom = characters_ + position_;
+        if (position_ < window_) {
+            int bit = data_file_detail::nthSetBit(separators_ >> position_, count);
+            if (bit >= 0) {
+                position_ += static_cast<size_t>(bit) + 1;
+                return;
+            }
+            searchFrom = characters_ + window_;
+        }
+        const char* separator = data_file_detail::findSeparator(searchFrom, characters_ + length_, count);
         if (separator == nullptr) data_file_detail::throwInvalidFormat();
         position_ = static_cast<size_t>(separator - characters_) + 1;
     }
@@ -123,6 +196,8 @@ public:
 private:
     const char* characters_;
     size_t length_;
+    uint64_t separators_ = 0;
+    size_t window_ = 0;
     size_t position_ = 0;
 };
 
@@ -141,19 +216,20 @@ public:
         for (;;) {
             if (lineRead_) skipWhitespace();
             const char* start = buffer_.get() + position_;
-            const void* lineFeed = position_ < length_ ? std::memchr(start, '\n', length_ - position_) : nullptr;
-            if (lineFeed == nullptr) {
+            data_file_detail::LineScan scan;
+            if (position_ < length_) scan = data_file_detail::scanLine(start, length_ - position_);
+            if (scan.lineFeed == nullptr) {
                 if (!refill()) return false;
                 continue;
             }
-            size_t lineLength = static_cast<size_t>(static_cast<const char*>(lineFeed) - start);
+            size_t lineLength = static_cast<size_t>(scan.lineFeed - start);
             // Only the first line can be empty: after a line, line feeds are
             // skipped.
             if (lineLength == 0) data_file_detail::throwReadError();
             position_ += lineLength + 1;
             lineRead_ = true;
             if (*start != '#') {
-                line = DataLine(start, lineLength);
+                line = DataLine(start, lineLength, scan.separators, scan.window);
                 return true;
             }
         }

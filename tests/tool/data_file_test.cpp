@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,95 @@ TEST(DataLine, FieldsEndAtTheirSeparatorWhereverItFalls) {
     });
     ASSERT_EQ(read, expected);
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_EQ(lastFields[i], expected[i][3]) << i;
+}
+
+// Digits of both cases among the characters next to them in code, and more
+// digits than 32 bits hold; the rest of the line shows where reading stopped.
+TEST(DataLine, HexNumbersEndAtTheFirstOtherCharacter) {
+    struct Case {
+        const char* text;
+        uint32_t value;
+        const char* rest;
+    } cases[] = {
+        {"0041;", 0x41, ""},
+        {"09AFaf;", 0x9AFAF, ""},
+        {"abCDef ;", 0xABCDEF, " "},
+        {"/0;", 0, "/0"},
+        {"1:;", 1, ":"},
+        {"F@;", 0xF, "@"},
+        {"FG;", 0xF, "G"},
+        {"f`;", 0xF, "`"},
+        {"fg;", 0xF, "g"},
+        {"\xb0;", 0, "\xb0"},
+        {"123456789;", 0x23456789, ""},
+        {";", 0, ""},
+    };
+    for (const Case& c : cases) {
+        DataLine line(c.text, std::strlen(c.text));
+        EXPECT_EQ(line.hexNumber(), c.value) << c.text;
+        EXPECT_EQ(line.field(), c.rest) << c.text;
+    }
+    DataLine empty("", 0);
+    EXPECT_EQ(empty.hexNumber(), 0u);
+}
+
+TEST(DataLine, TextIsSkippedOnlyWhenWholeAtThePosition) {
+    struct Case {
+        const char* text;
+        bool skipped;
+        const char* rest;
+    } cases[] = {
+        {"<compat> 0041;", true, "0041"},
+        {"<compat>0041;", false, "<compat>0041"},
+        {"<font> 0041;", false, "<font> 0041"},
+        {"<compa;", false, "<compa"},
+        {";", false, ""},
+    };
+    for (const Case& c : cases) {
+        DataLine line(c.text, std::strlen(c.text));
+        EXPECT_EQ(line.skipText("<compat> "), c.skipped) << c.text;
+        EXPECT_EQ(line.field(), c.rest) << c.text;
+    }
+    DataLine shorter("<compat", 7);
+    EXPECT_FALSE(shorter.skipText("<compat> "));
+    DataLine empty("", 0);
+    EXPECT_FALSE(empty.skipText("<compat> "));
+}
+
+// The field after skipping some fields one by one and then some at once, or
+// the error's message.
+std::string fieldAfter(DataLine line, int skippedOneByOne, int skippedAtOnce) {
+    try {
+        for (int i = 0; i < skippedOneByOne; ++i) line.skipField();
+        line.skipFields(skippedAtOnce);
+        return std::string(line.field());
+    } catch (const OpenType::Exception& error) {
+        return error.what();
+    }
+}
+
+// Separators before, at and after the end of the characters whose ';' are
+// noted while a line's end is searched for, with lines falling at every
+// offset of the chunks the file is read in: every skip must end where a
+// search of the line alone ends.
+TEST(DataLine, SeparatorsNotedWithTheLineEndAgreeWithASearch) {
+    std::vector<std::string> lines;
+    for (size_t length = 0; length <= 80; ++length)
+        lines.push_back(std::string(length, 'x') + ";" + std::string(length % 5, ':') + ";;" +
+                        std::string(length % 3, '<') + ";tail");
+    std::string text;
+    for (int repeat = 0; repeat < 40; ++repeat)
+        for (const std::string& line : lines) text += line + "\n";
+    size_t lineIndex = 0;
+    readDataFile(writeTextFile("list.txt", text).c_str(), [&](DataLine& line) {
+        const std::string& expected = lines[lineIndex++ % lines.size()];
+        for (int oneByOne = 0; oneByOne <= 4; ++oneByOne)
+            for (int atOnce = 1; atOnce <= 5; ++atOnce)
+                ASSERT_EQ(fieldAfter(line, oneByOne, atOnce),
+                          fieldAfter(DataLine(expected.data(), expected.size()), oneByOne, atOnce))
+                    << expected << " " << oneByOne << " " << atOnce;
+    });
+    EXPECT_EQ(lineIndex, 40 * lines.size());
 }
 
 TEST(DataFile, DamagedFilesFailWithTheirMessage) {

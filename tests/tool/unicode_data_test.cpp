@@ -139,6 +139,50 @@ TEST(UnicodeDataList, DecompositionsAreReadUpToTheLengthBound) {
               "Reading from file \"" + path + "\": Invalid file format.");
 }
 
+// Names and leading fields of unusual length put the decomposition before,
+// across and after the end of the characters searched with the line's end.
+TEST(UnicodeDataList, DecompositionIsFoundWhateverTheLengthsBeforeIt) {
+    struct Case {
+        std::string line;
+        std::string name;
+    } cases[] = {
+        {"00C5;;Lu;0;L;0041 030A;;;;N;;;;;\n", ""},
+        {"00C5;" + std::string(40, 'N') + ";Lu;0;L;0041 030A;;;;N;;;;;\n", std::string(40, 'N')},
+        {"00C5;" + std::string(51, 'N') + ";Lu;0;L;0041 030A;;;;N;;;;;\n", std::string(51, 'N')},
+        {"00C5;" + std::string(60, 'N') + ";Lu;0;L;0041 030A;;;;N;;;;;\n", std::string(60, 'N')},
+        {"00C5;" + std::string(200, 'N') + ";Lu;0;L;0041 030A;;;;N;;;;;\n", std::string(200, 'N')},
+        {"000000C5;A:<B:<;Lu;0;L;0041 030A;;;;N;;;;;\n", "A:<B:<"},
+        {"00C5;NAME;" + std::string(70, 'L') + ";230;" + std::string(9, 'B') + ";0041 030A;\n", "NAME"},
+        {"00C5;NAME;Lu;0;L;0041 030A;;;;N;;;;;\r\n", "NAME"},
+        {"00C5;NAME;Lu;0;L;0041 030A\r\n", "NAME"},
+    };
+    for (const Case& c : cases) {
+        UnicodeDataList list = UnicodeDataList::read(writeTextFile("UnicodeData.txt", c.line).c_str());
+        ASSERT_EQ(list.size(), 1u) << c.line;
+        EXPECT_EQ(list[0].codePoint(), 0xC5u) << c.line;
+        EXPECT_EQ(list[0].name(), c.name.c_str()) << c.line;
+        EXPECT_EQ(list[0].decomposition(), (CodePoints{0x41, 0x30A})) << c.line;
+    }
+}
+
+TEST(UnicodeDataList, DamagedLinesFailWithTheirMessage) {
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"00C5;" + std::string(70, 'N') + ";Lu;0;0041 030A\n", "Invalid file format"},
+        {"00C5;NAME;Lu;0;L\n", "Invalid file format"},
+        {"00C5;NAME;Lu;0;L;0041 030A;;;;N;;;;;", "Error reading file"},
+        {"0041;NAME;Lu;0;L;;;;;N;;;;;\r\n00C5;NAME;Lu;0;L;0041 030A;", "Error reading file"},
+    };
+    for (const Case& c : cases) {
+        std::string path = writeTextFile("UnicodeData.txt", c.text);
+        EXPECT_EQ(readingError([&] { UnicodeDataList::read(path.c_str()); }),
+                  "Reading from file \"" + path + "\": " + c.message + ".")
+            << c.text;
+    }
+}
+
 TEST(UnicodeDataList, MissingFieldSeparatorIsInvalid) {
     std::string path = writeTextFile("UnicodeData.txt", "00C5;NAME;Lu;0;L;0041 030A;;;;N;;;;;\n00C6;NAME;Lu;0\n");
     EXPECT_EQ(readingError([&] { UnicodeDataList::read(path.c_str()); }),
