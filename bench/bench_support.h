@@ -15,6 +15,8 @@ inline const char* const unicodeDataPath = "/usr/share/unicode/UnicodeData.txt";
 inline const char* const glyphListPath = "/usr/share/aglfn/glyphlist.txt";
 inline const char* const unicodeRangesPath = QUILVANE_SOURCE_DIR "/data/UnicodeRanges.txt";
 inline const char* const dejaVuSansPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+// Most of its composites place marks whose curves reach beyond their points.
+inline const char* const gentiumPlusPath = "/usr/share/fonts/truetype/gentiumplus/GentiumPlus-Regular.ttf";
 // The largest installed font: about 49,000 glyphs, half of them composite.
 inline const char* const droidFallbackPath = "/usr/share/fonts/truetype/droid/DroidSansFallbackFull.ttf";
 

@@ -72,4 +72,29 @@ void boundAndEncodeAllGlyphs(benchmark::State& state) {
 }
 BENCHMARK(boundAndEncodeAllGlyphs)->Unit(benchmark::kMillisecond);
 
+// The box of every composite of Gentium Plus, worked out anew on glyphs of
+// the same components: from the component boxes and reaches, or by
+// assembling the outline.
+void boxAllComposites(benchmark::State& state, bool assembled) {
+    if (!bench_support::installed(state, bench_support::gentiumPlusPath)) return;
+    QuietFont font;
+    font.read(bench_support::gentiumPlusPath);
+    std::vector<const OpenType::ComponentList*> composites;
+    for (const OpenType::GlyphPtr& glyph : font.glyphs())
+        if (glyph->isComposite()) composites.push_back(glyph->components());
+    for (auto _ : state) {
+        for (const OpenType::ComponentList* components : composites) {
+            OpenType::CompositeGlyph glyph(&font, "", OpenType::HorizontalMetric{}, *components);
+            if (assembled)
+                benchmark::DoNotOptimize(OpenType::outlineBounds(glyph.points()));
+            else
+                glyph.calculateBounds();
+            benchmark::DoNotOptimize(glyph.bounds());
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(composites.size()));
+}
+BENCHMARK_CAPTURE(boxAllComposites, fromComponents, false)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(boxAllComposites, assembled, true)->Unit(benchmark::kMicrosecond);
+
 }  // namespace

@@ -467,6 +467,8 @@ BlockPtr Glyph::instructions() const { return instructions_; }
 
 uint16_t Glyph::componentDepth() const { return 1; }
 
+std::optional<PlacedBoxes> Glyph::movedBoxes(int16_t, int16_t) const { return std::nullopt; }
+
 void Glyph::calculateBounds() {
     OutlineBox measured = measureOutline();
     bounds_ = measured.box;
@@ -660,6 +662,20 @@ uint16_t SimpleGlyph::numContours() const {
 
 Outline SimpleGlyph::points() const { return outline(); }
 
+// A base glyph is placed in many composites, mostly where one reach serves
+// them all; it is worked out again only where it does not.
+std::optional<PlacedBoxes> SimpleGlyph::movedBoxes(int16_t dx, int16_t dy) const {
+    if (reach_)
+        if (std::optional<PlacedBoxes> boxes = OpenType::movedBoxes(*reach_, dx, dy)) return boxes;
+    std::optional<OutlineReach> reach = outlineReach(outline(), dx, dy);
+    if (!reach) return std::nullopt;
+    if (reach_)
+        *reach_ = *reach;
+    else
+        reach_ = std::make_unique<OutlineReach>(*reach);
+    return OpenType::movedBoxes(*reach_, dx, dy);
+}
+
 // CompositeGlyph
 
 CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
@@ -724,35 +740,54 @@ Outline CompositeGlyph::points() const {
 }
 
 // Assembling the outline copies every point of every component. When each
-// component is only moved by an offset and its box is that of its on-curve
-// points, the assembled outline's box is their moved boxes together, and is
-// again that of its on-curve points; otherwise the outline is assembled.
+// component is only moved by an offset, the assembled outline's box is the
+// moved boxes of the components together: a component whose box is that of
+// its on-curve points moves with them, and another moves as its reach says.
+// Otherwise the outline is assembled.
 OutlineBox CompositeGlyph::measureOutline() const {
-    if (std::optional<BoundingBox> box = boxFromComponents()) return {*box, true};
+    if (std::optional<PlacedBoxes> boxes = boxesFromComponents()) return boxes->outlineBox();
     return Glyph::measureOutline();
 }
 
-std::optional<BoundingBox> CompositeGlyph::boxFromComponents() const {
+namespace {
+
+// Adds the boxes of a component glyph moved by offset, when they are known
+// without its outline.
+bool includeMoved(Glyph& glyph, ComponentOffset offset, PlacedBoxes& boxes) {
+    if (glyph.boundsStale()) glyph.calculateBounds();
+    if (!glyph.boundsFromOnCurvePoints()) {
+        std::optional<PlacedBoxes> moved = glyph.movedBoxes(offset.dx, offset.dy);
+        if (moved) boxes.include(*moved);
+        return moved.has_value();
+    }
+    std::optional<BoundingBox> box = movedWithinLimit(glyph.bounds(), offset.dx, offset.dy);
+    if (!box) return false;
+    // Its points lie within the box of its on-curve points, so they need not
+    // join the box of all points: they cannot leave the on-curve box.
+    boxes.box.include(*box);
+    boxes.onCurve.include(*box);
+    return true;
+}
+
+}  // namespace
+
+std::optional<PlacedBoxes> CompositeGlyph::boxesFromComponents() const {
+    // Checked first: a reach worked out for nothing would cost a walk.
+    auto onlyMoved = [](const ComponentPtr& component) {
+        return component->parentPoint() == -1 && component->transform().isIdentity();
+    };
+    if (!std::all_of(components_.begin(), components_.end(), onlyMoved)) return std::nullopt;
     NestingGuard guard;
-    BoundingBox box;
+    PlacedBoxes boxes;
     bool any = false;
     for (const ComponentPtr& component : components_) {
-        if (component->parentPoint() != -1 || !component->transform().isIdentity()) return std::nullopt;
         Glyph& glyph = component->glyph();
         if (glyph.isEmpty()) continue;
-        if (glyph.boundsStale()) glyph.calculateBounds();
-        if (!glyph.boundsFromOnCurvePoints()) return std::nullopt;
-        ComponentOffset offset = component->offset();
-        const BoundingBox& own = glyph.bounds();
-        int32_t moved[] = {own.xMin + offset.dx, own.yMin + offset.dy, own.xMax + offset.dx, own.yMax + offset.dy};
-        for (int32_t value : moved)
-            if (value < -unwrappedLimit || value >= unwrappedLimit) return std::nullopt;
-        box.include({static_cast<int16_t>(moved[0]), static_cast<int16_t>(moved[1]), static_cast<int16_t>(moved[2]),
-                     static_cast<int16_t>(moved[3])});
+        if (!includeMoved(glyph, component->offset(), boxes)) return std::nullopt;
         any = true;
     }
     if (!any) return std::nullopt;
-    return box;
+    return boxes;
 }
 
 uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }

@@ -2,6 +2,7 @@
 #define OPENTYPE_GLYF_GLYPH_H
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 #include "opentype/core/exception.h"
@@ -55,6 +56,9 @@ public:
     // Null when the glyph has no instructions.
     virtual BlockPtr instructions() const;
     virtual uint16_t componentDepth() const;
+    // The boxes of the glyph moved by (dx, dy), worked out without moving
+    // its outline (see OutlineReach); null when they are not known so.
+    virtual std::optional<PlacedBoxes> movedBoxes(int16_t dx, int16_t dy) const;
 
     util::shared_string name() const { return name_; }
     HorizontalMetric metric() const { return metric_; }
@@ -122,6 +126,7 @@ public:
     // Shares the glyph's contours; changing the copy detaches it.
     Outline points() const override;
     BlockPtr instructions() const override;
+    std::optional<PlacedBoxes> movedBoxes(int16_t dx, int16_t dy) const override;
 
 protected:
     OutlineBox measureOutline() const override;
@@ -150,6 +155,8 @@ private:
     mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
     bool keptBoxFromOnCurvePoints_ = false;
+    // The reach last worked out, null before; kept for the next placing.
+    mutable std::unique_ptr<OutlineReach> reach_;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
@@ -181,7 +188,7 @@ protected:
     OutlineBox measureOutline() const override;
 
 private:
-    std::optional<BoundingBox> boxFromComponents() const;
+    std::optional<PlacedBoxes> boxesFromComponents() const;
     struct Figures {
         uint16_t numPoints;
         uint16_t numContours;

@@ -14,15 +14,25 @@ struct Extent {
     int16_t max;
 };
 
-Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
-    Extent extent{std::min(p, e), std::max(p, e)};
-    if (p == q) return extent;
+// The untruncated extreme of a quadratic in one coordinate, when it lies
+// inside the segment: start p, control q, end e.
+std::optional<Fraction> interiorExtreme(int16_t p, int16_t q, int16_t e) {
+    if (p == q) return std::nullopt;
     int32_t f = p - 2 * q + e;
     int32_t d = p - q;
     // The parameter of zero slope, d / f, must lie inside the segment.
     bool interior = (f > 0 && 0 < d && d < f) || (f < 0 && f <= d && d < 0);
-    if (!interior) return extent;
-    int16_t value = static_cast<int16_t>((int32_t(p) * e - int32_t(q) * q) / f);
+    if (!interior) return std::nullopt;
+    int32_t numerator = int32_t(p) * e - int32_t(q) * q;
+    if (f < 0) return Fraction{-numerator, -f};
+    return Fraction{numerator, f};
+}
+
+Extent quadraticExtent(int16_t p, int16_t q, int16_t e) {
+    Extent extent{std::min(p, e), std::max(p, e)};
+    std::optional<Fraction> extreme = interiorExtreme(p, q, e);
+    if (!extreme) return extent;
+    int16_t value = static_cast<int16_t>(extreme->numerator / extreme->denominator);
     if (value <= extent.min)
         extent.min = value;
     else
@@ -66,13 +76,6 @@ std::optional<BoundingBox> pointsOnCurveBox(const std::vector<GlyphPoint>& point
 
 }  // namespace
 
-void BoundingBox::include(const BoundingBox& other) {
-    xMin = std::min(xMin, other.xMin);
-    yMin = std::min(yMin, other.yMin);
-    xMax = std::max(xMax, other.xMax);
-    yMax = std::max(yMax, other.yMax);
-}
-
 BoundingBox PointSegment::bounds() const { return {point_.x, point_.y, point_.x, point_.y}; }
 
 BoundingBox LineSegment::bounds() const {
@@ -84,6 +87,24 @@ BoundingBox QuadraticSegment::bounds() const {
     Extent x = quadraticExtent(start_.x, control_.x, end_.x);
     Extent y = quadraticExtent(start_.y, control_.y, end_.y);
     return {x.min, y.min, x.max, y.max};
+}
+
+ExactExtent Segment::exactExtent(int16_t GlyphPoint::*axis) const {
+    int16_t a = start().*axis;
+    int16_t b = end().*axis;
+    return {{std::min(a, b), 1}, {std::max(a, b), 1}};
+}
+
+ExactExtent QuadraticSegment::exactExtent(int16_t GlyphPoint::*axis) const {
+    ExactExtent extent = Segment::exactExtent(axis);
+    if (std::optional<Fraction> extreme = interiorExtreme(start_.*axis, control_.*axis, end_.*axis))
+        extent.include({*extreme, *extreme});
+    return extent;
+}
+
+void ExactExtent::include(const ExactExtent& other) {
+    if (other.min < min) min = other.min;
+    if (max < other.max) max = other.max;
 }
 
 SegmentIterator::SegmentIterator(const GlyphPoint* points, size_t count)
@@ -115,6 +136,103 @@ OutlineBox outlineBox(const Outline& outline) {
             walk.withSegment([&box](const Segment& segment) { box.include(segment.bounds()); });
     });
     return {box, false};
+}
+
+namespace {
+
+// The points moved by (dx, dy) into moved, and both boxes of them; null when
+// a moved point lies beyond unwrappedLimit.
+std::optional<OutlineReach> movedPointBoxes(const std::vector<GlyphPoint>& points, int16_t dx, int16_t dy,
+                                            std::vector<GlyphPoint>& moved) {
+    constexpr Fraction above{32767, 1};
+    constexpr Fraction below{-32768, 1};
+    constexpr int32_t anyShift = 1 << 30;
+    OutlineReach reach{dx, dy, {{above, below}, -anyShift, anyShift}, {{above, below}, -anyShift, anyShift}, {}, {}};
+    const BoundingBox nothing;
+    constexpr int32_t limit = unwrappedLimit;
+    moved.clear();
+    for (const GlyphPoint& point : points) {
+        int32_t x = point.x + dx;
+        int32_t y = point.y + dy;
+        if (x < -limit || x >= limit || y < -limit || y >= limit) return std::nullopt;
+        GlyphPoint placed{static_cast<int16_t>(x), static_cast<int16_t>(y), point.onCurve};
+        moved.push_back(placed);
+        BoundingBox own{placed.x, placed.y, placed.x, placed.y};
+        reach.points.include(own);
+        reach.onCurve.include(point.onCurve ? own : nothing);
+    }
+    return reach;
+}
+
+// Narrows the moves of the axis to those that leave the sum of a and b, when
+// odd, on its side of zero: halving truncates it toward zero.
+void keepMidpoint(OutlineReach::Axis& axis, int32_t a, int32_t b) {
+    int32_t sum = a + b;
+    if (sum % 2 == 0) return;
+    if (sum > 0)
+        axis.lowestShift = std::max(axis.lowestShift, -(sum - 1) / 2);
+    else
+        axis.highestShift = std::min(axis.highestShift, (-sum - 1) / 2);
+}
+
+// Every midpoint the walk implies lies between two off-curve points next to
+// each other.
+void keepMidpoints(OutlineReach& reach, const GlyphPoint* points, size_t count) {
+    if (count < 2) return;
+    for (size_t i = 0; i < count; ++i) {
+        const GlyphPoint& a = points[i];
+        const GlyphPoint& b = points[i + 1 == count ? 0 : i + 1];
+        if (a.onCurve || b.onCurve) continue;
+        keepMidpoint(reach.x, a.x, b.x);
+        keepMidpoint(reach.y, a.y, b.y);
+    }
+}
+
+bool keepsMidpoints(const OutlineReach::Axis& axis, int32_t shift) {
+    return axis.lowestShift <= shift && shift <= axis.highestShift;
+}
+
+}  // namespace
+
+std::optional<OutlineReach> outlineReach(const Outline& outline, int16_t dx, int16_t dy) {
+    // Refilled from outline to outline: it keeps its room.
+    static thread_local std::vector<GlyphPoint> moved;
+    if (outline.numPoints() == 0) return std::nullopt;
+    std::optional<OutlineReach> reach = movedPointBoxes(outline.points(), dx, dy, moved);
+    if (!reach) return std::nullopt;
+    uint32_t start = 0;
+    for (uint32_t end : outline.contourEnds()) {
+        const GlyphPoint* points = moved.data() + start;
+        size_t count = end - start;
+        start = end;
+        keepMidpoints(*reach, points, count);
+        for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next()) {
+            walk.withSegment([&reach](const Segment& segment) {
+                reach->x.extent.include(segment.exactExtent(&GlyphPoint::x));
+                reach->y.extent.include(segment.exactExtent(&GlyphPoint::y));
+            });
+        }
+    }
+    return reach;
+}
+
+void PlacedBoxes::include(const PlacedBoxes& other) {
+    box.include(other.box);
+    onCurve.include(other.onCurve);
+    points.include(other.points);
+}
+
+std::optional<PlacedBoxes> movedBoxes(const OutlineReach& reach, int16_t dx, int16_t dy) {
+    int32_t shiftX = dx - reach.originX;
+    int32_t shiftY = dy - reach.originY;
+    if (!keepsMidpoints(reach.x, shiftX) || !keepsMidpoints(reach.y, shiftY)) return std::nullopt;
+    // The on-curve points lie among all points: moved, they stay within the
+    // limit when all points do.
+    std::optional<BoundingBox> points = movedWithinLimit(reach.points, shiftX, shiftY);
+    if (!points) return std::nullopt;
+    BoundingBox box{reach.x.extent.min.truncatedPlus(shiftX), reach.y.extent.min.truncatedPlus(shiftY),
+                    reach.x.extent.max.truncatedPlus(shiftX), reach.y.extent.max.truncatedPlus(shiftY)};
+    return PlacedBoxes{box, *movedWithinLimit(reach.onCurve, shiftX, shiftY), *points};
 }
 
 }  // namespace OpenType

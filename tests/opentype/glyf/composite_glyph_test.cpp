@@ -265,6 +265,9 @@ TEST_F(CompositeGlyphTest, TakesItsBoxFromComponentsMovedByOffsetsAlone) {
         {"an empty glyph adds nothing", {{0, 500, 500, {}}, {square, 0, 0, {}}}, true},
         {"a point-matched composite with on-curve extremes", {{squareAndTriangle, 7, -3, {}}}, true},
         {"a curve leaving the box of its points", {{square, 0, 0, {}}, {bulge, 0, 200, {}}}, false},
+        {"a curve moved to either side of zero", {{bulge, -140, -230, {}}, {bulge, 90, 30, {}}}, false},
+        {"a curve within another glyph's on-curve box", {{square, 0, 0, {}}, {bulge, 0, -20, {}}}, true},
+        {"a curve moved where sums of coordinates wrap", {{bulge, 16300, 0, {}}}, false},
         {"moved where sums of coordinates wrap", {{square, 16300, 0, {}}}, false},
         // Assembled, as every scaled component is.
         {"a scaled component", {{square, 0, 0, half}}, true},

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
+#include <random>
 #include <vector>
 
 #include "support/glyph_points.h"
@@ -12,6 +15,8 @@ using OpenType::BoundingBox;
 using OpenType::Contour;
 using OpenType::GlyphPoint;
 using OpenType::Outline;
+using OpenType::OutlineBox;
+using OpenType::PlacedBoxes;
 using testing_support::off;
 using testing_support::on;
 
@@ -104,6 +109,150 @@ TEST(Midpoint, SumsWrapAndHalvesTruncateTowardZero) {
     EXPECT_EQ(OpenType::midpoint(off(-1, 3), off(-2, 0)), on(-1, 1));
     // 30000 + 30000 wraps to -5536 before halving.
     EXPECT_EQ(OpenType::midpoint(off(30000, 0), off(30000, 0)), on(-2768, 0));
+}
+
+// The box outlineBox gives for the outline moved by (dx, dy), wrapping as
+// placing a component does.
+OutlineBox walkedMovedBox(const Outline& outline, int16_t dx, int16_t dy) {
+    Outline moved = outline;
+    moved.translate(dx, dy);
+    return OpenType::outlineBox(moved);
+}
+
+std::optional<PlacedBoxes> reachMovedBoxes(const Outline& outline, int16_t originX, int16_t originY, int16_t dx,
+                                           int16_t dy) {
+    std::optional<OpenType::OutlineReach> reach = OpenType::outlineReach(outline, originX, originY);
+    if (!reach) return std::nullopt;
+    return OpenType::movedBoxes(*reach, dx, dy);
+}
+
+// Random contours of random kinds of points, centred on a random place: near
+// zero, so that moves flip the signs of extremes and midpoints, or near the
+// 16-bit limits.
+class OutlineGenerator {
+public:
+    explicit OutlineGenerator(uint32_t seed) : random_(seed) {}
+
+    Outline outline() {
+        int32_t spread = pick(0, 2) == 0 ? 3 : pick(0, 1) == 0 ? 60 : 4000;
+        int32_t centreX = centre() + pick(-spread, spread);
+        int32_t centreY = centre() + pick(-spread, spread);
+        std::vector<Contour> contours(static_cast<size_t>(pick(1, 3)));
+        for (Contour& contour : contours) {
+            int32_t count = pick(0, 7);
+            for (int32_t i = 0; i < count; ++i)
+                contour.push_back(
+                    {clamp(centreX + pick(-spread, spread)), clamp(centreY + pick(-spread, spread)), pick(0, 2) == 0});
+        }
+        return Outline(contours);
+    }
+    // Mostly small moves that cross zero, some large ones toward the limits.
+    int16_t offset() { return clamp(pick(0, 7) == 0 ? pick(-32768, 32767) : pick(-300, 300)); }
+
+private:
+    int32_t centre() {
+        const int32_t nearLimits[] = {-16384, 16383, -32000, 32000};
+        return pick(0, 5) == 0 ? nearLimits[pick(0, 3)] : 0;
+    }
+    int32_t pick(int32_t low, int32_t high) { return std::uniform_int_distribution<int32_t>(low, high)(random_); }
+    static int16_t clamp(int32_t value) { return static_cast<int16_t>(std::max(-32768, std::min(32767, value))); }
+
+    std::mt19937 random_;
+};
+
+// Wherever the reach gives a moved box, it is the box of walking the moved
+// outline, and it says alike whether that is the box of the on-curve points.
+TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
+    OutlineGenerator generate(20);
+    int given = 0;
+    int refused = 0;
+    for (int round = 0; round < 20000; ++round) {
+        Outline outline = generate.outline();
+        int16_t originX = round % 2 == 0 ? 0 : generate.offset();
+        int16_t originY = round % 2 == 0 ? 0 : generate.offset();
+        int16_t dx = generate.offset();
+        int16_t dy = generate.offset();
+        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, originX, originY, dx, dy);
+        if (!boxes) {
+            ++refused;
+            continue;
+        }
+        ++given;
+        OutlineBox walked = walkedMovedBox(outline, dx, dy);
+        OutlineBox reached = boxes->outlineBox();
+        ASSERT_EQ(reached.box, walked.box) << round;
+        ASSERT_EQ(reached.fromOnCurvePoints, walked.fromOnCurvePoints) << round;
+    }
+    // Both sides are exercised: the generator is no trivial one.
+    EXPECT_GT(given, 5000);
+    EXPECT_GT(refused, 5000);
+}
+
+// Outlines moved together have the box of their moved boxes together.
+TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
+    OutlineGenerator generate(7);
+    int given = 0;
+    for (int round = 0; round < 20000; ++round) {
+        Outline built;
+        PlacedBoxes together;
+        bool known = true;
+        for (int part = 0; part < 3; ++part) {
+            Outline outline = generate.outline();
+            int16_t dx = generate.offset();
+            int16_t dy = generate.offset();
+            built.append(outline, dx, dy);
+            std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, dx, dy);
+            if (boxes) together.include(*boxes);
+            known = known && boxes;
+        }
+        if (!known) continue;
+        ++given;
+        OutlineBox walked = OpenType::outlineBox(built);
+        ASSERT_EQ(together.outlineBox().box, walked.box) << round;
+        ASSERT_EQ(together.outlineBox().fromOnCurvePoints, walked.fromOnCurvePoints) << round;
+    }
+    EXPECT_GT(given, 500);
+}
+
+TEST(OutlineReach, RefusesMovesItCannotFollowExactly) {
+    struct Case {
+        const char* name;
+        Contour contour;
+        int16_t dx;
+        int16_t dy;
+        // Null when the reach worked out unmoved refuses the move.
+        std::optional<BoundingBox> expected;
+        // Whether the moved points stay within the limit, so that a reach
+        // worked out at the move itself follows it.
+        bool withinLimit;
+    };
+    const Case cases[] = {
+        // (0*1 - 3*3) / (0 - 6 + 1) = 1.8: truncated to 1 here, but moved by
+        // -5 the extreme -3.2 truncates to -3, not 1 - 5.
+        {"curve extreme crossing zero", {on(0, 0), off(3, 0), on(1, 1)}, -5, 0, BoundingBox{-5, 0, -3, 1}, true},
+        {"curve extreme moved along", {on(0, 0), off(3, 0), on(1, 1)}, 5, 7, BoundingBox{5, 7, 6, 8}, true},
+        // The implied point between (-1, 0) and (0, 0) lies at -0.5, 0 once
+        // truncated; moved by 3 it lies at 2.5, 2 once truncated, not 3.
+        {"odd midpoint crossing zero", {off(-1, 0), off(0, 0), off(0, 9)}, 3, 0, std::nullopt, true},
+        {"odd midpoint on its side", {off(-1, 0), off(0, 0), off(0, 9)}, -3, 0, BoundingBox{-3, 0, -3, 6}, true},
+        {"moved beyond the limit", {on(16000, 0), on(16300, 0)}, 84, 0, std::nullopt, false},
+        {"moved up to the limit", {on(16000, 0), on(16300, 0)}, 83, 0, BoundingBox{16083, 0, 16383, 0}, true},
+    };
+    for (const Case& c : cases) {
+        Outline outline({c.contour});
+        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, c.dx, c.dy);
+        ASSERT_EQ(boxes.has_value(), c.expected.has_value()) << c.name;
+        if (boxes) {
+            EXPECT_EQ(boxes->box, *c.expected) << c.name;
+        }
+        std::optional<PlacedBoxes> atMove = reachMovedBoxes(outline, c.dx, c.dy, c.dx, c.dy);
+        ASSERT_EQ(atMove.has_value(), c.withinLimit) << c.name;
+        if (atMove) {
+            EXPECT_EQ(atMove->box, walkedMovedBox(outline, c.dx, c.dy).box) << c.name;
+        }
+    }
+    EXPECT_FALSE(OpenType::outlineReach(Outline(), 0, 0));
+    EXPECT_FALSE(OpenType::outlineReach(Outline(std::vector<Contour>{{}}), 0, 0));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -303,6 +304,28 @@ TEST(Glyph, BearingShiftIsOutlineMinimumLessLeftSideBearing) {
     glyph->setMetric({600, 25});
     EXPECT_EQ(glyph->bearingShift(), 15);
     EXPECT_EQ(glyph->metric(), (OpenType::HorizontalMetric{600, 25}));
+}
+
+// Placed on either side of zero, a glyph whose implied midpoints have odd sums
+// works its reach out again wherever the last one cannot follow the move, and
+// each moved box is the moved outline's.
+TEST(SimpleGlyph, MovedBoxesFollowEveryMove) {
+    // Off-curve (-1, 0), (0, 40), (40, 0): the x sums -1 and 39 are odd.
+    Bytes body = Bytes().zeros(8).u16(2).u16(0).append({0, 0, 0}).i16(-1).i16(1).i16(40).i16(0).i16(40).i16(-40);
+    for (Decoding way : bothDecodings) {
+        auto glyph = decode(1, body, way);
+        const int16_t moves[] = {5, -50, 5, 0, -19, 300, 16343, 16344};
+        for (int16_t dx : moves) {
+            OpenType::Outline moved = glyph->points();
+            moved.translate(dx, -dx);
+            std::optional<OpenType::PlacedBoxes> boxes = glyph->movedBoxes(dx, static_cast<int16_t>(-dx));
+            // Only beyond the limit is the move refused.
+            ASSERT_EQ(boxes.has_value(), dx < 16344) << dx << ", " << decodingName(way);
+            if (boxes) {
+                EXPECT_EQ(boxes->outlineBox().box, OpenType::outlineBounds(moved)) << dx << ", " << decodingName(way);
+            }
+        }
+    }
 }
 
 }  // namespace
