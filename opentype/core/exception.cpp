@@ -69,12 +69,12 @@ bool Exception::opensWithOpenScopes(size_t openLines) const {
 }
 
 util::shared_string Exception::text() const {
-    util::shared_string text;
-    appendJoined(text, contextLines_, ", ");
-    text += ": ";
-    appendJoined(text, messages_, "; ");
-    text += ".";
-    return text;
+    if (!text_.empty()) return text_;
+    appendJoined(text_, contextLines_, ", ");
+    text_ += ": ";
+    appendJoined(text_, messages_, "; ");
+    text_ += ".";
+    return text_;
 }
 
 const char* Exception::what() const noexcept { return "OpenType Font error"; }

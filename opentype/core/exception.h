@@ -26,7 +26,10 @@ class Exception : public std::exception {
 public:
     explicit Exception(const util::shared_string& message);
 
-    void addMessage(const util::shared_string& piece) { messages_.push_back(piece); }
+    void addMessage(const util::shared_string& piece) {
+        messages_.push_back(piece);
+        text_ = util::shared_string();
+    }
 
     // How many context lines a new exception takes from the open scopes.
     static size_t openContextLines();
@@ -51,6 +54,8 @@ public:
 private:
     std::vector<util::shared_string> contextLines_;
     std::vector<util::shared_string> messages_;
+    // Made on first use: a failure handed out again is printed again.
+    mutable util::shared_string text_;
 };
 
 // Names one step of work for the exceptions raised inside its scope.

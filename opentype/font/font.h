@@ -108,7 +108,9 @@ private:
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     void prepareFileData(const util::shared_string& fileName);
-    void repeatGDEFWarnings();
+    // The warnings and then the error of the failed 'GDEF' as raised again
+    // under the open scopes.
+    const std::vector<util::counted_ptr<Exception>>& gdefFailureHere();
 
     // A failed decoding: the warnings it gave, then its error, and how many
     // of their context lines came from outside the decoding.

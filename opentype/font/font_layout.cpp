@@ -27,8 +27,9 @@ util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     // the outer lines of a failure.
     FontErrorContext fontContext(*this);
     if (gdefFailure_) {
-        repeatGDEFWarnings();
-        throw gdefFailure_->error.raisedAgain(gdefFailure_->outerLines);
+        const std::vector<util::counted_ptr<Exception>>& repeated = gdefFailureHere();
+        for (auto each = repeated.begin(); each + 1 != repeated.end(); ++each) warning(*each);
+        throw Exception(*repeated.back());
     }
     size_t outerLines = Exception::openContextLines();
     WarningRecord record(*this);
@@ -46,8 +47,13 @@ bool Font::repeatGDEFFailure() {
     // Full mode has reported the failure once and goes on without the table.
     if (layoutMode_ != LayoutMode::classic || !gdefFailure_) return false;
     FontErrorContext fontContext(*this);
-    // Glyph elements ask under the same scopes again and again: the lines
-    // made for the last request are handed out again while they read the same.
+    for (const util::counted_ptr<Exception>& each : gdefFailureHere()) warning(each);
+    return true;
+}
+
+// Glyph elements ask under the same scopes again and again: the exceptions
+// made for the last request are handed out again while they read the same.
+const std::vector<util::counted_ptr<Exception>>& Font::gdefFailureHere() {
     RepeatedFailure& last = repeatedGDEFFailure_;
     if (last.exceptions.empty() || !last.exceptions.back()->opensWithOpenScopes(last.openLines)) {
         last.openLines = Exception::openContextLines();
@@ -57,13 +63,7 @@ bool Font::repeatGDEFFailure() {
         last.exceptions.push_back(
             util::make_counted<Exception>(gdefFailure_->error.raisedAgain(gdefFailure_->outerLines)));
     }
-    for (const util::counted_ptr<Exception>& each : last.exceptions) warning(each);
-    return true;
-}
-
-void Font::repeatGDEFWarnings() {
-    for (const util::counted_ptr<Exception>& each : gdefFailure_->warnings)
-        warning(util::make_counted<Exception>(each->raisedAgain(gdefFailure_->outerLines)));
+    return last.exceptions;
 }
 
 util::counted_ptr<GSUBTable> Font::gsub(bool required) {
