@@ -36,7 +36,11 @@ flock -u 9
 exec 9>&-
 corpus="$build/corpus/$target"
 artifacts="$build/artifacts/$target"
-mkdir -p "$corpus" "$artifacts" "$root/fuzz/regressions/$target"
+mkdir -p "$corpus" "$artifacts"
+# A target's regression folder exists once a fixed input is kept there; the
+# test suite fails on an empty one, so it is read but not made here.
+regressions=()
+[[ -d $root/fuzz/regressions/$target ]] && regressions=("$root/fuzz/regressions/$target")
 
 export ASAN_OPTIONS="detect_leaks=1:allocator_may_return_null=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
@@ -44,4 +48,4 @@ export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 # only read. Standard output is closed: the conversion prints its lines.
 exec "$build/fuzz/fuzz_$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
   -malloc_limit_mb=512 -close_fd_mask=1 -print_final_stats=1 -artifact_prefix="$artifacts/" "$@" \
-  "$corpus" "$build/seeds/$target" "$root/fuzz/regressions/$target"
+  "$corpus" "$build/seeds/$target" "${regressions[@]}"
