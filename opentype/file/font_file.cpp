@@ -1,5 +1,7 @@
 #include "opentype/file/font_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,7 +124,71 @@ uint64_t fileSize(std::ifstream& stream) {
     return size;
 }
 
-// The records ordered by offset, stable for equal offsets.
+// A font file's bytes mapped into memory. The mapping is private and
+// writable, so that a table changed in place never changes the file. A file
+// cut short by another process while mapped ends this one (SIGBUS), as it
+// does every reader that maps its input.
+class MappedFile : public MemoryBlock {
+public:
+    MappedFile(void* bytes, uint32_t length)
+        : MemoryBlock(static_cast<uint8_t*>(bytes), length, HeldByDerived{}), mapped_(bytes), mappedLength_(length) {}
+    ~MappedFile() override { ::munmap(mapped_, mappedLength_); }
+
+private:
+    void* mapped_;
+    size_t mappedLength_;
+};
+
+// Null when the file cannot be mapped: not a regular file, empty, or beyond
+// what a block can hold.
+BlockPtr mapFile(util::shared_string fileName) {
+    int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return BlockPtr();
+    struct stat status;
+    void* bytes = MAP_FAILED;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<uint64_t>(status.st_size) <= UINT32_MAX)
+        bytes =
+            ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
+    ::close(descriptor);
+    if (bytes == MAP_FAILED) return BlockPtr();
+    return util::make_counted<MappedFile>(bytes, static_cast<uint32_t>(status.st_size));
+}
+
+// The blocks of a font file: views of its mapped bytes, or, for a file that
+// cannot be mapped, blocks read from a stream. Either way a block beyond the
+// end of the file is "Error reading file".
+class FileBytes {
+public:
+    explicit FileBytes(const util::shared_string& fileName) : mapped_(mapFile(fileName)) {
+        if (mapped_) {
+            size_ = mapped_->length();
+        } else {
+            openForReading(stream_, fileName);
+            size_ = fileSize(stream_);
+        }
+    }
+
+    uint64_t size() const { return size_; }
+
+    BlockPtr block(uint64_t offset, uint32_t length, ProgressTask* progress) {
+        if (!mapped_) {
+            seek(stream_, static_cast<std::streamoff>(offset), std::ios::beg);
+            return util::make_counted<MemoryBlock>(stream_, length, progress);
+        }
+        if (length != 0 && offset + length > size_) throw Exception("Error reading file");
+        auto block = length == 0 ? util::make_counted<MemoryBlock>()
+                                 : util::make_counted<MemoryBlock>(mapped_, static_cast<uint32_t>(offset), length);
+        if (progress != nullptr) progress->advance(length);
+        return block;
+    }
+
+private:
+    BlockPtr mapped_;
+    std::ifstream stream_;
+    uint64_t size_ = 0;
+};
+
 std::vector<DirectoryEntry> readDirectory(FontFile& font, DataPointer directory, uint16_t numTables) {
     std::vector<DirectoryEntry> entries;
     entries.reserve(numTables);
@@ -148,16 +214,15 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     FontErrorContext fontContext(*this);
     ErrorContext context("reading from file");
 
-    std::ifstream stream;
-    openForReading(stream, fileName);
-    uint64_t size = fileSize(stream);
+    FileBytes file(fileName);
+    uint64_t size = file.size();
     util::counted_ptr<ProgressTask> task;
     if (progress != nullptr) {
         task = util::make_counted<ProgressTask>(1.0, static_cast<double>(size));
         progress->addTask(task);
     }
 
-    DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
+    DataPointer header(file.block(0, 12, task.get()));
     uint32_t version = header.readUInt32();
     if (!readsSfntVersion(version)) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
     sfntVersion_ = version;
@@ -167,7 +232,7 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     // length from allocating more than the file holds.
     uint64_t end = 12 + 16 * uint64_t(numTables);
     if (end > size) throw Exception("Error reading file");
-    auto directory = util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get());
+    BlockPtr directory = file.block(12, 16u * numTables, task.get());
 
     // The tables join the tag-ordered list all at once: added one by one in
     // offset order, each could shift every table before it.
@@ -181,8 +246,7 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
         if (entry.offset > ((end + 3) & ~uint64_t(3)))
             warn("Gap between OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "'");
         if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
-        seek(stream, entry.offset, std::ios::beg);
-        auto bytes = util::make_counted<MemoryBlock>(stream, entry.length, task.get());
+        BlockPtr bytes = file.block(entry.offset, entry.length, task.get());
         if (!tags.insert(entry.tag).second) throw alreadyPresent(entry.tag);
         tables.push_back(util::make_counted<RawTable>(this, entry.tag, bytes));
         end = uint64_t(entry.offset) + entry.length;

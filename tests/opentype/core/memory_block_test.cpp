@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
@@ -131,6 +133,39 @@ TEST(MemoryBlock, ChecksumIsTheWrappedSumOfTheBigEndianWords) {
         MemoryBlock block(bytes.data(), length);
         EXPECT_EQ(block.checksum(), expected) << length;
     }
+}
+
+// Bytes in a buffer of exactly their length, as a mapped file's are: a read
+// past them is caught by the address sanitizer.
+struct HeldBytes {
+    std::vector<uint8_t> bytes;
+};
+class ExactBlock : private HeldBytes, public MemoryBlock {
+public:
+    explicit ExactBlock(std::vector<uint8_t> exact)
+        : HeldBytes{std::move(exact)},
+          MemoryBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), HeldByDerived{}) {}
+};
+
+TEST(MemoryBlock, AViewSharesTheBytesItViewsUntilItGrows) {
+    OpenType::BlockPtr whole = util::make_counted<ExactBlock>(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9});
+    auto view = util::make_counted<MemoryBlock>(whole, 4, 5);
+    EXPECT_EQ(view->data(), whole->data() + 4);
+    EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9}));
+    // Neither reads nor writes a byte past the view, which ends the buffer.
+    EXPECT_EQ(view->checksum(), 0x05060708u + 0x09000000u);
+    std::ostringstream stream;
+    view->write(stream, 4);
+    EXPECT_EQ(stream.str(), std::string("\5\6\7\10\11\0\0\0", 8));
+
+    DataWriter(DataPointer(view, 5)).writeUInt8(10);
+    EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(blockBytes(whole), std::vector<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // The view keeps the viewed block alive.
+    auto last = util::make_counted<MemoryBlock>(whole, 8, 1);
+    whole.reset();
+    EXPECT_EQ(blockBytes(last), std::vector<uint8_t>({9}));
 }
 
 TEST(MemoryBlock, GrowingKeepsTheContent) {

@@ -354,6 +354,27 @@ TEST(FontFileWrite, ReplacesItsOwnInputWithTheSameTables) {
               1);
 }
 
+TEST(FontFileRead, ATableChangedInPlaceLeavesTheFileAsItWas) {
+    std::string path = testing_support::FontBuilder().table("head", filler(2, 54)).table("name", filler(3, 13)).write();
+    std::vector<uint8_t> input = testing_support::readFile(path);
+    RecordingFontFile font;
+    font.read(path.c_str());
+    OpenType::BlockPtr name = font.find(tagOf("name"), true)->serialise();
+    OpenType::DataWriter(name).writeUInt32(0xDEADBEEF);
+    EXPECT_EQ(blockBytes(font.find(tagOf("name"), true)->serialise())[0], 0xDE);
+    EXPECT_EQ(testing_support::readFile(path), input);
+}
+
+// Files that cannot be mapped are read as a stream, with the same failures.
+TEST(FontFileRead, AnEmptyFileAndADirectoryAreReadErrors) {
+    std::string empty = fileWith({});
+    std::string directory = testing_support::temporaryDirectory();
+    for (const std::string& path : {empty, directory}) {
+        RecordingFontFile font;
+        EXPECT_EQ(errorText([&] { font.read(path.c_str()); }), readingError(path, "Error reading file"));
+    }
+}
+
 TEST(FontFileWrite, ATargetThatCannotBeCreatedIsReported) {
     std::string path = testing_support::temporaryDirectory() + "/missing/out.ttf";
     RecordingFontFile font;
