@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <istream>
-#include <ostream>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/progress.h"
@@ -89,17 +88,6 @@ uint32_t MemoryBlock::checksum() const {
     auto sum = static_cast<uint32_t>(high + low);
     for (; i < length_; ++i) sum += uint32_t(p[i]) << (24 - 8 * (i % 4));
     return sum;
-}
-
-void MemoryBlock::write(std::ostream& stream, uint32_t alignment) const {
-    static constexpr char zeros[8] = {};
-    auto padding = static_cast<std::streamsize>(roundUp(length_, alignment) - length_);
-    std::streambuf* buffer = stream.rdbuf();
-    if ((length_ != 0 || padding != 0) &&
-        (buffer == nullptr ||
-         buffer->sputn(reinterpret_cast<const char*>(data_), length_) != static_cast<std::streamsize>(length_) ||
-         buffer->sputn(zeros, padding) != padding))
-        throw Exception("Could not write file");
 }
 
 void DataPointer::boundsError(uint32_t count) const {

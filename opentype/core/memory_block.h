@@ -46,10 +46,6 @@ public:
     }
     // Sum of the big-endian 32-bit words, as if padded with zeros to 4 bytes.
     uint32_t checksum() const;
-    // Writes the content and its zero padding to a multiple of alignment (a
-    // power of two, at most 8); a short write fails with "Could not write
-    // file".
-    void write(std::ostream& stream, uint32_t alignment) const;
 
     uint8_t* data() noexcept { return data_; }
     const uint8_t* data() const noexcept { return data_; }

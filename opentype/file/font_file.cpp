@@ -3,15 +3,18 @@
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "opentype/core/limits.h"
 
@@ -351,6 +354,26 @@ private:
     struct sigaction previous_;
 };
 
+// Writes every byte of the pieces, none of them empty, in as few calls as
+// the system takes; false on a failure, such as a full disk.
+bool writeAll(int descriptor, std::vector<iovec>& pieces) {
+    size_t next = 0;
+    while (next < pieces.size()) {
+        auto count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        ssize_t written = ::writev(descriptor, pieces.data() + next, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        // Past the pieces written whole, then into the one written in part.
+        auto left = static_cast<size_t>(written);
+        while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+        if (next < pieces.size()) {
+            pieces[next].iov_base = static_cast<char*>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
+    }
+    return true;
+}
+
 // A file written next to its target and moved over it once complete and
 // closed, so a failure never leaves a partial file where the output (which
 // may be the input) was. A special file is written straight into instead.
@@ -360,35 +383,31 @@ public:
         if (target_.empty()) throw Exception("Could not open file");
         target_ = followLinks(target_);
         if (isSpecialFile(target_)) {
-            stream_.open(target_, std::ios::binary);
-            if (!stream_) throw Exception("Could not open file");
+            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (descriptor_ < 0) throw Exception("Could not open file");
             return;
         }
         temporary_ = temporaryBeside(target_);
-        int descriptor = ::mkstemp(temporary_.data());
-        if (descriptor < 0) throw Exception("Could not open file");
-        ::fchmod(descriptor, newFileMode(target_));
-        ::close(descriptor);
-        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-        if (!stream_) {
-            std::remove(temporary_.c_str());
-            throw Exception("Could not open file");
-        }
+        descriptor_ = ::mkstemp(temporary_.data());
+        if (descriptor_ < 0) throw Exception("Could not open file");
+        ::fchmod(descriptor_, newFileMode(target_));
     }
     ~AtomicOutput() {
-        if (committed_ || temporary_.empty()) return;
-        if (stream_.is_open()) stream_.close();
-        std::remove(temporary_.c_str());
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
     }
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-    std::ostream& stream() { return stream_; }
+    // The pieces, none of them empty, one after the other.
+    void write(std::vector<iovec>& pieces) {
+        if (!writeAll(descriptor_, pieces)) throw Exception("Could not write file");
+    }
 
     // A close that fails (a full disk) means bytes were lost.
     void commit() {
-        stream_.close();
-        if (stream_.fail() || (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
+        int closed = ::close(std::exchange(descriptor_, -1));
+        if (closed != 0 || (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
             throw Exception("Could not write file");
         committed_ = true;
     }
@@ -398,7 +417,7 @@ private:
     std::string target_;
     // Empty when the target is written straight into.
     std::string temporary_;
-    std::ofstream stream_;
+    int descriptor_ = -1;
     bool committed_ = false;
 };
 
@@ -419,6 +438,15 @@ BlockPtr offsetTable(uint32_t sfntVersion, uint16_t numTables) {
     header.writeUInt16(static_cast<uint16_t>(doublings - 1));
     header.writeUInt16(static_cast<uint16_t>(numTables * 16 - searchRange));
     return block;
+}
+
+// The block's bytes, then the zeros that pad it to 4 bytes; the bytes are
+// only read.
+void appendPadded(std::vector<iovec>& pieces, const MemoryBlock& block) {
+    static const char zeros[3] = {};
+    if (block.length() != 0) pieces.push_back({const_cast<uint8_t*>(block.data()), block.length()});
+    if (uint32_t padding = roundUp4(block.length()) - block.length())
+        pieces.push_back({const_cast<char*>(zeros), padding});
 }
 
 bool beforeInWriteOrder(const WriteEntry& a, const WriteEntry& b) {
@@ -469,8 +497,11 @@ void FontFile::write(const util::shared_string& fileName) {
         head->block = withAdjustment(head->block, 0xB1B0AFBA - sum);
     }
 
-    header->write(output.stream(), 4);
-    for (const WriteEntry& entry : entries) entry.block->write(output.stream(), 4);
+    std::vector<iovec> pieces;
+    pieces.reserve(2 * entries.size() + 1);
+    appendPadded(pieces, *header);
+    for (const WriteEntry& entry : entries) appendPadded(pieces, *entry.block);
+    output.write(pieces);
     output.commit();
 }
 

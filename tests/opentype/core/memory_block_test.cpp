@@ -152,11 +152,8 @@ TEST(MemoryBlock, AViewSharesTheBytesItViewsUntilItGrows) {
     auto view = util::make_counted<MemoryBlock>(whole, 4, 5);
     EXPECT_EQ(view->data(), whole->data() + 4);
     EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9}));
-    // Neither reads nor writes a byte past the view, which ends the buffer.
+    // Reads no byte past the view, which ends the buffer.
     EXPECT_EQ(view->checksum(), 0x05060708u + 0x09000000u);
-    std::ostringstream stream;
-    view->write(stream, 4);
-    EXPECT_EQ(stream.str(), std::string("\5\6\7\10\11\0\0\0", 8));
 
     DataWriter(DataPointer(view, 5)).writeUInt8(10);
     EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9, 10}));
@@ -251,35 +248,6 @@ TEST(MemoryBlock, AShortStreamIsAReadError) {
         if (throwing) stream.exceptions(std::ios::failbit | std::ios::badbit);
         EXPECT_EQ(testing_support::thrownMessage([&] { MemoryBlock(stream, 4); }), "Error reading file");
     }
-}
-
-// Accepts a fixed number of bytes, then refuses, like a full disk.
-class LimitedBuffer : public std::stringbuf {
-public:
-    explicit LimitedBuffer(std::streamsize room) : room_(room) {}
-
-protected:
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-        std::streamsize taken = std::min(count, room_);
-        room_ -= taken;
-        return std::stringbuf::xsputn(bytes, taken);
-    }
-
-private:
-    std::streamsize room_;
-};
-
-TEST(MemoryBlock, WritesItsContentWithZeroPadding) {
-    std::ostringstream stream;
-    Bytes({1, 2, 3, 4, 5}).block()->write(stream, 4);
-    EXPECT_EQ(stream.str(), std::string("\1\2\3\4\5\0\0\0", 8));
-
-    LimitedBuffer seven(7);
-    std::ostream limited(&seven);
-    EXPECT_EQ(testing_support::thrownMessage([&] {
-                  Bytes({1, 2, 3, 4, 5}).block()->write(limited, 4);
-              }),
-              "Could not write file");
 }
 
 }  // namespace

@@ -323,6 +323,9 @@ TEST(FontFileWrite, KeepsShortAndEmptyTablesInPlace) {
     EXPECT_EQ(records[2].offset, 68u);
     EXPECT_EQ(testing_support::tableBytes(file, records[2]), filler(2, 5).data());
     EXPECT_EQ(file.size(), 76u);
+    // Each table is padded with zeros to 4 bytes.
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 66, file.begin() + 68), std::vector<uint8_t>(2, 0));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 73, file.end()), std::vector<uint8_t>(3, 0));
 }
 
 TEST(FontFileWrite, ReplacesItsOwnInputWithTheSameTables) {
@@ -405,8 +408,8 @@ private:
 };
 
 TEST(FontFileWrite, AFailedWriteLeavesTheExistingFileUntouched) {
-    // The small font fails only when the stream is closed, the large one
-    // while its data is written.
+    // The limit cuts the small font's one write short and refuses the large
+    // one's data part way.
     for (size_t tableLength : {600, 100000}) {
         SCOPED_TRACE(tableLength);
         std::string directory = testing_support::temporaryDirectory();
