@@ -2,7 +2,6 @@
 
 #include <cstring>
 #include <istream>
-#include <ostream>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/progress.h"
@@ -29,22 +28,28 @@ uint32_t initialCapacity(uint32_t length) { return length > UINT32_MAX - 7 ? len
 }  // namespace
 
 MemoryBlock::MemoryBlock(uint32_t length) : capacity_(initialCapacity(length)), length_(length) {
-    if (capacity_ != 0) data_.reset(new uint8_t[capacity_]);
+    if (capacity_ != 0) {
+        owned_.reset(new uint8_t[capacity_]);
+        data_ = owned_.get();
+    }
 }
 
 MemoryBlock::MemoryBlock(const void* bytes, uint32_t length) : MemoryBlock(length) {
-    if (length != 0) std::memcpy(data_.get(), bytes, length);
+    if (length != 0) std::memcpy(data_, bytes, length);
 }
 
 MemoryBlock::MemoryBlock(std::istream& stream, uint32_t length, ProgressTask* progress) : MemoryBlock(length) {
     try {
-        stream.read(reinterpret_cast<char*>(data_.get()), length);
+        stream.read(reinterpret_cast<char*>(data_), length);
         if (static_cast<uint32_t>(stream.gcount()) != length) throw Exception("Error reading file");
     } catch (const std::ios_base::failure&) {
         throw Exception("Error reading file");
     }
     if (progress != nullptr) progress->advance(length);
 }
+
+MemoryBlock::MemoryBlock(const BlockPtr& whole, uint32_t offset, uint32_t length)
+    : data_(whole->data() + offset), viewed_(whole), capacity_(length), length_(length) {}
 
 MemoryBlock::~MemoryBlock() = default;
 
@@ -61,42 +66,28 @@ void MemoryBlock::reserveExactly(uint32_t capacity) {
 
 void MemoryBlock::moveTo(uint32_t capacity) {
     std::unique_ptr<uint8_t[]> data(new uint8_t[capacity]);
-    if (length_ != 0) std::memcpy(data.get(), data_.get(), length_);
-    data_ = std::move(data);
+    if (length_ != 0) std::memcpy(data.get(), data_, length_);
+    owned_ = std::move(data);
+    data_ = owned_.get();
+    viewed_.reset();
     capacity_ = capacity;
 }
 
-uint32_t MemoryBlock::pad(uint32_t alignment) {
-    uint32_t padded = roundUp(length_, alignment);
-    if (padded == 0) return 0;
-    reserve(padded);
-    std::memset(data_.get() + length_, 0, padded - length_);
-    return padded;
-}
-
 // Eight bytes a step: the two words of each step are summed apart, each
-// in 64 bits, so that no carry crosses from one word into the other.
-uint32_t MemoryBlock::checksum() {
-    uint32_t padded = pad(4);
-    const uint8_t* p = data_.get();
+// in 64 bits, so that no carry crosses from one word into the other. The
+// bytes past the length are never read: a block viewing a file has none.
+uint32_t MemoryBlock::checksum() const {
+    const uint8_t* p = data_;
     uint64_t high = 0, low = 0;
     uint32_t i = 0;
-    for (; padded - i >= 8; i += 8) {
+    for (; length_ - i >= 8; i += 8) {
         uint64_t words = bigEndian64(p + i);
         high += words >> 32;
         low += words & 0xFFFFFFFF;
     }
     auto sum = static_cast<uint32_t>(high + low);
-    if (i < padded) sum += uint32_t(p[i]) << 24 | uint32_t(p[i + 1]) << 16 | uint32_t(p[i + 2]) << 8 | p[i + 3];
+    for (; i < length_; ++i) sum += uint32_t(p[i]) << (24 - 8 * (i % 4));
     return sum;
-}
-
-void MemoryBlock::write(std::ostream& stream, uint32_t alignment) {
-    uint32_t padded = pad(alignment);
-    std::streambuf* buffer = stream.rdbuf();
-    if (padded != 0 && (buffer == nullptr || buffer->sputn(reinterpret_cast<const char*>(data_.get()), padded) !=
-                                                 static_cast<std::streamsize>(padded)))
-        throw Exception("Could not write file");
 }
 
 void DataPointer::boundsError(uint32_t count) const {

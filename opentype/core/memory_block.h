@@ -13,13 +13,22 @@ namespace OpenType {
 
 class ProgressTask;
 
+class MemoryBlock;
+using BlockPtr = util::counted_ptr<MemoryBlock>;
+
 // A growable run of bytes: one table as read, or one table being built.
+// A block may view bytes that another block holds (a table in the bytes of
+// its file): it keeps that block alive and copies the bytes only once it has
+// to grow.
 class MemoryBlock {
 public:
     explicit MemoryBlock(uint32_t length = 0);
     MemoryBlock(const void* bytes, uint32_t length);
     // Reads length bytes; a stream failure becomes "Error reading file".
     MemoryBlock(std::istream& stream, uint32_t length, ProgressTask* progress = nullptr);
+    // The length bytes of whole from offset, which must lie within it; whole
+    // must not grow while it is viewed.
+    MemoryBlock(const BlockPtr& whole, uint32_t offset, uint32_t length);
     virtual ~MemoryBlock();
     MemoryBlock(const MemoryBlock&) = delete;
     MemoryBlock& operator=(const MemoryBlock&) = delete;
@@ -35,31 +44,32 @@ public:
         reserve(length);
         length_ = length;
     }
-    // Zeroes the bytes up to the length rounded up to alignment (a power of
-    // two) and returns that rounded length; the length itself stays.
-    uint32_t pad(uint32_t alignment);
     // Sum of the big-endian 32-bit words, as if padded with zeros to 4 bytes.
-    uint32_t checksum();
-    // Writes the content and its zero padding; a short write fails with
-    // "Could not write file".
-    void write(std::ostream& stream, uint32_t alignment);
+    uint32_t checksum() const;
 
-    uint8_t* data() noexcept { return data_.get(); }
-    const uint8_t* data() const noexcept { return data_.get(); }
+    uint8_t* data() noexcept { return data_; }
+    const uint8_t* data() const noexcept { return data_; }
     uint32_t length() const noexcept { return length_; }
     uint32_t capacity() const noexcept { return capacity_; }
+
+protected:
+    struct HeldByDerived {};
+    // Bytes that a derived class holds and releases itself.
+    MemoryBlock(uint8_t* bytes, uint32_t length, HeldByDerived) : data_(bytes), capacity_(length), length_(length) {}
 
 private:
     // Doubles the capacity until it holds at least capacity bytes.
     void reallocate(uint32_t capacity);
     void moveTo(uint32_t capacity);
 
-    std::unique_ptr<uint8_t[]> data_;
+    uint8_t* data_ = nullptr;
+    // Null while the bytes are another's.
+    std::unique_ptr<uint8_t[]> owned_;
+    // The block whose bytes this one views, until it grows.
+    BlockPtr viewed_;
     uint32_t capacity_ = 0;
     uint32_t length_ = 0;
 };
-
-using BlockPtr = util::counted_ptr<MemoryBlock>;
 
 // A reading cursor into a block; every read is checked against its length.
 class DataPointer {

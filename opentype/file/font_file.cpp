@@ -1,15 +1,20 @@
 #include "opentype/file/font_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 
 #include "opentype/core/limits.h"
 
@@ -122,7 +127,71 @@ uint64_t fileSize(std::ifstream& stream) {
     return size;
 }
 
-// The records ordered by offset, stable for equal offsets.
+// A font file's bytes mapped into memory. The mapping is private and
+// writable, so that a table changed in place never changes the file. A file
+// cut short by another process while mapped ends this one (SIGBUS), as it
+// does every reader that maps its input.
+class MappedFile : public MemoryBlock {
+public:
+    MappedFile(void* bytes, uint32_t length)
+        : MemoryBlock(static_cast<uint8_t*>(bytes), length, HeldByDerived{}), mapped_(bytes), mappedLength_(length) {}
+    ~MappedFile() override { ::munmap(mapped_, mappedLength_); }
+
+private:
+    void* mapped_;
+    size_t mappedLength_;
+};
+
+// Null when the file cannot be mapped: not a regular file, empty, or beyond
+// what a block can hold.
+BlockPtr mapFile(util::shared_string fileName) {
+    int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) return BlockPtr();
+    struct stat status;
+    void* bytes = MAP_FAILED;
+    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
+        static_cast<uint64_t>(status.st_size) <= UINT32_MAX)
+        bytes =
+            ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
+    ::close(descriptor);
+    if (bytes == MAP_FAILED) return BlockPtr();
+    return util::make_counted<MappedFile>(bytes, static_cast<uint32_t>(status.st_size));
+}
+
+// The blocks of a font file: views of its mapped bytes, or, for a file that
+// cannot be mapped, blocks read from a stream. Either way a block beyond the
+// end of the file is "Error reading file".
+class FileBytes {
+public:
+    explicit FileBytes(const util::shared_string& fileName) : mapped_(mapFile(fileName)) {
+        if (mapped_) {
+            size_ = mapped_->length();
+        } else {
+            openForReading(stream_, fileName);
+            size_ = fileSize(stream_);
+        }
+    }
+
+    uint64_t size() const { return size_; }
+
+    BlockPtr block(uint64_t offset, uint32_t length, ProgressTask* progress) {
+        if (!mapped_) {
+            seek(stream_, static_cast<std::streamoff>(offset), std::ios::beg);
+            return util::make_counted<MemoryBlock>(stream_, length, progress);
+        }
+        if (length != 0 && offset + length > size_) throw Exception("Error reading file");
+        auto block = length == 0 ? util::make_counted<MemoryBlock>()
+                                 : util::make_counted<MemoryBlock>(mapped_, static_cast<uint32_t>(offset), length);
+        if (progress != nullptr) progress->advance(length);
+        return block;
+    }
+
+private:
+    BlockPtr mapped_;
+    std::ifstream stream_;
+    uint64_t size_ = 0;
+};
+
 std::vector<DirectoryEntry> readDirectory(FontFile& font, DataPointer directory, uint16_t numTables) {
     std::vector<DirectoryEntry> entries;
     entries.reserve(numTables);
@@ -148,16 +217,15 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     FontErrorContext fontContext(*this);
     ErrorContext context("reading from file");
 
-    std::ifstream stream;
-    openForReading(stream, fileName);
-    uint64_t size = fileSize(stream);
+    FileBytes file(fileName);
+    uint64_t size = file.size();
     util::counted_ptr<ProgressTask> task;
     if (progress != nullptr) {
         task = util::make_counted<ProgressTask>(1.0, static_cast<double>(size));
         progress->addTask(task);
     }
 
-    DataPointer header(util::make_counted<MemoryBlock>(stream, 12, task.get()));
+    DataPointer header(file.block(0, 12, task.get()));
     uint32_t version = header.readUInt32();
     if (!readsSfntVersion(version)) throw Exception("Unknown sfnt version: " + util::shared_string(version, 16));
     sfntVersion_ = version;
@@ -167,7 +235,7 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     // length from allocating more than the file holds.
     uint64_t end = 12 + 16 * uint64_t(numTables);
     if (end > size) throw Exception("Error reading file");
-    auto directory = util::make_counted<MemoryBlock>(stream, 16u * numTables, task.get());
+    BlockPtr directory = file.block(12, 16u * numTables, task.get());
 
     // The tables join the tag-ordered list all at once: added one by one in
     // offset order, each could shift every table before it.
@@ -181,8 +249,7 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
         if (entry.offset > ((end + 3) & ~uint64_t(3)))
             warn("Gap between OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "'");
         if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
-        seek(stream, entry.offset, std::ios::beg);
-        auto bytes = util::make_counted<MemoryBlock>(stream, entry.length, task.get());
+        BlockPtr bytes = file.block(entry.offset, entry.length, task.get());
         if (!tags.insert(entry.tag).second) throw alreadyPresent(entry.tag);
         tables.push_back(util::make_counted<RawTable>(this, entry.tag, bytes));
         end = uint64_t(entry.offset) + entry.length;
@@ -287,6 +354,26 @@ private:
     struct sigaction previous_;
 };
 
+// Writes every byte of the pieces, none of them empty, in as few calls as
+// the system takes; false on a failure, such as a full disk.
+bool writeAll(int descriptor, std::vector<iovec>& pieces) {
+    size_t next = 0;
+    while (next < pieces.size()) {
+        auto count = static_cast<int>(std::min<size_t>(pieces.size() - next, IOV_MAX));
+        ssize_t written = ::writev(descriptor, pieces.data() + next, count);
+        if (written < 0 && errno == EINTR) continue;
+        if (written <= 0) return false;
+        // Past the pieces written whole, then into the one written in part.
+        auto left = static_cast<size_t>(written);
+        while (next < pieces.size() && left >= pieces[next].iov_len) left -= pieces[next++].iov_len;
+        if (next < pieces.size()) {
+            pieces[next].iov_base = static_cast<char*>(pieces[next].iov_base) + left;
+            pieces[next].iov_len -= left;
+        }
+    }
+    return true;
+}
+
 // A file written next to its target and moved over it once complete and
 // closed, so a failure never leaves a partial file where the output (which
 // may be the input) was. A special file is written straight into instead.
@@ -296,35 +383,31 @@ public:
         if (target_.empty()) throw Exception("Could not open file");
         target_ = followLinks(target_);
         if (isSpecialFile(target_)) {
-            stream_.open(target_, std::ios::binary);
-            if (!stream_) throw Exception("Could not open file");
+            descriptor_ = ::open(target_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+            if (descriptor_ < 0) throw Exception("Could not open file");
             return;
         }
         temporary_ = temporaryBeside(target_);
-        int descriptor = ::mkstemp(temporary_.data());
-        if (descriptor < 0) throw Exception("Could not open file");
-        ::fchmod(descriptor, newFileMode(target_));
-        ::close(descriptor);
-        stream_.open(temporary_, std::ios::binary | std::ios::trunc);
-        if (!stream_) {
-            std::remove(temporary_.c_str());
-            throw Exception("Could not open file");
-        }
+        descriptor_ = ::mkstemp(temporary_.data());
+        if (descriptor_ < 0) throw Exception("Could not open file");
+        ::fchmod(descriptor_, newFileMode(target_));
     }
     ~AtomicOutput() {
-        if (committed_ || temporary_.empty()) return;
-        if (stream_.is_open()) stream_.close();
-        std::remove(temporary_.c_str());
+        if (descriptor_ >= 0) ::close(descriptor_);
+        if (!committed_ && !temporary_.empty()) std::remove(temporary_.c_str());
     }
     AtomicOutput(const AtomicOutput&) = delete;
     AtomicOutput& operator=(const AtomicOutput&) = delete;
 
-    std::ostream& stream() { return stream_; }
+    // The pieces, none of them empty, one after the other.
+    void write(std::vector<iovec>& pieces) {
+        if (!writeAll(descriptor_, pieces)) throw Exception("Could not write file");
+    }
 
     // A close that fails (a full disk) means bytes were lost.
     void commit() {
-        stream_.close();
-        if (stream_.fail() || (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
+        int closed = ::close(std::exchange(descriptor_, -1));
+        if (closed != 0 || (!temporary_.empty() && std::rename(temporary_.c_str(), target_.c_str()) != 0))
             throw Exception("Could not write file");
         committed_ = true;
     }
@@ -334,7 +417,7 @@ private:
     std::string target_;
     // Empty when the target is written straight into.
     std::string temporary_;
-    std::ofstream stream_;
+    int descriptor_ = -1;
     bool committed_ = false;
 };
 
@@ -355,6 +438,15 @@ BlockPtr offsetTable(uint32_t sfntVersion, uint16_t numTables) {
     header.writeUInt16(static_cast<uint16_t>(doublings - 1));
     header.writeUInt16(static_cast<uint16_t>(numTables * 16 - searchRange));
     return block;
+}
+
+// The block's bytes, then the zeros that pad it to 4 bytes; the bytes are
+// only read.
+void appendPadded(std::vector<iovec>& pieces, const MemoryBlock& block) {
+    static const char zeros[3] = {};
+    if (block.length() != 0) pieces.push_back({const_cast<uint8_t*>(block.data()), block.length()});
+    if (uint32_t padding = roundUp4(block.length()) - block.length())
+        pieces.push_back({const_cast<char*>(zeros), padding});
 }
 
 bool beforeInWriteOrder(const WriteEntry& a, const WriteEntry& b) {
@@ -405,8 +497,11 @@ void FontFile::write(const util::shared_string& fileName) {
         head->block = withAdjustment(head->block, 0xB1B0AFBA - sum);
     }
 
-    header->write(output.stream(), 4);
-    for (const WriteEntry& entry : entries) entry.block->write(output.stream(), 4);
+    std::vector<iovec> pieces;
+    pieces.reserve(2 * entries.size() + 1);
+    appendPadded(pieces, *header);
+    for (const WriteEntry& entry : entries) appendPadded(pieces, *entry.block);
+    output.write(pieces);
     output.commit();
 }
 

@@ -5,6 +5,8 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "opentype/core/exception.h"
 #include "opentype/file/font_file.h"
@@ -133,6 +135,36 @@ TEST(MemoryBlock, ChecksumIsTheWrappedSumOfTheBigEndianWords) {
     }
 }
 
+// Bytes in a buffer of exactly their length, as a mapped file's are: a read
+// past them is caught by the address sanitizer.
+struct HeldBytes {
+    std::vector<uint8_t> bytes;
+};
+class ExactBlock : private HeldBytes, public MemoryBlock {
+public:
+    explicit ExactBlock(std::vector<uint8_t> exact)
+        : HeldBytes{std::move(exact)},
+          MemoryBlock(bytes.data(), static_cast<uint32_t>(bytes.size()), HeldByDerived{}) {}
+};
+
+TEST(MemoryBlock, AViewSharesTheBytesItViewsUntilItGrows) {
+    OpenType::BlockPtr whole = util::make_counted<ExactBlock>(std::vector<uint8_t>{1, 2, 3, 4, 5, 6, 7, 8, 9});
+    auto view = util::make_counted<MemoryBlock>(whole, 4, 5);
+    EXPECT_EQ(view->data(), whole->data() + 4);
+    EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9}));
+    // Reads no byte past the view, which ends the buffer.
+    EXPECT_EQ(view->checksum(), 0x05060708u + 0x09000000u);
+
+    DataWriter(DataPointer(view, 5)).writeUInt8(10);
+    EXPECT_EQ(blockBytes(view), std::vector<uint8_t>({5, 6, 7, 8, 9, 10}));
+    EXPECT_EQ(blockBytes(whole), std::vector<uint8_t>({1, 2, 3, 4, 5, 6, 7, 8, 9}));
+
+    // The view keeps the viewed block alive.
+    auto last = util::make_counted<MemoryBlock>(whole, 8, 1);
+    whole.reset();
+    EXPECT_EQ(blockBytes(last), std::vector<uint8_t>({9}));
+}
+
 TEST(MemoryBlock, GrowingKeepsTheContent) {
     MemoryBlock sized(9);
     EXPECT_EQ(sized.length(), 9u);
@@ -216,35 +248,6 @@ TEST(MemoryBlock, AShortStreamIsAReadError) {
         if (throwing) stream.exceptions(std::ios::failbit | std::ios::badbit);
         EXPECT_EQ(testing_support::thrownMessage([&] { MemoryBlock(stream, 4); }), "Error reading file");
     }
-}
-
-// Accepts a fixed number of bytes, then refuses, like a full disk.
-class LimitedBuffer : public std::stringbuf {
-public:
-    explicit LimitedBuffer(std::streamsize room) : room_(room) {}
-
-protected:
-    std::streamsize xsputn(const char* bytes, std::streamsize count) override {
-        std::streamsize taken = std::min(count, room_);
-        room_ -= taken;
-        return std::stringbuf::xsputn(bytes, taken);
-    }
-
-private:
-    std::streamsize room_;
-};
-
-TEST(MemoryBlock, WritesItsContentWithZeroPadding) {
-    std::ostringstream stream;
-    Bytes({1, 2, 3, 4, 5}).block()->write(stream, 4);
-    EXPECT_EQ(stream.str(), std::string("\1\2\3\4\5\0\0\0", 8));
-
-    LimitedBuffer seven(7);
-    std::ostream limited(&seven);
-    EXPECT_EQ(testing_support::thrownMessage([&] {
-                  Bytes({1, 2, 3, 4, 5}).block()->write(limited, 4);
-              }),
-              "Could not write file");
 }
 
 }  // namespace

@@ -323,6 +323,9 @@ TEST(FontFileWrite, KeepsShortAndEmptyTablesInPlace) {
     EXPECT_EQ(records[2].offset, 68u);
     EXPECT_EQ(testing_support::tableBytes(file, records[2]), filler(2, 5).data());
     EXPECT_EQ(file.size(), 76u);
+    // Each table is padded with zeros to 4 bytes.
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 66, file.begin() + 68), std::vector<uint8_t>(2, 0));
+    EXPECT_EQ(std::vector<uint8_t>(file.begin() + 73, file.end()), std::vector<uint8_t>(3, 0));
 }
 
 TEST(FontFileWrite, ReplacesItsOwnInputWithTheSameTables) {
@@ -352,6 +355,27 @@ TEST(FontFileWrite, ReplacesItsOwnInputWithTheSameTables) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()),
                             std::filesystem::directory_iterator()),
               1);
+}
+
+TEST(FontFileRead, ATableChangedInPlaceLeavesTheFileAsItWas) {
+    std::string path = testing_support::FontBuilder().table("head", filler(2, 54)).table("name", filler(3, 13)).write();
+    std::vector<uint8_t> input = testing_support::readFile(path);
+    RecordingFontFile font;
+    font.read(path.c_str());
+    OpenType::BlockPtr name = font.find(tagOf("name"), true)->serialise();
+    OpenType::DataWriter(name).writeUInt32(0xDEADBEEF);
+    EXPECT_EQ(blockBytes(font.find(tagOf("name"), true)->serialise())[0], 0xDE);
+    EXPECT_EQ(testing_support::readFile(path), input);
+}
+
+// Files that cannot be mapped are read as a stream, with the same failures.
+TEST(FontFileRead, AnEmptyFileAndADirectoryAreReadErrors) {
+    std::string empty = fileWith({});
+    std::string directory = testing_support::temporaryDirectory();
+    for (const std::string& path : {empty, directory}) {
+        RecordingFontFile font;
+        EXPECT_EQ(errorText([&] { font.read(path.c_str()); }), readingError(path, "Error reading file"));
+    }
 }
 
 TEST(FontFileWrite, ATargetThatCannotBeCreatedIsReported) {
@@ -384,8 +408,8 @@ private:
 };
 
 TEST(FontFileWrite, AFailedWriteLeavesTheExistingFileUntouched) {
-    // The small font fails only when the stream is closed, the large one
-    // while its data is written.
+    // The limit cuts the small font's one write short and refuses the large
+    // one's data part way.
     for (size_t tableLength : {600, 100000}) {
         SCOPED_TRACE(tableLength);
         std::string directory = testing_support::temporaryDirectory();
