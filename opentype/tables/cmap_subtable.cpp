@@ -72,8 +72,20 @@ void CodeMappingList::set(uint32_t code, GlyphId glyph) {
     }
 }
 
-// The entries between two waiting codes move as one run.
+// The entries between two waiting codes move as one run. Unshared entries
+// grow in place and take the waiting codes from the back, so that their
+// memory is reused from merge to merge; shared ones, still held elsewhere,
+// are merged into a new vector.
 void CodeMappingList::mergeAdded() const {
+    if (entries_.use_count() > 1) {
+        mergeAddedIntoNew();
+    } else {
+        mergeAddedInPlace();
+    }
+    added_.clear();
+}
+
+void CodeMappingList::mergeAddedIntoNew() const {
     std::vector<CodeMapping> merged;
     merged.reserve(entries_->size() + added_.size());
     auto from = entries_->cbegin();
@@ -85,7 +97,20 @@ void CodeMappingList::mergeAdded() const {
     }
     merged.insert(merged.end(), from, entries_->cend());
     entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(merged));
-    added_.clear();
+}
+
+void CodeMappingList::mergeAddedInPlace() const {
+    std::vector<CodeMapping>& entries = *entries_;
+    size_t oldSize = entries.size();
+    entries.resize(oldSize + added_.size());
+    auto unmoved = entries.begin() + static_cast<std::ptrdiff_t>(oldSize);
+    auto to = entries.end();
+    for (auto entry = added_.crbegin(); entry != added_.crend(); ++entry) {
+        auto from = std::upper_bound(entries.begin(), unmoved, *entry, byCode);
+        to = std::move_backward(from, unmoved, to);
+        *--to = *entry;
+        unmoved = from;
+    }
 }
 
 void CodeMappingList::clear() {

@@ -74,6 +74,8 @@ private:
     std::vector<CodeMapping>& unshared();
     // Const, as reading settles the list: what it holds stays the same.
     void mergeAdded() const;
+    void mergeAddedIntoNew() const;
+    void mergeAddedInPlace() const;
 
     mutable util::counted_ptr<std::vector<CodeMapping>> entries_;
     // Sorted by code; no code of them is in entries_.

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
@@ -276,17 +277,23 @@ constexpr uint16_t ownStringBase = 258;
 constexpr uint32_t longestOwnString = 255;
 constexpr uint32_t headerSize = 32;
 
-// Views of the table's bytes, up to the string the highest index names.
-std::vector<std::string_view> readOwnStrings(DataPointer strings, const std::vector<uint16_t>& indices) {
+// Where each own string starts in the table, up to the string the highest
+// index names; offsets, a quarter of the size of views.
+std::vector<uint32_t> ownStringOffsets(DataPointer strings, const std::vector<uint16_t>& indices) {
     uint16_t highest = indices.empty() ? 0 : *std::max_element(indices.begin(), indices.end());
-    std::vector<std::string_view> texts;
-    if (highest < ownStringBase) return texts;
-    texts.reserve(highest - ownStringBase + 1u);
-    while (texts.size() <= uint32_t(highest - ownStringBase)) {
-        uint8_t length = strings.readUInt8();
-        texts.emplace_back(reinterpret_cast<const char*>(strings.readBytes(length)), length);
+    std::vector<uint32_t> offsets;
+    if (highest < ownStringBase) return offsets;
+    offsets.reserve(highest - ownStringBase + 1u);
+    while (offsets.size() <= uint32_t(highest - ownStringBase)) {
+        offsets.push_back(strings.offset());
+        strings.readBytes(strings.readUInt8());
     }
-    return texts;
+    return offsets;
+}
+
+// The own string at the offset, read once already, so in bounds.
+std::string_view ownStringAt(const uint8_t* table, uint32_t offset) {
+    return std::string_view(reinterpret_cast<const char*>(table + offset + 1), table[offset]);
 }
 
 }  // namespace
@@ -315,22 +322,25 @@ void PostTable::readNames(DataPointer& data) {
     uint16_t numGlyphs = data.readUInt16();
     std::vector<uint16_t> indices(numGlyphs);
     for (uint16_t& index : indices) index = data.readUInt16();
-    std::vector<std::string_view> ownStrings = readOwnStrings(data, indices);
+    std::vector<uint32_t> ownStrings = ownStringOffsets(data, indices);
+    const uint8_t* table = data.block()->data();
     std::vector<std::string_view> texts;
     texts.reserve(numGlyphs);
     for (uint16_t index : indices)
-        texts.push_back(index < ownStringBase ? StandardGlyphNames[index] : ownStrings[index - ownStringBase]);
+        texts.push_back(index < ownStringBase ? StandardGlyphNames[index]
+                                              : ownStringAt(table, ownStrings[index - ownStringBase]));
     names_ = util::shared_string::together(texts);
 }
 
 namespace {
 
 // The index each name is written with, the standard names' from the start
-// and every other name's from its first glyph. Open addressing over one
-// array of slots, so that thousands of names cost no allocation each; a slot
-// refers to its name by number (a standard name by its index, a glyph's name
-// by 258 plus the glyph) and keeps a few bits of its hash, so that probing
-// past other names seldom reads them.
+// and every other name's from its first glyph, which makes it the next own
+// string. Open addressing over one array of 32-bit slots, so that thousands
+// of names cost no allocation each: a slot holds the number of its name plus
+// one (the name's index: a standard name's, or 258 plus its own string's
+// number) and above it a few bits of the name's hash, so that probing past
+// other names seldom reads them.
 class NameIndices {
 public:
     explicit NameIndices(const std::vector<util::shared_string>& glyphNames) : glyphNames_(glyphNames) {
@@ -338,42 +348,49 @@ public:
         size_t slots = 1;
         // At most half full, so that a probe run stays short.
         while (slots < 2 * names) slots *= 2;
-        slots_.assign(slots, Slot{0, 0, 0});
-        for (uint16_t i = 0; i < ownStringBase; ++i) insert(i, i);
+        slots_.assign(slots, 0);
+        ownGlyphs_.reserve(glyphNames.size());
+        for (uint32_t i = 0; i < ownStringBase; ++i) insert(i);
     }
 
-    // The index the glyph's name already has, or the given one for a name
-    // seen first; tells which.
-    std::pair<uint16_t, bool> insertGlyph(uint32_t glyph, uint16_t index) {
-        return insert(ownStringBase + glyph, index);
+    // The index of the glyph's name; tells whether the name is new, now the
+    // last own string.
+    std::pair<uint16_t, bool> insertGlyph(uint32_t glyph) {
+        // In place as the next own string while its name is compared.
+        ownGlyphs_.push_back(glyph);
+        auto [number, added] = insert(ownStringBase + static_cast<uint32_t>(ownGlyphs_.size()) - 1);
+        if (!added) ownGlyphs_.pop_back();
+        return {static_cast<uint16_t>(number), added};
     }
+
+    // The glyph that first has each own string, in the strings' order.
+    std::vector<uint32_t> takeOwnGlyphs() { return std::move(ownGlyphs_); }
 
 private:
-    struct Slot {
-        // The name's number plus one, 0 when free.
-        uint32_t name;
-        uint16_t index;
-        uint16_t hashBits;
-    };
+    // Enough for every glyph of a font besides the standard names.
+    static constexpr uint32_t numberBits = 18;
+    static constexpr uint32_t numberMask = (1u << numberBits) - 1;
+    static_assert(ownStringBase + limits::maxGlyphs < numberMask);
 
-    std::pair<uint16_t, bool> insert(uint32_t name, uint16_t index) {
-        std::string_view text = nameText(name);
+    std::pair<uint32_t, bool> insert(uint32_t number) {
+        std::string_view text = nameText(number);
         uint32_t hashed = hash(text);
-        auto hashBits = static_cast<uint16_t>(hashed >> 16);
+        uint32_t hashBits = hashed & ~numberMask;
         size_t mask = slots_.size() - 1;
         for (size_t slot = hashed & mask;; slot = (slot + 1) & mask) {
-            Slot& entry = slots_[slot];
-            if (entry.name == 0) {
-                entry = Slot{name + 1, index, hashBits};
-                return {index, true};
+            uint32_t& entry = slots_[slot];
+            if (entry == 0) {
+                entry = hashBits | (number + 1);
+                return {number, true};
             }
-            if (entry.hashBits == hashBits && nameText(entry.name - 1) == text) return {entry.index, false};
+            uint32_t known = (entry & numberMask) - 1;
+            if ((entry & ~numberMask) == hashBits && nameText(known) == text) return {known, false};
         }
     }
 
-    std::string_view nameText(uint32_t name) const {
-        if (name < ownStringBase) return StandardGlyphNames[name];
-        const util::shared_string& text = glyphNames_[name - ownStringBase];
+    std::string_view nameText(uint32_t number) const {
+        if (number < ownStringBase) return StandardGlyphNames[number];
+        const util::shared_string& text = glyphNames_[ownGlyphs_[number - ownStringBase]];
         return std::string_view(text.data(), text.length());
     }
 
@@ -385,16 +402,17 @@ private:
     }
 
     const std::vector<util::shared_string>& glyphNames_;
-    std::vector<Slot> slots_;
+    std::vector<uint32_t> slots_;
+    std::vector<uint32_t> ownGlyphs_;
 };
 
 }  // namespace
 
 BlockPtr PostTable::serialise() {
     std::vector<uint16_t> indices;
-    std::vector<const util::shared_string*> ownStrings;
+    std::vector<uint32_t> ownGlyphs;
     uint32_t length = headerSize;
-    if (version_ == version2) length += nameIndices(indices, ownStrings);
+    if (version_ == version2) length += nameIndices(indices, ownGlyphs);
     BlockPtr block = util::make_counted<MemoryBlock>();
     // Room for the padding the checksum and the file add; the length set
     // up front spares every write its growth check.
@@ -410,39 +428,38 @@ BlockPtr PostTable::serialise() {
     writer.writeUInt32(maxMemType42_);
     writer.writeUInt32(minMemType1_);
     writer.writeUInt32(maxMemType1_);
-    if (version_ == version2) writeNames(writer, indices, ownStrings);
+    if (version_ == version2) writeNames(writer, indices, ownGlyphs);
     return block;
 }
 
 // Every glyph with the same non-standard name shares one own string; the
 // standard names keep their indices. Returns the length of the names part.
-uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices,
-                                std::vector<const util::shared_string*>& ownStrings) const {
+uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const {
     NameIndices known(names_);
     indices.reserve(names_.size());
     uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
         const util::shared_string& name = names_[glyph];
-        auto [index, added] = known.insertGlyph(glyph, static_cast<uint16_t>(ownStringBase + ownStrings.size()));
+        auto [index, added] = known.insertGlyph(glyph);
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + name);
-            ownStrings.push_back(&name);
             length += 1 + name.length();
         }
         indices.push_back(index);
     }
+    ownGlyphs = known.takeOwnGlyphs();
     return length;
 }
 
 void PostTable::writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
-                           const std::vector<const util::shared_string*>& ownStrings) const {
+                           const std::vector<uint32_t>& ownGlyphs) const {
     writer.writeUInt16(static_cast<uint16_t>(indices.size()));
     for (uint16_t index : indices) writer.writeUInt16(index);
-    for (const util::shared_string* name : ownStrings) {
-        writer.writeUInt8(static_cast<uint8_t>(name->length()));
-        writer.writeString(*name);
+    for (uint32_t glyph : ownGlyphs) {
+        writer.writeUInt8(static_cast<uint8_t>(names_[glyph].length()));
+        writer.writeString(names_[glyph]);
     }
 }
 
@@ -454,7 +471,8 @@ util::shared_string PostTable::glyphName(uint32_t glyph) {
     return util::shared_string();
 }
 
-void PostTable::clearNames() { names_.clear(); }
+// The names' vector goes too: the glyphs made meanwhile can use its memory.
+void PostTable::clearNames() { names_ = std::vector<util::shared_string>(); }
 
 void PostTable::updateFromGlyphs(const GlyphList& glyphs) {
     if (version_ != version2) return;

@@ -39,9 +39,9 @@ public:
 
 private:
     void readNames(DataPointer& data);
-    uint32_t nameIndices(std::vector<uint16_t>& indices, std::vector<const util::shared_string*>& ownStrings) const;
+    uint32_t nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const;
     void writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
-                    const std::vector<const util::shared_string*>& ownStrings) const;
+                    const std::vector<uint32_t>& ownGlyphs) const;
 
     FontFile* font_;
     uint32_t version_;

@@ -434,6 +434,27 @@ TEST(CodeMappingList, ManyAdditionsInsideTheListEndInCodeOrder) {
     for (uint32_t code = 0; code < 8100; ++code) EXPECT_EQ(list.find(code) != nullptr, expected.count(code) == 1);
 }
 
+// A copy taken while codes wait shares the entries with its original; each
+// then settles its own waiting codes, the first to read into new entries,
+// the last in place, down to the very first slot.
+TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
+    CodeMappingList original;
+    for (uint32_t code = 10; code < 20; code += 2) original.set(code, 1);
+    original.set(13, 2);
+    original.set(11, 2);
+    CodeMappingList copy = original;
+    copy.set(5, 3);
+    copy.set(17, 3);
+
+    EXPECT_EQ(std::vector<CodeMapping>(original.begin(), original.end()),
+              (std::vector<CodeMapping>{{10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {18, 1}}));
+    EXPECT_EQ(copy.shareCount(), 1);
+    EXPECT_EQ(
+        std::vector<CodeMapping>(copy.begin(), copy.end()),
+        (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
+    EXPECT_EQ(original.size(), 7u);
+}
+
 TEST(CodeMappingList, ListHandedOutNeverChanges) {
     auto subtable = format4With({{0x41, 1}, {0x42, 2}});
     CodeMappingList before = subtable->mappings();

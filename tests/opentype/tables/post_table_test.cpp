@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
@@ -129,6 +130,31 @@ TEST(PostTable, WritesTheGlyphNames) {
     EXPECT_EQ(blockBytes(post.serialise()), version2({0, 36, 258, 258}, {"uni01D5"}).data());
 }
 
+// The table the names make: each standard name with its index, every other
+// name with the index its first glyph gave it.
+Bytes tableOfNames(const std::vector<std::string>& names) {
+    std::map<std::string, uint16_t> known;
+    for (uint16_t i = 0; i < 258; ++i) known.emplace(OpenType::StandardGlyphNames[i], i);
+    std::vector<uint16_t> indices;
+    std::vector<std::string> ownStrings;
+    for (const std::string& name : names) {
+        auto [found, added] = known.emplace(name, static_cast<uint16_t>(258 + ownStrings.size()));
+        if (added) ownStrings.push_back(name);
+        indices.push_back(found->second);
+    }
+    return version2(indices, ownStrings);
+}
+
+// The glyphs' names written as tableOfNames says, and read back the same.
+void expectWrittenAndReadBack(const std::vector<std::string>& names) {
+    RecordingFont font;
+    PostTable post(&font, version2({}, {}).pointer());
+    post.updateFromGlyphs(glyphsNamed(font, names));
+    OpenType::BlockPtr written = post.serialise();
+    EXPECT_EQ(blockBytes(written), tableOfNames(names).data());
+    EXPECT_EQ(namesOf(PostTable(noFont, OpenType::DataPointer(written))), names);
+}
+
 // Thousands of names, standard ones among them and many given again later,
 // each repeat keeping the index its first glyph gave it.
 TEST(PostTable, ManyNamesKeepTheIndexOfTheirFirstGlyph) {
@@ -139,22 +165,16 @@ TEST(PostTable, ManyNamesKeepTheIndexOfTheirFirstGlyph) {
         else
             names.push_back("n" + std::to_string(i % 3 == 0 ? i / 7 : i));
     }
-    std::map<std::string, uint16_t> known;
-    for (uint16_t i = 0; i < 258; ++i) known.emplace(OpenType::StandardGlyphNames[i], i);
-    std::vector<uint16_t> indices;
-    std::vector<std::string> ownStrings;
-    for (const std::string& name : names) {
-        auto [found, added] = known.emplace(name, static_cast<uint16_t>(258 + ownStrings.size()));
-        if (added) ownStrings.push_back(name);
-        indices.push_back(found->second);
-    }
+    expectWrittenAndReadBack(names);
+}
 
-    RecordingFont font;
-    PostTable post(&font, version2({}, {}).pointer());
-    post.updateFromGlyphs(glyphsNamed(font, names));
-    OpenType::BlockPtr written = post.serialise();
-    EXPECT_EQ(blockBytes(written), version2(indices, ownStrings).data());
-    EXPECT_EQ(namesOf(PostTable(noFont, OpenType::DataPointer(written))), names);
+// As many glyphs as a font holds, nearly all named apart: the highest own
+// string indices are told apart from each other and from the standard names.
+TEST(PostTable, TheLargestFontKeepsItsNamesApart) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < OpenType::limits::maxGlyphs; ++i)
+        names.push_back(i < 258 ? OpenType::StandardGlyphNames[i] : "g" + std::to_string(i % 65000));
+    expectWrittenAndReadBack(names);
 }
 
 TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
