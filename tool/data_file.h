@@ -205,7 +205,8 @@ private:
 // them: lines are scanned where the file lies and lists keep their text
 // there, instead of copying it into buffers and strings of their own. As
 // with every mapped reader, a file cut short by another process while it is
-// mapped ends the process (SIGBUS) when the lost part is read.
+// mapped ends the process (SIGBUS) when the lost part is read. A file the
+// system sizes as empty (as those of /proc) reads as empty.
 class MappedFile {
 public:
     // Throws OpenType::Exception "Error opening file" when the file cannot be

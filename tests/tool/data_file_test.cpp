@@ -136,8 +136,8 @@ std::string fieldAfter(DataLine line, int skippedOneByOne, int skippedAtOnce) {
 
 // Separators before, at and after the end of the characters whose ';' are
 // noted while a line's end is searched for, with lines falling at every
-// offset of the chunks the file is read in: every skip must end where a
-// search of the line alone ends.
+// offset of the file's pages: every skip must end where a search of the line
+// alone ends.
 TEST(DataLine, SeparatorsNotedWithTheLineEndAgreeWithASearch) {
     std::vector<std::string> lines;
     for (size_t length = 0; length <= 80; ++length)
