@@ -1,10 +1,13 @@
 #include "tool/data_file.h"
 
-#include <algorithm>
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <array>
 #include <cstdint>
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "opentype/core/exception.h"
@@ -28,20 +31,39 @@ constexpr std::array<uint8_t, 256> hexDigitValues = [] {
 
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
+OpenType::Exception readError() { return OpenType::Exception("Error reading file"); }
+
 // A device or a pipe cannot be sized and may never end, and a regular file
-// far beyond any real data file is refused before its lines take memory.
-void checkSize(const std::string& path) {
-    std::error_code error;
-    bool regular = std::filesystem::is_regular_file(path, error);
-    std::uintmax_t size = regular ? std::filesystem::file_size(path, error) : 0;
-    if (!regular || error || size > OpenType::limits::maxDataFileSize) throw OpenType::Exception("Error reading file");
+// far beyond any real data file is refused before it is mapped.
+size_t checkedSize(int descriptor) {
+    struct stat status;
+    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
+        static_cast<uint64_t>(status.st_size) > OpenType::limits::maxDataFileSize)
+        throw readError();
+    return static_cast<size_t>(status.st_size);
 }
+
+// Closes the descriptor on every way out: the mapping outlives it.
+class FileDescriptor {
+public:
+    explicit FileDescriptor(const std::string& path) : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
+    ~FileDescriptor() {
+        if (descriptor_ >= 0) close(descriptor_);
+    }
+    FileDescriptor(const FileDescriptor&) = delete;
+    FileDescriptor& operator=(const FileDescriptor&) = delete;
+
+    int get() const { return descriptor_; }
+
+private:
+    int descriptor_;
+};
 
 }  // namespace
 
 void data_file_detail::throwInvalidFormat() { throw invalidFormat(); }
 
-void data_file_detail::throwReadError() { throw OpenType::Exception("Error reading file"); }
+void data_file_detail::throwReadError() { throw readError(); }
 
 bool DataLine::skipText(const char* text) {
     // Most lines do not go on with the text: their first character tells.
@@ -70,45 +92,25 @@ OpenType::Tag DataLine::tag() {
     return OpenType::Tag(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
+MappedFile::MappedFile(const std::string& path) {
+    FileDescriptor file(path);
+    if (file.get() < 0) throw OpenType::Exception("Error opening file");
+    size_t size = checkedSize(file.get());
+    // An empty file has nothing to map.
+    if (size == 0) return;
+    // Every line is scanned right away: the pages are mapped in one call
+    // rather than one fault at a time.
+    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
+    if (mapping == MAP_FAILED) throw readError();
+    data_ = static_cast<const char*>(mapping);
+    size_ = size;
+}
+
+MappedFile::~MappedFile() {
+    if (data_ != nullptr) munmap(const_cast<char*>(data_), size_);
+}
+
 DataFile::DataFile(const util::shared_string& fileName)
     : context_("Reading from file \"" + fileName + "\""),
-      stream_(std::string(fileName.begin(), fileName.end()), std::ios::binary) {
-    if (!stream_.is_open()) throw OpenType::Exception("Error opening file");
-    checkSize(std::string(fileName.begin(), fileName.end()));
-    stream_.exceptions(std::ios::badbit);
-}
-
-bool DataFile::refill() {
-    if (more_) {
-        more_ = readChunk();
-        return true;
-    }
-    // An empty file and a last line without a line feed both leave the read
-    // with nothing to return.
-    if (!lineRead_ || position_ < length_) data_file_detail::throwReadError();
-    return false;
-}
-
-// Keeps the part line at the end of the buffer and reads a chunk after it.
-bool DataFile::readChunk() {
-    constexpr size_t chunkSize = 1 << 16;
-    size_t kept = length_ - position_;
-    if (kept + chunkSize > capacity_) {
-        size_t capacity = std::max(2 * capacity_, kept + chunkSize);
-        std::unique_ptr<char[]> grown(new char[capacity]);
-        if (kept != 0) std::memcpy(grown.get(), buffer_.get() + position_, kept);
-        buffer_ = std::move(grown);
-        capacity_ = capacity;
-    } else if (kept != 0) {
-        std::memmove(buffer_.get(), buffer_.get() + position_, kept);
-    }
-    position_ = 0;
-    length_ = kept;
-    try {
-        stream_.read(buffer_.get() + length_, chunkSize);
-    } catch (const std::ios_base::failure&) {
-        throw OpenType::Exception("Error reading file");
-    }
-    length_ += static_cast<size_t>(stream_.gcount());
-    return static_cast<bool>(stream_);
-}
+      file_(util::make_counted<MappedFile>(std::string(fileName.begin(), fileName.end()))),
+      lines_(file_->data(), file_->size()) {}

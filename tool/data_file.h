@@ -4,12 +4,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <fstream>
-#include <memory>
+#include <string>
 #include <string_view>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/tag.h"
+#include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
 #ifdef __SSE2__
@@ -117,7 +117,7 @@ inline LineScan matchesInWindow(const char* first) {
 #endif
 
 // Most lines end within the window, tested all at once; a longer line and
-// the few characters left at the end of the buffer are searched for the line
+// the few characters left at the end of the text are searched for the line
 // feed alone.
 inline LineScan scanLine(const char* first, size_t available) {
     LineScan scan;
@@ -201,27 +201,52 @@ private:
     size_t position_ = 0;
 };
 
-// A data file read line by line, all under the context line naming the file.
-// Every line must end with a line feed; tabs, line feeds, carriage returns
-// and blanks after a line are skipped, so blank lines and leading blanks never
-// reach the reader. The file is read chunk by chunk into one buffer, used
-// again and again: it costs far less than memory for the whole file.
-class DataFile {
+// A regular file's bytes, mapped read-only for as long as a holder keeps
+// them: lines are scanned where the file lies and lists keep their text
+// there, instead of copying it into buffers and strings of their own. As
+// with every mapped reader, a file cut short by another process while it is
+// mapped ends the process (SIGBUS) when the lost part is read. A file the
+// system sizes as empty (as those of /proc) reads as empty.
+class MappedFile {
 public:
-    explicit DataFile(const util::shared_string& fileName);
+    // Throws OpenType::Exception "Error opening file" when the file cannot be
+    // opened, "Error reading file" when it is not a regular file, is larger
+    // than the data files' limit or cannot be mapped.
+    explicit MappedFile(const std::string& path);
+    ~MappedFile();
+    MappedFile(const MappedFile&) = delete;
+    MappedFile& operator=(const MappedFile&) = delete;
 
-    // The next line that is not a comment; false at the end of the file. The
-    // line lasts until the next call.
+    // Null for an empty file.
+    const char* data() const { return data_; }
+    size_t size() const { return size_; }
+    // The offset of a position within the file's bytes; the limit on the
+    // size keeps it within 32 bits.
+    uint32_t offsetOf(const char* position) const { return static_cast<uint32_t>(position - data_); }
+
+private:
+    const char* data_ = nullptr;
+    size_t size_ = 0;
+};
+
+// The lines of a data file's text. Every line must end with a line feed;
+// tabs, line feeds, carriage returns and blanks after a line are skipped, so
+// blank lines and leading blanks never reach the reader. Nothing past the
+// text's end is read: the end of a mapping may be the end of the readable
+// memory.
+class DataLines {
+public:
+    DataLines(const char* text, size_t length) : text_(text), length_(length) {}
+
+    // The next line that is not a comment; false at the end of the text. The
+    // line lasts as long as the text.
     bool nextLine(DataLine& line) {
         for (;;) {
             if (lineRead_) skipWhitespace();
-            const char* start = buffer_.get() + position_;
+            const char* start = text_ + position_;
             data_file_detail::LineScan scan;
             if (position_ < length_) scan = data_file_detail::scanLine(start, length_ - position_);
-            if (scan.lineFeed == nullptr) {
-                if (!refill()) return false;
-                continue;
-            }
+            if (scan.lineFeed == nullptr) return atEndOfText();
             size_t lineLength = static_cast<size_t>(scan.lineFeed - start);
             // Only the first line can be empty: after a line, line feeds are
             // skipped.
@@ -237,34 +262,48 @@ public:
 
 private:
     void skipWhitespace() {
-        while (position_ < length_ && data_file_detail::isSkippedWhitespace(buffer_[position_])) ++position_;
+        while (position_ < length_ && data_file_detail::isSkippedWhitespace(text_[position_])) ++position_;
     }
-    // Reads on once the buffer holds no whole line; false at the end of the
-    // file.
-    bool refill();
-    // The next chunk of the file onto the end of the buffer; false once the
-    // file is exhausted.
-    bool readChunk();
+    // An empty text and a last line without a line feed both leave no line
+    // to return.
+    bool atEndOfText() const {
+        if (!lineRead_ || position_ < length_) data_file_detail::throwReadError();
+        return false;
+    }
 
-    OpenType::ErrorContext context_;
-    std::ifstream stream_;
-    // buffer_ holds length_ bytes read, of which the line at position_ is
-    // next; it grows only for a line longer than a chunk.
-    std::unique_ptr<char[]> buffer_;
-    size_t capacity_ = 0;
-    size_t length_ = 0;
+    const char* text_;
+    size_t length_;
     size_t position_ = 0;
     bool lineRead_ = false;
-    bool more_ = true;
+};
+
+// A data file read line by line, all under the context line naming the file.
+class DataFile {
+public:
+    explicit DataFile(const util::shared_string& fileName);
+
+    // The file's bytes, which the lines point into: a list that keeps text of
+    // the lines holds them.
+    const util::counted_ptr<const MappedFile>& bytes() const { return file_; }
+
+    // Hands every line that is not a comment to parseLine.
+    template <class ParseLine>
+    void readLines(ParseLine&& parseLine) {
+        DataLine line(nullptr, 0);
+        while (lines_.nextLine(line)) parseLine(line);
+    }
+
+private:
+    OpenType::ErrorContext context_;
+    util::counted_ptr<const MappedFile> file_;
+    DataLines lines_;
 };
 
 // Hands every line of the file that is not a comment to parseLine, under the
 // context line naming the file.
 template <class ParseLine>
 void readDataFile(const util::shared_string& fileName, ParseLine&& parseLine) {
-    DataFile file(fileName);
-    DataLine line(nullptr, 0);
-    while (file.nextLine(line)) parseLine(line);
+    DataFile(fileName).readLines(parseLine);
 }
 
 #endif

@@ -5,12 +5,13 @@
 
 GlyphNameList GlyphNameList::read(const util::shared_string& fileName) {
     GlyphNameList list;
+    DataFile file(fileName);
+    list.file_ = file.bytes();
     // A line "name;code code ..." names only its first code point.
-    readDataFile(fileName, [&list](DataLine& line) {
+    file.readLines([&list](DataLine& line) {
         std::string_view name = line.field();
-        uint32_t offset = static_cast<uint32_t>(list.names_.size());
-        list.names_.append(name);
-        list.entries_.push_back({line.hexNumber(), offset, static_cast<uint32_t>(name.size())});
+        list.entries_.push_back(
+            {line.hexNumber(), list.file_->offsetOf(name.data()), static_cast<uint32_t>(name.size())});
     });
     list.index();
     return list;
@@ -42,5 +43,5 @@ util::shared_string GlyphNameList::nameFor(uint32_t codePoint) const {
     uint32_t slot = slots_.empty() ? 0 : slots_[slotOf(codePoint)];
     if (slot == 0) return "uni" + codePointDigits(codePoint);
     const Entry& entry = entries_[slot - 1];
-    return util::shared_string(names_.data() + entry.nameOffset, entry.nameLength);
+    return util::shared_string(file_->data() + entry.nameOffset, entry.nameLength);
 }

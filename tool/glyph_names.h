@@ -2,10 +2,12 @@
 #define TOOL_GLYPH_NAMES_H
 
 #include <cstdint>
-#include <string>
 #include <vector>
 
+#include "util/counted_ptr.h"
 #include "util/shared_string.h"
+
+class MappedFile;
 
 // The glyph names of "glyphlist.txt" by code point.
 class GlyphNameList {
@@ -17,8 +19,8 @@ public:
     util::shared_string nameFor(uint32_t codePoint) const;
 
 private:
-    // A name is a part of names_: the list holds one buffer, not a string per
-    // line, and only the few names asked for become strings.
+    // A name is a part of the file, which the list keeps mapped: no string
+    // per line, and only the few names asked for become strings.
     struct Entry {
         uint32_t codePoint;
         uint32_t nameOffset;
@@ -31,7 +33,7 @@ private:
     size_t slotOf(uint32_t codePoint) const;
 
     std::vector<Entry> entries_;
-    std::string names_;
+    util::counted_ptr<const MappedFile> file_;
     // One more than the index of the first entry for a code point, or 0 for
     // an empty slot; at most half of the slots are used, their count a power
     // of two.

@@ -25,9 +25,8 @@ public:
         uint32_t codePoint = DataLine(start).hexNumber();
         start.skipField();
         std::string_view name = start.field();
-        list_.entries_.push_back({codePoint, firstComponent, count, static_cast<uint32_t>(list_.names_.size()),
-                                  static_cast<uint32_t>(name.size())});
-        list_.names_.append(name);
+        list_.entries_.push_back(
+            {codePoint, firstComponent, count, list_.file_->offsetOf(name.data()), static_cast<uint32_t>(name.size())});
     }
 
 private:
@@ -68,8 +67,10 @@ util::shared_string UnicodeCharacter::label() const { return "U+" + codePointDig
 
 UnicodeDataList UnicodeDataList::read(const util::shared_string& fileName) {
     UnicodeDataList list;
+    DataFile file(fileName);
+    list.file_ = file.bytes();
     Reader reader(list);
-    readDataFile(fileName, [&reader](DataLine& line) { reader.parseLine(line); });
+    file.readLines([&reader](DataLine& line) { reader.parseLine(line); });
     // The published file is in order already.
     auto byCodePoint = [](const Entry& a, const Entry& b) { return a.codePoint < b.codePoint; };
     if (!std::is_sorted(list.entries_.begin(), list.entries_.end(), byCodePoint))
@@ -85,7 +86,7 @@ UnicodeCharacter UnicodeDataList::operator[](size_t index) const {
 }
 
 util::shared_string UnicodeDataList::nameOf(const Entry& entry) const {
-    return util::shared_string(names_.data() + entry.nameOffset, entry.nameLength);
+    return util::shared_string(file_->data() + entry.nameOffset, entry.nameLength);
 }
 
 util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) const {

@@ -4,12 +4,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <string>
 #include <utility>
 #include <vector>
 
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
+
+class MappedFile;
 
 // A code point in upper-case hexadecimal, 4 digits, or 8 above 0xFFFF.
 util::shared_string codePointDigits(uint32_t codePoint);
@@ -52,9 +53,9 @@ public:
     std::optional<size_t> find(uint32_t codePoint) const;
 
 private:
-    // The list holds all decompositions in one vector and all names in one
-    // string, not a vector and a string per character: a character becomes an
-    // object only when asked for.
+    // The list holds all decompositions in one vector and its names where
+    // they lie in the file it keeps mapped, not a vector and a string per
+    // character: a character becomes an object only when asked for.
     struct Entry {
         uint32_t codePoint;
         uint32_t firstComponent;
@@ -72,7 +73,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> components_;
-    std::string names_;
+    util::counted_ptr<const MappedFile> file_;
 };
 
 #endif

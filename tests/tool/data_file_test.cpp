@@ -1,7 +1,10 @@
 #include "tool/data_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -133,8 +136,8 @@ std::string fieldAfter(DataLine line, int skippedOneByOne, int skippedAtOnce) {
 
 // Separators before, at and after the end of the characters whose ';' are
 // noted while a line's end is searched for, with lines falling at every
-// offset of the chunks the file is read in: every skip must end where a
-// search of the line alone ends.
+// offset of the file's pages: every skip must end where a search of the line
+// alone ends.
 TEST(DataLine, SeparatorsNotedWithTheLineEndAgreeWithASearch) {
     std::vector<std::string> lines;
     for (size_t length = 0; length <= 80; ++length)
@@ -153,6 +156,69 @@ TEST(DataLine, SeparatorsNotedWithTheLineEndAgreeWithASearch) {
                     << expected << " " << oneByOne << " " << atOnce;
     });
     EXPECT_EQ(lineIndex, 40 * lines.size());
+}
+
+// Text at the very end of readable memory, right before a page that cannot
+// be read: a scan that reads one character too far ends the test.
+class TextBeforeUnreadablePage {
+public:
+    explicit TextBeforeUnreadablePage(const std::string& text) {
+        size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+        size_t readable = (text.size() + page - 1) / page * page;
+        size_ = readable + page;
+        mapping_ = static_cast<char*>(mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0));
+        EXPECT_NE(mapping_, MAP_FAILED);
+        EXPECT_EQ(mprotect(mapping_ + readable, page, PROT_NONE), 0);
+        text_ = mapping_ + readable - text.size();
+        std::memcpy(text_, text.data(), text.size());
+        length_ = text.size();
+    }
+    ~TextBeforeUnreadablePage() { munmap(mapping_, size_); }
+
+    // The lines, each followed by '|', or the error's message.
+    std::string lines() const {
+        std::string joined;
+        std::string error = readingError([&] {
+            OpenType::ErrorContext context("Reading text");
+            DataLines lines(text_, length_);
+            DataLine line(nullptr, 0);
+            while (lines.nextLine(line)) joined += std::string(line.field()) + "|";
+        });
+        return error.empty() ? joined : error;
+    }
+
+private:
+    char* mapping_;
+    size_t size_;
+    char* text_;
+    size_t length_;
+};
+
+// Texts shorter than the window, as long and around it, and around a page,
+// whose last line ends right at the end: lines of changing lengths, so that
+// the window meets the end at changing offsets.
+TEST(DataLines, TextIsReadUpToItsLastCharacterAndNoFurther) {
+    for (size_t size : {2, 3, 40, 63, 64, 65, 127, 128, 129, 4095, 4096, 4097, 8192}) {
+        std::string text;
+        std::string expected;
+        for (size_t index = 0; text.size() < size; ++index) {
+            size_t remaining = size - text.size();
+            size_t length = std::min(remaining, 2 + index * 37 % 90);
+            if (remaining - length == 1) ++length;
+            std::string field(length - 2, static_cast<char>('a' + index % 26));
+            text += field + ";\n";
+            expected += field + "|";
+        }
+        ASSERT_EQ(text.size(), size);
+        EXPECT_EQ(TextBeforeUnreadablePage(text).lines(), expected) << size;
+        EXPECT_EQ(TextBeforeUnreadablePage(text + " \r\n\t").lines(), expected) << size;
+        EXPECT_EQ(TextBeforeUnreadablePage(text.substr(0, size - 1)).lines(), "Reading text: Error reading file.")
+            << size;
+        std::string fromFile;
+        for (const std::string& line : linesOf(writeTextFile("list.txt", text))) fromFile += line + "|";
+        EXPECT_EQ(fromFile, expected) << size;
+    }
+    EXPECT_EQ(TextBeforeUnreadablePage("").lines(), "Reading text: Error reading file.");
 }
 
 TEST(DataFile, DamagedFilesFailWithTheirMessage) {
@@ -190,7 +256,11 @@ TEST(DataFile, FilesThatCannotBeSizedOrAreVastAreNotRead) {
     std::string vast = directory + "/vast.txt";
     testing_support::writeFile(vast, {'l', 'i', 'n', 'e', ';', '\n'});
     std::filesystem::resize_file(vast, (uint64_t(256) << 20) + 1);
-    for (const std::string& path : {device, vast})
+    std::vector<std::string> paths = {device, vast};
+    // A regular file of the kernel's that cannot be mapped.
+    const char* unmappable = "/sys/devices/system/cpu/online";
+    if (std::filesystem::exists(unmappable)) paths.push_back(unmappable);
+    for (const std::string& path : paths)
         EXPECT_EQ(readingError([&] { linesOf(path); }), "Reading from file \"" + path + "\": Error reading file.")
             << path;
     std::filesystem::remove_all(directory);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -48,6 +49,20 @@ TEST(GlyphNameList, FirstLineWinsForASharedCodePoint) {
     GlyphNameList list = readList(text);
     for (uint32_t codePoint = 1; codePoint <= 300; ++codePoint)
         ASSERT_EQ(list.nameFor(codePoint), ("first" + std::to_string(codePoint)).c_str()) << codePoint;
+}
+
+// The names stay where the file is mapped: a copy of the list keeps them
+// after the list read and the file are gone.
+TEST(GlyphNameList, CopyKeepsTheNamesAfterTheListAndTheFile) {
+    std::string path = writeTextFile("glyphlist.txt", "A;0041\nAring;00C5\n");
+    GlyphNameList copy;
+    {
+        GlyphNameList list = GlyphNameList::read(path.c_str());
+        copy = list;
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(copy.nameFor(0xC5), "Aring");
+    EXPECT_EQ(copy.nameFor(0x41), "A");
 }
 
 TEST(GlyphNameList, LineWithoutSeparatorIsInvalid) {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -74,6 +75,20 @@ TEST(UnicodeDataList, ExpandsDecompositionsFully) {
     EXPECT_EQ(expanded->name(), "LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE");
     EXPECT_EQ(expanded->decomposition(), (CodePoints{0x41, 0x30A, 0x301}));
     EXPECT_EQ(list[*list.find(0x1FA)].decomposition(), (CodePoints{0xC5, 0x301}));
+}
+
+// The names stay where the file is mapped: a copy of the list keeps them
+// after the list read and the file are gone.
+TEST(UnicodeDataList, CopyKeepsTheNamesAfterTheListAndTheFile) {
+    std::string path = writeTextFile("UnicodeData.txt", fixture);
+    UnicodeDataList copy;
+    {
+        UnicodeDataList list = UnicodeDataList::read(path.c_str());
+        copy = list;
+    }
+    std::filesystem::remove(path);
+    EXPECT_EQ(copy.expandedAt(*copy.find(0xC5))->label(), "U+00C5 LATIN CAPITAL LETTER A WITH RING ABOVE");
+    EXPECT_EQ(copy[*copy.find(0x1D15E)].name(), "MUSICAL SYMBOL HALF NOTE");
 }
 
 TEST(UnicodeDataList, CyclicDecompositionsStopAtTheCodePointBeingExpanded) {
