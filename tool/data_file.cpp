@@ -1,10 +1,5 @@
 #include "tool/data_file.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -32,32 +27,6 @@ constexpr std::array<uint8_t, 256> hexDigitValues = [] {
 bool isTagCharacter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'); }
 
 OpenType::Exception readError() { return OpenType::Exception("Error reading file"); }
-
-// A device or a pipe cannot be sized and may never end, and a regular file
-// far beyond any real data file is refused before it is mapped.
-size_t checkedSize(int descriptor) {
-    struct stat status;
-    if (fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<uint64_t>(status.st_size) > OpenType::limits::maxDataFileSize)
-        throw readError();
-    return static_cast<size_t>(status.st_size);
-}
-
-// Closes the descriptor on every way out: the mapping outlives it.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(const std::string& path) : descriptor_(open(path.c_str(), O_RDONLY | O_CLOEXEC)) {}
-    ~FileDescriptor() {
-        if (descriptor_ >= 0) close(descriptor_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-
-    int get() const { return descriptor_; }
-
-private:
-    int descriptor_;
-};
 
 }  // namespace
 
@@ -92,25 +61,22 @@ OpenType::Tag DataLine::tag() {
     return OpenType::Tag(bytes[0], bytes[1], bytes[2], bytes[3]);
 }
 
-MappedFile::MappedFile(const std::string& path) {
-    FileDescriptor file(path);
-    if (file.get() < 0) throw OpenType::Exception("Error opening file");
-    size_t size = checkedSize(file.get());
-    // An empty file has nothing to map.
-    if (size == 0) return;
-    // Every line is scanned right away: the pages are mapped in one call
-    // rather than one fault at a time.
-    void* mapping = mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.get(), 0);
-    if (mapping == MAP_FAILED) throw readError();
-    data_ = static_cast<const char*>(mapping);
-    size_ = size;
+namespace {
+
+// A device or a pipe cannot be sized and may never end, and a regular file
+// far beyond any real data file is refused before it is mapped.
+util::counted_ptr<const util::MappedFile> mapped(const util::shared_string& fileName) {
+    auto file =
+        util::make_counted<util::MappedFile>(std::string(fileName.begin(), fileName.end()),
+                                             OpenType::limits::maxDataFileSize, util::MappedFile::Reading::whole);
+    if (file->outcome() == util::MappedFile::Outcome::cannotOpen) throw OpenType::Exception("Error opening file");
+    if (file->outcome() != util::MappedFile::Outcome::mapped) throw readError();
+    return file;
 }
 
-MappedFile::~MappedFile() {
-    if (data_ != nullptr) munmap(const_cast<char*>(data_), size_);
-}
+}  // namespace
 
 DataFile::DataFile(const util::shared_string& fileName)
     : context_("Reading from file \"" + fileName + "\""),
-      file_(util::make_counted<MappedFile>(std::string(fileName.begin(), fileName.end()))),
-      lines_(file_->data(), file_->size()) {}
+      file_(mapped(fileName)),
+      lines_(file_->text(), file_->size()) {}

@@ -10,6 +10,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/core/tag.h"
 #include "util/counted_ptr.h"
+#include "util/mapped_file.h"
 #include "util/shared_string.h"
 
 #ifdef __SSE2__
@@ -201,34 +202,6 @@ private:
     size_t position_ = 0;
 };
 
-// A regular file's bytes, mapped read-only for as long as a holder keeps
-// them: lines are scanned where the file lies and lists keep their text
-// there, instead of copying it into buffers and strings of their own. As
-// with every mapped reader, a file cut short by another process while it is
-// mapped ends the process (SIGBUS) when the lost part is read. A file the
-// system sizes as empty (as those of /proc) reads as empty.
-class MappedFile {
-public:
-    // Throws OpenType::Exception "Error opening file" when the file cannot be
-    // opened, "Error reading file" when it is not a regular file, is larger
-    // than the data files' limit or cannot be mapped.
-    explicit MappedFile(const std::string& path);
-    ~MappedFile();
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-
-    // Null for an empty file.
-    const char* data() const { return data_; }
-    size_t size() const { return size_; }
-    // The offset of a position within the file's bytes; the limit on the
-    // size keeps it within 32 bits.
-    uint32_t offsetOf(const char* position) const { return static_cast<uint32_t>(position - data_); }
-
-private:
-    const char* data_ = nullptr;
-    size_t size_ = 0;
-};
-
 // The lines of a data file's text. Every line must end with a line feed;
 // tabs, line feeds, carriage returns and blanks after a line are skipped, so
 // blank lines and leading blanks never reach the reader. Nothing past the
@@ -284,7 +257,7 @@ public:
 
     // The file's bytes, which the lines point into: a list that keeps text of
     // the lines holds them.
-    const util::counted_ptr<const MappedFile>& bytes() const { return file_; }
+    const util::counted_ptr<const util::MappedFile>& bytes() const { return file_; }
 
     // Hands every line that is not a comment to parseLine.
     template <class ParseLine>
@@ -295,7 +268,7 @@ public:
 
 private:
     OpenType::ErrorContext context_;
-    util::counted_ptr<const MappedFile> file_;
+    util::counted_ptr<const util::MappedFile> file_;
     DataLines lines_;
 };
 

@@ -10,8 +10,8 @@ GlyphNameList GlyphNameList::read(const util::shared_string& fileName) {
     // A line "name;code code ..." names only its first code point.
     file.readLines([&list](DataLine& line) {
         std::string_view name = line.field();
-        list.entries_.push_back(
-            {line.hexNumber(), list.file_->offsetOf(name.data()), static_cast<uint32_t>(name.size())});
+        list.entries_.push_back({line.hexNumber(), static_cast<uint32_t>(list.file_->offsetOf(name.data())),
+                                 static_cast<uint32_t>(name.size())});
     });
     list.index();
     return list;
@@ -43,5 +43,5 @@ util::shared_string GlyphNameList::nameFor(uint32_t codePoint) const {
     uint32_t slot = slots_.empty() ? 0 : slots_[slotOf(codePoint)];
     if (slot == 0) return "uni" + codePointDigits(codePoint);
     const Entry& entry = entries_[slot - 1];
-    return util::shared_string(file_->data() + entry.nameOffset, entry.nameLength);
+    return util::shared_string(file_->text() + entry.nameOffset, entry.nameLength);
 }

@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "util/counted_ptr.h"
+#include "util/mapped_file.h"
 #include "util/shared_string.h"
-
-class MappedFile;
 
 // The glyph names of "glyphlist.txt" by code point.
 class GlyphNameList {
@@ -33,7 +32,7 @@ private:
     size_t slotOf(uint32_t codePoint) const;
 
     std::vector<Entry> entries_;
-    util::counted_ptr<const MappedFile> file_;
+    util::counted_ptr<const util::MappedFile> file_;
     // One more than the index of the first entry for a code point, or 0 for
     // an empty slot; at most half of the slots are used, their count a power
     // of two.

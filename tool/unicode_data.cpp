@@ -25,8 +25,9 @@ public:
         uint32_t codePoint = DataLine(start).hexNumber();
         start.skipField();
         std::string_view name = start.field();
-        list_.entries_.push_back(
-            {codePoint, firstComponent, count, list_.file_->offsetOf(name.data()), static_cast<uint32_t>(name.size())});
+        list_.entries_.push_back({codePoint, firstComponent, count,
+                                  static_cast<uint32_t>(list_.file_->offsetOf(name.data())),
+                                  static_cast<uint32_t>(name.size())});
     }
 
 private:
@@ -86,7 +87,7 @@ UnicodeCharacter UnicodeDataList::operator[](size_t index) const {
 }
 
 util::shared_string UnicodeDataList::nameOf(const Entry& entry) const {
-    return util::shared_string(file_->data() + entry.nameOffset, entry.nameLength);
+    return util::shared_string(file_->text() + entry.nameOffset, entry.nameLength);
 }
 
 util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) const {

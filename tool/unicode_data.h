@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "util/counted_ptr.h"
+#include "util/mapped_file.h"
 #include "util/shared_string.h"
-
-class MappedFile;
 
 // A code point in upper-case hexadecimal, 4 digits, or 8 above 0xFFFF.
 util::shared_string codePointDigits(uint32_t codePoint);
@@ -73,7 +72,7 @@ private:
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> components_;
-    util::counted_ptr<const MappedFile> file_;
+    util::counted_ptr<const util::MappedFile> file_;
 };
 
 #endif

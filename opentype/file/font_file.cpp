@@ -1,7 +1,6 @@
 #include "opentype/file/font_file.h"
 
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
@@ -12,11 +11,13 @@
 #include <csignal>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <set>
 #include <string>
 #include <utility>
 
 #include "opentype/core/limits.h"
+#include "util/mapped_file.h"
 
 namespace OpenType {
 
@@ -127,35 +128,24 @@ uint64_t fileSize(std::ifstream& stream) {
     return size;
 }
 
-// A font file's bytes mapped into memory. The mapping is private and
-// writable, so that a table changed in place never changes the file. A file
-// cut short by another process while mapped ends this one (SIGBUS), as it
-// does every reader that maps its input.
-class MappedFile : public MemoryBlock {
+// A font file's bytes mapped into memory, which its tables view where they
+// lie; a table changed in place changes the process's copy alone.
+class MappedFileBlock : public MemoryBlock {
 public:
-    MappedFile(void* bytes, uint32_t length)
-        : MemoryBlock(static_cast<uint8_t*>(bytes), length, HeldByDerived{}), mapped_(bytes), mappedLength_(length) {}
-    ~MappedFile() override { ::munmap(mapped_, mappedLength_); }
+    explicit MappedFileBlock(std::unique_ptr<util::MappedFile> file)
+        : MemoryBlock(file->data(), static_cast<uint32_t>(file->size()), HeldByDerived{}), file_(std::move(file)) {}
 
 private:
-    void* mapped_;
-    size_t mappedLength_;
+    std::unique_ptr<util::MappedFile> file_;
 };
 
 // Null when the file cannot be mapped: not a regular file, empty, or beyond
 // what a block can hold.
-BlockPtr mapFile(util::shared_string fileName) {
-    int descriptor = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) return BlockPtr();
-    struct stat status;
-    void* bytes = MAP_FAILED;
-    if (::fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0 &&
-        static_cast<uint64_t>(status.st_size) <= UINT32_MAX)
-        bytes =
-            ::mmap(nullptr, static_cast<size_t>(status.st_size), PROT_READ | PROT_WRITE, MAP_PRIVATE, descriptor, 0);
-    ::close(descriptor);
-    if (bytes == MAP_FAILED) return BlockPtr();
-    return util::make_counted<MappedFile>(bytes, static_cast<uint32_t>(status.st_size));
+BlockPtr mapFile(const util::shared_string& fileName) {
+    auto file = std::make_unique<util::MappedFile>(std::string(fileName.begin(), fileName.end()), UINT32_MAX,
+                                                   util::MappedFile::Reading::inParts);
+    if (file->outcome() != util::MappedFile::Outcome::mapped || file->size() == 0) return BlockPtr();
+    return util::make_counted<MappedFileBlock>(std::move(file));
 }
 
 // The blocks of a font file: views of its mapped bytes, or, for a file that

@@ -355,12 +355,12 @@ public:
 
     // The index of the glyph's name; tells whether the name is new, now the
     // last own string.
-    std::pair<uint16_t, bool> insertGlyph(uint32_t glyph) {
+    std::pair<uint32_t, bool> insertGlyph(uint32_t glyph) {
         // In place as the next own string while its name is compared.
         ownGlyphs_.push_back(glyph);
         auto [number, added] = insert(ownStringBase + static_cast<uint32_t>(ownGlyphs_.size()) - 1);
         if (!added) ownGlyphs_.pop_back();
-        return {static_cast<uint16_t>(number), added};
+        return {number, added};
     }
 
     // The glyph that first has each own string, in the strings' order.
@@ -445,9 +445,13 @@ uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + name);
+            // Taken to 16 bits, the index would name another glyph's string.
+            if (index > UINT16_MAX)
+                throw Exception("Name of glyph " + util::shared_string(glyph) + " would need name index " +
+                                util::shared_string(index) + ", beyond the 16 bits of a name index: " + name);
             length += 1 + name.length();
         }
-        indices.push_back(index);
+        indices.push_back(static_cast<uint16_t>(index));
     }
     ownGlyphs = known.takeOwnGlyphs();
     return length;

@@ -177,6 +177,20 @@ TEST(PostTable, TheLargestFontKeepsItsNamesApart) {
     expectWrittenAndReadBack(names);
 }
 
+// 258 standard names and 65,278 own strings use up the 16-bit name indices.
+TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreAnError) {
+    std::vector<std::string> names;
+    for (uint32_t i = 0; i < 65278; ++i) names.push_back("g" + std::to_string(i));
+    expectWrittenAndReadBack(names);
+
+    names.push_back("g65278");
+    RecordingFont font;
+    PostTable post(&font, version2({}, {}).pointer());
+    post.updateFromGlyphs(glyphsNamed(font, names));
+    EXPECT_EQ(thrownMessage([&] { post.serialise(); }),
+              "Name of glyph 65278 would need name index 65536, beyond the 16 bits of a name index: g65278");
+}
+
 TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
     RecordingFont font;
     PostTable post(&font, postHeader(0x00030000).pointer());
