@@ -415,7 +415,7 @@ unsigned NestingGuard::depth_ = 0;
 // Glyph: the empty glyph and the parts every glyph shares.
 
 Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric)
-    : name_(name), bounds_{0, 0, 0, 0}, boundsStale_(false), metric_(metric), font_(font) {}
+    : name_(name), font_(font), bounds_{0, 0, 0, 0}, metric_(metric), boundsStale_(false) {}
 
 Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
     : Glyph(font, name, metric) {
@@ -728,7 +728,7 @@ uint16_t CompositeGlyph::numContours() const { return figures().numContours; }
 const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
-    if (outline_) return *outline_;
+    if (outlineBuilt_) return outline_;
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
@@ -736,6 +736,7 @@ Outline CompositeGlyph::points() const {
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
     outline_ = built;
+    outlineBuilt_ = true;
     return built;
 }
 

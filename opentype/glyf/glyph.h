@@ -93,12 +93,15 @@ protected:
     BlockPtr instructions_;
 
 private:
+    // The fields aligned to less than 8 bytes last: the two bytes they leave
+    // free at the end take a flag of SimpleGlyph and of CompositeGlyph, which
+    // then fit a smaller allocation, one for every glyph of a font.
     util::shared_string name_;
+    GlyphSource* font_;
     BoundingBox bounds_;
+    HorizontalMetric metric_;
     bool boundsStale_;
     bool boundsFromOnCurvePoints_ = false;
-    HorizontalMetric metric_;
-    GlyphSource* font_;
 };
 
 // A glyph of one or more contours.
@@ -147,14 +150,15 @@ private:
     const uint8_t* keptInstructions() const;
     uint16_t instructionLength() const;
 
+    // Whether the box of the kept bytes is that of the on-curve points.
+    // Declared first, so that it takes the room Glyph leaves at its end.
+    bool keptBoxFromOnCurvePoints_ = false;
     // Empty until decoded when the glyph is kept encoded.
     mutable Outline contours_;
-    // Where a glyph kept encoded has its bytes, and whether their box is that
-    // of the on-curve points.
+    // Where a glyph kept encoded has its bytes.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
-    bool keptBoxFromOnCurvePoints_ = false;
     // The reach last worked out, null before; kept for the next placing.
     mutable std::unique_ptr<OutlineReach> reach_;
 };
@@ -198,9 +202,12 @@ private:
     const Figures& figures() const;
     Exception tooManyPoints() const;
 
+    // Declared first, so that it takes the room Glyph leaves at its end.
+    mutable bool outlineBuilt_ = false;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
-    mutable std::optional<Outline> outline_;
+    // Empty until outlineBuilt_.
+    mutable Outline outline_;
 };
 
 }  // namespace OpenType
