@@ -430,9 +430,7 @@ Glyph::~Glyph() = default;
 
 void Glyph::write(DataWriter&) const {}
 
-void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
-    maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1);
-}
+void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) { maxp.includeGlyphStatistics(0, 0, 0, 0, 0, 0, 1); }
 
 void Glyph::updateHead(GlyphBoundsReceiver& head) {
     refreshBounds();
@@ -463,7 +461,7 @@ const ComponentList* Glyph::components() const { return nullptr; }
 
 Outline Glyph::points() const { return Outline(); }
 
-BlockPtr Glyph::instructions() const { return instructions_; }
+BlockPtr Glyph::instructions() const { return nullptr; }
 
 uint16_t Glyph::componentDepth() const { return 1; }
 
@@ -489,8 +487,6 @@ void Glyph::refreshBounds() {
 
 void Glyph::markBoundsStale() { boundsStale_ = true; }
 
-uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
-
 void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
     RecordBytes<headerSize> header;
     for (int16_t field : {numberOfContours, box.xMin, box.yMin, box.xMax, box.yMax})
@@ -498,32 +494,22 @@ void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const Boun
     header.writeTo(writer);
 }
 
-void Glyph::readInstructions(DataPointer& data) {
-    uint16_t length = data.readUInt16();
-    // Most glyphs of most fonts have no instructions: they all hold one empty
-    // block, which nothing ever writes to, instead of a block each.
-    static thread_local const BlockPtr noInstructions = util::make_counted<MemoryBlock>();
-    instructions_ = length == 0 ? noInstructions : data.readBlock(length);
-}
-
-void Glyph::writeInstructions(DataWriter& writer) const {
-    writer.writeUInt16(instructionSize());
-    if (instructions_) writer.writeBlock(instructions_);
-}
-
 // SimpleGlyph
 
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
-    uint32_t numPoints = readContourEnds(numberOfContours, data, contours_.modifiableContourEnds());
-    readInstructions(data);
-    readPointData(data, numPoints, contours_.modifiablePoints());
+    DataWriter encoded(util::make_counted<MemoryBlock>());
+    keep(numberOfContours, data, encoded);
 }
 
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
+    keep(numberOfContours, data, encoded);
+}
+
+void SimpleGlyph::keep(uint16_t numberOfContours, DataPointer& data, DataWriter& encoded) {
     const uint32_t boxEnd = data.offset();
     const uint8_t* afterBox = data.block()->data() + boxEnd;
     // Refilled from glyph to glyph: its lists keep their room.
@@ -573,10 +559,10 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
 
-// A glyph kept encoded decodes its points from its own bytes, as written:
-// they hold the same points as the font's.
+// The points are decoded from the glyph's own bytes, as written: they hold
+// the same points as the font's.
 const Outline& SimpleGlyph::outline() const {
-    if (contours_.empty() && encoded_) {
+    if (contours_.empty()) {
         DataPointer data = kept(headerSize);
         Outline decoded;
         uint32_t numPoints = readContourEnds(keptContours(), data, decoded.modifiableContourEnds());
@@ -603,12 +589,9 @@ const uint8_t* SimpleGlyph::keptInstructions() const {
     return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
 }
 
-uint16_t SimpleGlyph::instructionLength() const {
-    return encoded_ ? keptField(headerSize + 2 * keptContours()) : instructionSize();
-}
+uint16_t SimpleGlyph::instructionLength() const { return keptField(headerSize + 2 * keptContours()); }
 
 BlockPtr SimpleGlyph::instructions() const {
-    if (!encoded_) return instructions_;
     return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength());
 }
 
@@ -617,9 +600,7 @@ BlockPtr SimpleGlyph::instructions() const {
 // is released when all its glyphs are written, so that writing a font does
 // not hold every glyph twice.
 void SimpleGlyph::write(DataWriter& writer) const {
-    if (!encoded_) {
-        encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
-    } else if (bounds() == keptBox()) {
+    if (bounds() == keptBox()) {
         uint32_t offset = writer.offset();
         writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
         encoded_ = writer.block();
@@ -640,9 +621,7 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     writePointEncoding(writer, encoding);
 }
 
-OutlineBox SimpleGlyph::measureOutline() const {
-    return encoded_ ? OutlineBox{keptBox(), keptBoxFromOnCurvePoints_} : outlineBox(contours_);
-}
+OutlineBox SimpleGlyph::measureOutline() const { return {keptBox(), keptBoxFromOnCurvePoints_}; }
 
 void SimpleGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
@@ -652,13 +631,10 @@ bool SimpleGlyph::isEmpty() const { return false; }
 
 // The last contour's end point, one less than the count.
 uint16_t SimpleGlyph::numPoints() const {
-    if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
     return static_cast<uint16_t>(keptField(headerSize + 2 * (keptContours() - 1)) + 1);
 }
 
-uint16_t SimpleGlyph::numContours() const {
-    return encoded_ ? keptContours() : static_cast<uint16_t>(contours_.numContours());
-}
+uint16_t SimpleGlyph::numContours() const { return keptContours(); }
 
 Outline SimpleGlyph::points() const { return outline(); }
 
@@ -791,7 +767,26 @@ std::optional<PlacedBoxes> CompositeGlyph::boxesFromComponents() const {
     return boxes;
 }
 
+BlockPtr CompositeGlyph::instructions() const { return instructions_; }
+
 uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }
+
+uint16_t CompositeGlyph::instructionSize() const {
+    return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0;
+}
+
+void CompositeGlyph::readInstructions(DataPointer& data) {
+    uint16_t length = data.readUInt16();
+    // Many composites flag instructions of none: they all hold one empty
+    // block, which nothing ever writes to, instead of a block each.
+    static thread_local const BlockPtr noInstructions = util::make_counted<MemoryBlock>();
+    instructions_ = length == 0 ? noInstructions : data.readBlock(length);
+}
+
+void CompositeGlyph::writeInstructions(DataWriter& writer) const {
+    writer.writeUInt16(instructionSize());
+    if (instructions_) writer.writeBlock(instructions_);
+}
 
 Exception CompositeGlyph::tooManyPoints() const {
     return Exception("Composite glyph \"" + name() + "\" has more than " +

@@ -83,14 +83,8 @@ protected:
     // Recomputes the box when it is stale.
     void refreshBounds();
     void markBoundsStale();
-    uint16_t instructionSize() const;
     // numberOfContours and a box.
     static void writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box);
-    // The instruction block as stored: a 16-bit length, then the bytes.
-    void readInstructions(DataPointer& data);
-    void writeInstructions(DataWriter& writer) const;
-
-    BlockPtr instructions_;
 
 private:
     // The fields aligned to less than 8 bytes last: the two bytes they leave
@@ -104,20 +98,20 @@ private:
     bool boundsFromOnCurvePoints_ = false;
 };
 
-// A glyph of one or more contours.
-//
-// Decoded from a font, it can be kept encoded instead: its box is worked out
-// and its bytes as they will be written are appended to a block shared by the
-// font's glyphs, and the points are decoded again from there only when asked
-// for. Most glyphs of a font are never changed nor looked into; kept so, they
-// cost their bytes, not heap objects for their points.
+// A glyph of one or more contours, kept encoded: its box is worked out when it
+// is decoded, its bytes as they will be written are kept (the font's own when
+// they are already so, else a copy written to a block), and the points are
+// decoded again from them only when asked for. Most glyphs of a font are never
+// changed nor looked into; kept so, they cost their bytes, not heap objects
+// for their points.
 class SimpleGlyph : public Glyph {
 public:
-    // numberOfContours (at least 1) has been read; data stands after it.
+    // numberOfContours (at least 1) has been read; data stands after it. A
+    // copy of the bytes goes to a block of the glyph's own.
     SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                 uint16_t numberOfContours, DataPointer& data);
-    // The same decoding, with the same failures, but the glyph is kept
-    // encoded at the writer's position.
+    // The same decoding, with the same failures, but a copy of the bytes goes
+    // to the writer's position: a font's glyphs share a few blocks.
     SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                 uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
 
@@ -138,6 +132,8 @@ private:
     // The glyph's bytes with the given outline, box and instructions.
     static void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box, const uint8_t* instructions,
                        uint16_t instructionLength);
+    // Decodes the glyph and keeps it encoded, in data's block or in encoded's.
+    void keep(uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
     const Outline& outline() const;
     // The figures of a glyph kept encoded, read from its bytes: they take no
     // room in each of the many glyph objects of a large font.
@@ -153,9 +149,9 @@ private:
     // Whether the box of the kept bytes is that of the on-curve points.
     // Declared first, so that it takes the room Glyph leaves at its end.
     bool keptBoxFromOnCurvePoints_ = false;
-    // Empty until decoded when the glyph is kept encoded.
+    // Empty until decoded.
     mutable Outline contours_;
-    // Where a glyph kept encoded has its bytes.
+    // Where the glyph has its bytes.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
@@ -186,6 +182,7 @@ public:
     uint16_t numContours() const override;
     const ComponentList* components() const override;
     Outline points() const override;
+    BlockPtr instructions() const override;
     uint16_t componentDepth() const override;
 
 protected:
@@ -201,9 +198,15 @@ private:
     // Fails for a glyph of more points than TrueType can number.
     const Figures& figures() const;
     Exception tooManyPoints() const;
+    uint16_t instructionSize() const;
+    // The instruction block as stored: a 16-bit length, then the bytes.
+    void readInstructions(DataPointer& data);
+    void writeInstructions(DataWriter& writer) const;
 
     // Declared first, so that it takes the room Glyph leaves at its end.
     mutable bool outlineBuilt_ = false;
+    // Null when the glyph has no instructions.
+    BlockPtr instructions_;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
     // Empty until outlineBuilt_.

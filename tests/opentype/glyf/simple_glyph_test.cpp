@@ -19,19 +19,20 @@ using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
 
-// A glyph decoded into its points, or kept encoded as a font keeps it.
-enum class Decoding { points, keptEncoded };
-const Decoding bothDecodings[] = {Decoding::points, Decoding::keptEncoded};
+// A glyph kept encoded in a block of its own, or in a block shared as a
+// font's glyphs share it.
+enum class Decoding { ownBlock, sharedBlock };
+const Decoding bothDecodings[] = {Decoding::ownBlock, Decoding::sharedBlock};
 
-const char* decodingName(Decoding way) { return way == Decoding::points ? "into points" : "kept encoded"; }
+const char* decodingName(Decoding way) { return way == Decoding::ownBlock ? "own block" : "shared block"; }
 
-// Decodes a simple glyph from the bytes after numberOfContours. A glyph kept
-// encoded goes into the block after whatever it already holds.
+// Decodes a simple glyph from the bytes after numberOfContours. In a shared
+// block, the glyph goes after whatever the block already holds.
 util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body,
-                                                Decoding way = Decoding::points,
+                                                Decoding way = Decoding::ownBlock,
                                                 const OpenType::BlockPtr& kept = Bytes{7, 7, 7}.block()) {
     OpenType::DataPointer data = body.pointer();
-    if (way == Decoding::points)
+    if (way == Decoding::ownBlock)
         return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
                                                          data);
     OpenType::DataWriter writer(kept);
@@ -271,8 +272,8 @@ TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
     // to y = 100 through (100, 200), with one byte of instructions.
     Bytes triangle = box(0, 0, 0, 0).u16(2).u16(0).append({0x37, 0x37, 0x27}).append({10, 20, 30, 5, 6, 7});
     Bytes curved = box(0, 0, 0, 0).u16(2).u16(1).u8(0x4F).append({0x31, 0x36, 0x17}).append({100, 100, 200, 200});
-    auto first = decode(1, triangle, Decoding::keptEncoded, kept);
-    auto second = decode(1, curved, Decoding::keptEncoded, kept);
+    auto first = decode(1, triangle, Decoding::sharedBlock, kept);
+    auto second = decode(1, curved, Decoding::sharedBlock, kept);
     auto firstAlone = decode(1, triangle);
     auto secondAlone = decode(1, curved);
     for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
