@@ -561,17 +561,19 @@ void SimpleGlyph::keep(uint16_t numberOfContours, DataPointer& data, DataWriter&
 
 // The points are decoded from the glyph's own bytes, as written: they hold
 // the same points as the font's.
-const Outline& SimpleGlyph::outline() const {
-    if (contours_.empty()) {
+SimpleGlyph::Decoded& SimpleGlyph::decoded() const {
+    if (!decoded_) {
         DataPointer data = kept(headerSize);
-        Outline decoded;
-        uint32_t numPoints = readContourEnds(keptContours(), data, decoded.modifiableContourEnds());
+        Outline contours;
+        uint32_t numPoints = readContourEnds(keptContours(), data, contours.modifiableContourEnds());
         data.advance(2 + instructionLength());
-        readPointData(data, numPoints, decoded.modifiablePoints());
-        contours_ = decoded;
+        readPointData(data, numPoints, contours.modifiablePoints());
+        decoded_ = std::make_unique<Decoded>(Decoded{contours, nullptr});
     }
-    return contours_;
+    return *decoded_;
 }
+
+const Outline& SimpleGlyph::outline() const { return decoded().contours; }
 
 uint16_t SimpleGlyph::keptField(uint32_t offset) const {
     const uint8_t* field = encoded_->data() + encodedOffset_ + offset;
@@ -641,15 +643,16 @@ Outline SimpleGlyph::points() const { return outline(); }
 // A base glyph is placed in many composites, mostly where one reach serves
 // them all; it is worked out again only where it does not.
 std::optional<PlacedBoxes> SimpleGlyph::movedBoxes(int16_t dx, int16_t dy) const {
-    if (reach_)
-        if (std::optional<PlacedBoxes> boxes = OpenType::movedBoxes(*reach_, dx, dy)) return boxes;
+    std::unique_ptr<OutlineReach>& kept = decoded().reach;
+    if (kept)
+        if (std::optional<PlacedBoxes> boxes = OpenType::movedBoxes(*kept, dx, dy)) return boxes;
     std::optional<OutlineReach> reach = outlineReach(outline(), dx, dy);
     if (!reach) return std::nullopt;
-    if (reach_)
-        *reach_ = *reach;
+    if (kept)
+        *kept = *reach;
     else
-        reach_ = std::make_unique<OutlineReach>(*reach);
-    return OpenType::movedBoxes(*reach_, dx, dy);
+        kept = std::make_unique<OutlineReach>(*reach);
+    return OpenType::movedBoxes(*kept, dx, dy);
 }
 
 // CompositeGlyph
@@ -704,15 +707,14 @@ uint16_t CompositeGlyph::numContours() const { return figures().numContours; }
 const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
-    if (outlineBuilt_) return outline_;
+    if (outline_) return *outline_;
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
         component->placeInto(built);
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
-    outline_ = built;
-    outlineBuilt_ = true;
+    outline_ = std::make_unique<const Outline>(built);
     return built;
 }
 

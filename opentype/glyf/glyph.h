@@ -88,8 +88,8 @@ protected:
 
 private:
     // The fields aligned to less than 8 bytes last: the two bytes they leave
-    // free at the end take a flag of SimpleGlyph and of CompositeGlyph, which
-    // then fit a smaller allocation, one for every glyph of a font.
+    // free at the end take a flag of SimpleGlyph, which then fits a smaller
+    // allocation, one for every simple glyph of a font.
     util::shared_string name_;
     GlyphSource* font_;
     BoundingBox bounds_;
@@ -146,17 +146,25 @@ private:
     const uint8_t* keptInstructions() const;
     uint16_t instructionLength() const;
 
+    // What a glyph keeps once looked into: its points, and the reach last
+    // worked out, kept for the next placing. Most glyphs of a font are never
+    // looked into, and go without the room.
+    struct Decoded {
+        Outline contours;
+        // Null before the first placing.
+        std::unique_ptr<OutlineReach> reach;
+    };
+    Decoded& decoded() const;
+
     // Whether the box of the kept bytes is that of the on-curve points.
     // Declared first, so that it takes the room Glyph leaves at its end.
     bool keptBoxFromOnCurvePoints_ = false;
-    // Empty until decoded.
-    mutable Outline contours_;
+    // Null until looked into.
+    mutable std::unique_ptr<Decoded> decoded_;
     // Where the glyph has its bytes.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
     uint32_t encodedLength_ = 0;
-    // The reach last worked out, null before; kept for the next placing.
-    mutable std::unique_ptr<OutlineReach> reach_;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
@@ -203,14 +211,13 @@ private:
     void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
 
-    // Declared first, so that it takes the room Glyph leaves at its end.
-    mutable bool outlineBuilt_ = false;
     // Null when the glyph has no instructions.
     BlockPtr instructions_;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
-    // Empty until outlineBuilt_.
-    mutable Outline outline_;
+    // Null until built: most composites are boxed from their components and
+    // never assembled.
+    mutable std::unique_ptr<const Outline> outline_;
 };
 
 }  // namespace OpenType
