@@ -707,14 +707,15 @@ uint16_t CompositeGlyph::numContours() const { return figures().numContours; }
 const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
-    if (outline_) return *outline_;
+    if (outlineBuilt_) return outline_;
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
         component->placeInto(built);
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
-    outline_ = std::make_unique<const Outline>(built);
+    outline_ = built;
+    outlineBuilt_ = true;
     return built;
 }
 

@@ -88,8 +88,8 @@ protected:
 
 private:
     // The fields aligned to less than 8 bytes last: the two bytes they leave
-    // free at the end take a flag of SimpleGlyph, which then fits a smaller
-    // allocation, one for every simple glyph of a font.
+    // free at the end take a flag of SimpleGlyph and of CompositeGlyph, which
+    // then fit a smaller allocation, one for every glyph of a font.
     util::shared_string name_;
     GlyphSource* font_;
     BoundingBox bounds_;
@@ -211,13 +211,14 @@ private:
     void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
 
+    // Declared first, so that it takes the room Glyph leaves at its end.
+    mutable bool outlineBuilt_ = false;
     // Null when the glyph has no instructions.
     BlockPtr instructions_;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
-    // Null until built: most composites are boxed from their components and
-    // never assembled.
-    mutable std::unique_ptr<const Outline> outline_;
+    // Empty until outlineBuilt_.
+    mutable Outline outline_;
 };
 
 }  // namespace OpenType
