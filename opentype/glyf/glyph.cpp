@@ -683,11 +683,11 @@ void CompositeGlyph::write(DataWriter& writer) const {
     writeHeader(writer, -1, bounds());
     for (size_t i = 0; i < components_.size(); ++i) {
         uint16_t extraFlags = i + 1 < components_.size() ? GlyphComponent::MORE_COMPONENTS
-                              : instructions_            ? GlyphComponent::WE_HAVE_INSTRUCTIONS
+                              : instructionRecord_       ? GlyphComponent::WE_HAVE_INSTRUCTIONS
                                                          : 0;
         components_[i]->write(writer, extraFlags);
     }
-    if (instructions_) writeInstructions(writer);
+    if (instructionRecord_) writeInstructions(writer);
 }
 
 void CompositeGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
@@ -707,15 +707,14 @@ uint16_t CompositeGlyph::numContours() const { return figures().numContours; }
 const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
-    if (outlineBuilt_) return outline_;
+    if (outline_) return *outline_;
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
         component->placeInto(built);
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
-    outline_ = built;
-    outlineBuilt_ = true;
+    outline_ = std::make_unique<const Outline>(built);
     return built;
 }
 
@@ -770,25 +769,29 @@ std::optional<PlacedBoxes> CompositeGlyph::boxesFromComponents() const {
     return boxes;
 }
 
-BlockPtr CompositeGlyph::instructions() const { return instructions_; }
+BlockPtr CompositeGlyph::instructions() const {
+    if (!instructionRecord_) return nullptr;
+    return util::make_counted<MemoryBlock>(instructionRecord_.get() + 2, instructionSize());
+}
 
 uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }
 
 uint16_t CompositeGlyph::instructionSize() const {
-    return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0;
+    if (!instructionRecord_) return 0;
+    return static_cast<uint16_t>(instructionRecord_[0] << 8 | instructionRecord_[1]);
 }
 
 void CompositeGlyph::readInstructions(DataPointer& data) {
     uint16_t length = data.readUInt16();
-    // Many composites flag instructions of none: they all hold one empty
-    // block, which nothing ever writes to, instead of a block each.
-    static thread_local const BlockPtr noInstructions = util::make_counted<MemoryBlock>();
-    instructions_ = length == 0 ? noInstructions : data.readBlock(length);
+    const uint8_t* bytes = data.readBytes(length);
+    instructionRecord_ = std::make_unique<uint8_t[]>(2u + length);
+    instructionRecord_[0] = static_cast<uint8_t>(length >> 8);
+    instructionRecord_[1] = static_cast<uint8_t>(length);
+    std::memcpy(instructionRecord_.get() + 2, bytes, length);
 }
 
 void CompositeGlyph::writeInstructions(DataWriter& writer) const {
-    writer.writeUInt16(instructionSize());
-    if (instructions_) writer.writeBlock(instructions_);
+    writer.writeBytes(instructionRecord_.get(), 2u + instructionSize());
 }
 
 Exception CompositeGlyph::tooManyPoints() const {

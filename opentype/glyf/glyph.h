@@ -88,8 +88,8 @@ protected:
 
 private:
     // The fields aligned to less than 8 bytes last: the two bytes they leave
-    // free at the end take a flag of SimpleGlyph and of CompositeGlyph, which
-    // then fit a smaller allocation, one for every glyph of a font.
+    // free at the end take a flag of SimpleGlyph, which then fits a smaller
+    // allocation, one for every simple glyph of a font.
     util::shared_string name_;
     GlyphSource* font_;
     BoundingBox bounds_;
@@ -207,18 +207,17 @@ private:
     const Figures& figures() const;
     Exception tooManyPoints() const;
     uint16_t instructionSize() const;
-    // The instruction block as stored: a 16-bit length, then the bytes.
     void readInstructions(DataPointer& data);
     void writeInstructions(DataWriter& writer) const;
 
-    // Declared first, so that it takes the room Glyph leaves at its end.
-    mutable bool outlineBuilt_ = false;
-    // Null when the glyph has no instructions.
-    BlockPtr instructions_;
+    // The instructions as stored and written, a 16-bit length and then the
+    // bytes, in one allocation; null when the glyph has none.
+    std::unique_ptr<uint8_t[]> instructionRecord_;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
-    // Empty until outlineBuilt_.
-    mutable Outline outline_;
+    // Null until built: most composites are boxed from their components and
+    // never assembled.
+    mutable std::unique_ptr<const Outline> outline_;
 };
 
 }  // namespace OpenType
