@@ -382,13 +382,57 @@ PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
     return {onCurveBox(all, all), asEncoded, flags, flagLength};
 }
 
-// The flag bytes the encoder writes for points whose coordinates it writes as
-// read: the flags as read without the bits it does not set, in its runs.
-void encodeFlags(const PointFlags& flags, uint32_t numPoints, PointEncoding& encoding) {
+// Appends a run of count equal flags as the encoder writes it: in records of
+// at most longestFlagRun points, a lone flag without REPEAT.
+uint8_t* writeFlagRun(uint8_t* out, uint8_t flag, uint32_t count) {
+    while (count > 0) {
+        uint32_t taken = std::min(count, longestFlagRun);
+        if (taken == 1) {
+            *out++ = flag;
+        } else {
+            *out++ = flag | REPEAT;
+            *out++ = static_cast<uint8_t>(taken - 1);
+        }
+        count -= taken;
+    }
+    return out;
+}
+
+// The flag records of numPoints points, read once already and so known to be
+// whole, as the encoder writes them: without the bits it does not set, equal
+// flags joined into its runs. Record by record, the flags are never expanded.
+// Returns the bytes the records take.
+uint32_t encodeFlagRecords(const uint8_t* records, uint32_t numPoints, PointEncoding& encoding) {
+    // Never more bytes than points: a record of two or more takes two.
     encoding.reserve(numPoints);
-    uint8_t* encoded = encoding.flags.get();
-    for (uint32_t i = 0; i < numPoints; ++i) encoded[i] = flags.flags[i] & (encodedFlagBits & ~REPEAT);
-    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoded, numPoints));
+    uint8_t* out = encoding.flags.get();
+    const uint8_t* next = records;
+    uint8_t runFlag = 0;
+    uint32_t runLength = 0;
+    for (uint32_t filled = 0; filled < numPoints;) {
+        uint8_t flag = *next++;
+        uint32_t count = flag & REPEAT ? 1u + *next++ : 1u;
+        uint8_t written = flag & (encodedFlagBits & ~REPEAT);
+        if (written != runFlag) {
+            out = writeFlagRun(out, runFlag, runLength);
+            runFlag = written;
+            runLength = 0;
+        }
+        runLength += count;
+        filled += count;
+    }
+    out = writeFlagRun(out, runFlag, runLength);
+    encoding.flagLength = static_cast<uint32_t>(out - encoding.flags.get());
+    return static_cast<uint32_t>(next - records);
+}
+
+// The point data from flagRecords to end with the flags as the encoder writes
+// them and the coordinates as read: for points whose coordinates it writes so.
+void writeFlagsEncoded(DataWriter& writer, const uint8_t* flagRecords, uint32_t numPoints, const uint8_t* end) {
+    PointEncoding& encoding = pointEncoding();
+    const uint8_t* coordinates = flagRecords + encodeFlagRecords(flagRecords, numPoints, encoding);
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(coordinates, static_cast<uint32_t>(end - coordinates));
 }
 
 class NestingGuard {
@@ -531,14 +575,17 @@ void SimpleGlyph::keep(uint16_t numberOfContours, DataPointer& data, DataWriter&
     OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     const uint8_t* end = data.block()->data() + data.offset();
-    // Read as the encoder would write it, header included, the glyph keeps the
-    // font's own bytes rather than a copy of them.
-    if (scan.coordinatesAsEncoded && scan.flags.asEncoded && boxEnd >= headerSize) {
+    // Read as the encoder would write it, header included, but for the flags,
+    // which are encoded when the glyph is written, the glyph keeps the font's
+    // own bytes rather than a copy of them.
+    if (scan.coordinatesAsEncoded && boxEnd >= headerSize) {
         encoded_ = data.block();
         encodedOffset_ = boxEnd - headerSize;
         encodedLength_ = static_cast<uint32_t>(end - afterBox) + headerSize;
+        flagsToEncode_ = !scan.flags.asEncoded;
         if (keptContours() == numberOfContours && keptBox() == box.box) return;
     }
+    flagsToEncode_ = false;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
     if (!scan.coordinatesAsEncoded) {
@@ -550,11 +597,7 @@ void SimpleGlyph::keep(uint16_t numberOfContours, DataPointer& data, DataWriter&
         // The contour ends, the instructions and the coordinates as read.
         writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
         encoded.writeBytes(afterBox, static_cast<uint32_t>(pointData - afterBox));
-        PointEncoding& encoding = pointEncoding();
-        encodeFlags(scan.flags, numPoints, encoding);
-        encoded.writeBytes(encoding.flags.get(), encoding.flagLength);
-        const uint8_t* coordinateBytes = pointData + scan.flagLength;
-        encoded.writeBytes(coordinateBytes, static_cast<uint32_t>(end - coordinateBytes));
+        writeFlagsEncoded(encoded, pointData, numPoints, end);
     }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
@@ -602,14 +645,31 @@ BlockPtr SimpleGlyph::instructions() const {
 // is released when all its glyphs are written, so that writing a font does
 // not hold every glyph twice.
 void SimpleGlyph::write(DataWriter& writer) const {
-    if (bounds() == keptBox()) {
-        uint32_t offset = writer.offset();
-        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
-        encoded_ = writer.block();
-        encodedOffset_ = offset;
-    } else {
+    if (bounds() == keptBox())
+        writeKept(writer);
+    else
         encode(writer, outline(), bounds(), keptInstructions(), instructionLength());
-    }
+}
+
+void SimpleGlyph::writeKept(DataWriter& writer) const {
+    uint32_t offset = writer.offset();
+    if (flagsToEncode_)
+        writeKeptFlagsEncoded(writer);
+    else
+        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
+    encoded_ = writer.block();
+    encodedOffset_ = offset;
+    encodedLength_ = writer.offset() - offset;
+    flagsToEncode_ = false;
+}
+
+// The header, the contour ends and the instructions as kept, then the point
+// data with the flags encoded.
+void SimpleGlyph::writeKeptFlagsEncoded(DataWriter& writer) const {
+    uint32_t pointStart = headerSize + 2 * keptContours() + 2 + instructionLength();
+    const uint8_t* bytes = encoded_->data() + encodedOffset_;
+    writer.writeBytes(bytes, pointStart);
+    writeFlagsEncoded(writer, bytes + pointStart, numPoints(), bytes + encodedLength_);
 }
 
 void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box,

@@ -88,7 +88,7 @@ protected:
 
 private:
     // The fields aligned to less than 8 bytes last: the two bytes they leave
-    // free at the end take a flag of SimpleGlyph, which then fits a smaller
+    // free at the end take two flags of SimpleGlyph, which then fits a smaller
     // allocation, one for every simple glyph of a font.
     util::shared_string name_;
     GlyphSource* font_;
@@ -134,6 +134,9 @@ private:
                        uint16_t instructionLength);
     // Decodes the glyph and keeps it encoded, in data's block or in encoded's.
     void keep(uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
+    // The kept bytes, which are then kept where they were written.
+    void writeKept(DataWriter& writer) const;
+    void writeKeptFlagsEncoded(DataWriter& writer) const;
     const Outline& outline() const;
     // The figures of a glyph kept encoded, read from its bytes: they take no
     // room in each of the many glyph objects of a large font.
@@ -156,15 +159,19 @@ private:
     };
     Decoded& decoded() const;
 
-    // Whether the box of the kept bytes is that of the on-curve points.
-    // Declared first, so that it takes the room Glyph leaves at its end.
+    // Whether the box of the kept bytes is that of the on-curve points, and
+    // whether they hold flags as read that the encoder writes otherwise:
+    // those are encoded when the glyph is written, so that the font's own
+    // bytes are kept instead of a copy. Declared first, so that they take the
+    // room Glyph leaves at its end.
     bool keptBoxFromOnCurvePoints_ = false;
+    mutable bool flagsToEncode_ = false;
     // Null until looked into.
     mutable std::unique_ptr<Decoded> decoded_;
     // Where the glyph has its bytes.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
-    uint32_t encodedLength_ = 0;
+    mutable uint32_t encodedLength_ = 0;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
