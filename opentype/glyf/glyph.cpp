@@ -768,13 +768,18 @@ const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
     if (outline_) return *outline_;
+    Outline built = assemble();
+    outline_ = std::make_unique<const Outline>(built);
+    return built;
+}
+
+Outline CompositeGlyph::assemble() const {
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
         component->placeInto(built);
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
-    outline_ = std::make_unique<const Outline>(built);
     return built;
 }
 
@@ -782,10 +787,12 @@ Outline CompositeGlyph::points() const {
 // component is only moved by an offset, the assembled outline's box is the
 // moved boxes of the components together: a component whose box is that of
 // its on-curve points moves with them, and another moves as its reach says.
-// Otherwise the outline is assembled.
+// Otherwise the outline is assembled, but not kept for a box alone: its
+// memory then serves the next glyph's, and the box is worked out once.
 OutlineBox CompositeGlyph::measureOutline() const {
     if (std::optional<PlacedBoxes> boxes = boxesFromComponents()) return boxes->outlineBox();
-    return Glyph::measureOutline();
+    if (outline_) return outlineBox(*outline_);
+    return outlineBox(assemble());
 }
 
 namespace {

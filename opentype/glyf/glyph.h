@@ -70,6 +70,9 @@ public:
     bool boundsStale() const { return boundsStale_; }
     // Recomputes the box from the outline, curve extremes included.
     void calculateBounds();
+    // Recomputes the box when it is stale: once worked out, a glyph's box
+    // stays right, as its outline and its components never change.
+    void refreshBounds();
     // Whether the box, as last computed, is the box of the on-curve points
     // alone (see OutlineBox).
     bool boundsFromOnCurvePoints() const { return boundsFromOnCurvePoints_; }
@@ -80,8 +83,6 @@ public:
 protected:
     // The box of the outline, as calculateBounds takes it.
     virtual OutlineBox measureOutline() const;
-    // Recomputes the box when it is stale.
-    void refreshBounds();
     void markBoundsStale();
     // numberOfContours and a box.
     static void writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box);
@@ -205,6 +206,7 @@ protected:
 
 private:
     std::optional<PlacedBoxes> boxesFromComponents() const;
+    Outline assemble() const;
     struct Figures {
         uint16_t numPoints;
         uint16_t numContours;
