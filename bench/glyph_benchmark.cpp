@@ -23,8 +23,8 @@ bool load(benchmark::State& state, GlyphData& data) {
     return true;
 }
 
-// Simple glyphs decoded into points, or, with kept, kept encoded as the font
-// keeps them.
+// Simple glyphs decoded each in a block of its own, its points then asked
+// for, or, with kept, kept encoded as the font keeps them.
 OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter* kept) {
     if (data.offsets[index] == data.offsets[index + 1])
         return util::make_counted<OpenType::Glyph>(&data.font, "", OpenType::HorizontalMetric{});
@@ -35,8 +35,10 @@ OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter* k
     if (kept != nullptr)
         return util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
                                                          static_cast<uint16_t>(contours), pointer, *kept);
-    return util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
-                                                     static_cast<uint16_t>(contours), pointer);
+    auto glyph = util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
+                                                           static_cast<uint16_t>(contours), pointer);
+    benchmark::DoNotOptimize(glyph->points().numPoints());
+    return glyph;
 }
 
 void decodeAllGlyphs(benchmark::State& state, bool keptEncoded) {

@@ -10,13 +10,22 @@ namespace util {
 
 namespace detail {
 
-// The count block shared by all holders of one object. It keeps the object as
-// it was created, so the last holder destroys it through the right type even
-// when it only knows a base class; destroy frees the block too.
+// The count block shared by all holders of one object. Its destroy function
+// knows the object as it was created, so the last holder destroys it through
+// the right type even when it only knows a base class; it frees the block too.
+// The block holds no pointer to its object: a block of make_counted holds the
+// object itself, and only a block of an object made apart needs one. A font's
+// glyphs and components are many small counted objects, and eight bytes more
+// move most of them into the next 16-byte size of allocation.
 struct count_block {
-    void* object;
     int32_t count;
     void (*destroy)(count_block*);
+};
+
+// The block of an object made apart with new.
+template <class T>
+struct block_of_object : count_block {
+    T* object;
 };
 
 // An object made with its count block by make_counted: one allocation instead
@@ -24,18 +33,22 @@ struct count_block {
 template <class T>
 struct block_with_object : count_block {
     alignas(T) unsigned char storage[sizeof(T)];
+
+    T* object() { return std::launder(reinterpret_cast<T*>(storage)); }
 };
 
 template <class T>
 void destroy_object(count_block* block) {
-    delete static_cast<T*>(block->object);
-    delete block;
+    auto* own = static_cast<block_of_object<T>*>(block);
+    delete own->object;
+    delete own;
 }
 
 template <class T>
 void destroy_block_with_object(count_block* block) {
-    static_cast<T*>(block->object)->~T();
-    delete static_cast<block_with_object<T>*>(block);
+    auto* own = static_cast<block_with_object<T>*>(block);
+    own->object()->~T();
+    delete own;
 }
 
 // Out of line: destroys the object and frees the block of the last holder.
@@ -56,7 +69,7 @@ public:
     explicit counted_ptr(U* object) {
         if (object != nullptr) {
             try {
-                block_ = new detail::count_block{object, 1, &detail::destroy_object<U>};
+                block_ = new detail::block_of_object<U>{{1, &detail::destroy_object<U>}, object};
             } catch (...) {
                 delete object;
                 throw;
@@ -157,7 +170,6 @@ counted_ptr<T> make_counted(Args&&... args) {
         delete block;
         throw;
     }
-    block->object = object;
     block->count = 1;
     block->destroy = &detail::destroy_block_with_object<T>;
     counted_ptr<T> result;

@@ -124,7 +124,7 @@ void Font::prepareFileData(const util::shared_string& fileName) {
     glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfRoom_ + 64 * addedGlyphs, UINT32_MAX)));
     DataWriter writer(glyfBytes);
     for (const GlyphPtr& glyph : glyphs_) {
-        glyph->calculateBounds();
+        glyph->refreshBounds();
         loca_->addOffset(glyfBytes->length());
         glyph->write(writer);
         writer.align(4);

@@ -65,7 +65,7 @@ GlyphPoint Transform::apply(const GlyphPoint& point) const {
 }
 
 GlyphComponent::GlyphComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform)
-    : font_(font), glyphIndex_(glyphIndex), flags_(flags & KEPT_FLAGS), transform_(transform) {}
+    : font_(font), glyphIndex_(glyphIndex), flags_(static_cast<uint16_t>(flags & KEPT_FLAGS)), transform_(transform) {}
 
 GlyphComponent::~GlyphComponent() = default;
 

@@ -110,12 +110,15 @@ protected:
     virtual Arguments arguments() const = 0;
 
 private:
+    // The fields aligned to less than 8 bytes last, and the flags in 16 bits
+    // (the kept ones fit): the derived component's arguments take the room
+    // left at the end, and a component fits a smaller allocation.
     GlyphSource* font_;
-    GlyphId glyphIndex_;
-    uint32_t flags_;
-    Transform transform_;
     // Null until fetched.
     mutable Glyph* glyph_ = nullptr;
+    GlyphId glyphIndex_;
+    uint16_t flags_;
+    Transform transform_;
 };
 
 // A component moved by a fixed offset in font units (never scaled nor

@@ -382,13 +382,57 @@ PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
     return {onCurveBox(all, all), asEncoded, flags, flagLength};
 }
 
-// The flag bytes the encoder writes for points whose coordinates it writes as
-// read: the flags as read without the bits it does not set, in its runs.
-void encodeFlags(const PointFlags& flags, uint32_t numPoints, PointEncoding& encoding) {
+// Appends a run of count equal flags as the encoder writes it: in records of
+// at most longestFlagRun points, a lone flag without REPEAT.
+uint8_t* writeFlagRun(uint8_t* out, uint8_t flag, uint32_t count) {
+    while (count > 0) {
+        uint32_t taken = std::min(count, longestFlagRun);
+        if (taken == 1) {
+            *out++ = flag;
+        } else {
+            *out++ = flag | REPEAT;
+            *out++ = static_cast<uint8_t>(taken - 1);
+        }
+        count -= taken;
+    }
+    return out;
+}
+
+// The flag records of numPoints points, read once already and so known to be
+// whole, as the encoder writes them: without the bits it does not set, equal
+// flags joined into its runs. Record by record, the flags are never expanded.
+// Returns the bytes the records take.
+uint32_t encodeFlagRecords(const uint8_t* records, uint32_t numPoints, PointEncoding& encoding) {
+    // Never more bytes than points: a record of two or more takes two.
     encoding.reserve(numPoints);
-    uint8_t* encoded = encoding.flags.get();
-    for (uint32_t i = 0; i < numPoints; ++i) encoded[i] = flags.flags[i] & (encodedFlagBits & ~REPEAT);
-    encoding.flagLength = static_cast<uint32_t>(compressFlags(encoded, numPoints));
+    uint8_t* out = encoding.flags.get();
+    const uint8_t* next = records;
+    uint8_t runFlag = 0;
+    uint32_t runLength = 0;
+    for (uint32_t filled = 0; filled < numPoints;) {
+        uint8_t flag = *next++;
+        uint32_t count = flag & REPEAT ? 1u + *next++ : 1u;
+        uint8_t written = flag & (encodedFlagBits & ~REPEAT);
+        if (written != runFlag) {
+            out = writeFlagRun(out, runFlag, runLength);
+            runFlag = written;
+            runLength = 0;
+        }
+        runLength += count;
+        filled += count;
+    }
+    out = writeFlagRun(out, runFlag, runLength);
+    encoding.flagLength = static_cast<uint32_t>(out - encoding.flags.get());
+    return static_cast<uint32_t>(next - records);
+}
+
+// The point data from flagRecords to end with the flags as the encoder writes
+// them and the coordinates as read: for points whose coordinates it writes so.
+void writeFlagsEncoded(DataWriter& writer, const uint8_t* flagRecords, uint32_t numPoints, const uint8_t* end) {
+    PointEncoding& encoding = pointEncoding();
+    const uint8_t* coordinates = flagRecords + encodeFlagRecords(flagRecords, numPoints, encoding);
+    writer.writeBytes(encoding.flags.get(), encoding.flagLength);
+    writer.writeBytes(coordinates, static_cast<uint32_t>(end - coordinates));
 }
 
 class NestingGuard {
@@ -415,7 +459,7 @@ unsigned NestingGuard::depth_ = 0;
 // Glyph: the empty glyph and the parts every glyph shares.
 
 Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric)
-    : name_(name), bounds_{0, 0, 0, 0}, boundsStale_(false), metric_(metric), font_(font) {}
+    : name_(name), font_(font), bounds_{0, 0, 0, 0}, metric_(metric), boundsStale_(false) {}
 
 Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
     : Glyph(font, name, metric) {
@@ -430,9 +474,7 @@ Glyph::~Glyph() = default;
 
 void Glyph::write(DataWriter&) const {}
 
-void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
-    maxp.includeGlyphStatistics(0, 0, 0, 0, instructionSize(), 0, 1);
-}
+void Glyph::updateMaxp(GlyphStatisticsReceiver& maxp) { maxp.includeGlyphStatistics(0, 0, 0, 0, 0, 0, 1); }
 
 void Glyph::updateHead(GlyphBoundsReceiver& head) {
     refreshBounds();
@@ -463,7 +505,7 @@ const ComponentList* Glyph::components() const { return nullptr; }
 
 Outline Glyph::points() const { return Outline(); }
 
-BlockPtr Glyph::instructions() const { return instructions_; }
+BlockPtr Glyph::instructions() const { return nullptr; }
 
 uint16_t Glyph::componentDepth() const { return 1; }
 
@@ -489,8 +531,6 @@ void Glyph::refreshBounds() {
 
 void Glyph::markBoundsStale() { boundsStale_ = true; }
 
-uint16_t Glyph::instructionSize() const { return instructions_ ? static_cast<uint16_t>(instructions_->length()) : 0; }
-
 void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box) {
     RecordBytes<headerSize> header;
     for (int16_t field : {numberOfContours, box.xMin, box.yMin, box.xMax, box.yMax})
@@ -498,32 +538,22 @@ void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const Boun
     header.writeTo(writer);
 }
 
-void Glyph::readInstructions(DataPointer& data) {
-    uint16_t length = data.readUInt16();
-    // Most glyphs of most fonts have no instructions: they all hold one empty
-    // block, which nothing ever writes to, instead of a block each.
-    static thread_local const BlockPtr noInstructions = util::make_counted<MemoryBlock>();
-    instructions_ = length == 0 ? noInstructions : data.readBlock(length);
-}
-
-void Glyph::writeInstructions(DataWriter& writer) const {
-    writer.writeUInt16(instructionSize());
-    if (instructions_) writer.writeBlock(instructions_);
-}
-
 // SimpleGlyph
 
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data)
     : Glyph(font, name, metric, data) {
-    uint32_t numPoints = readContourEnds(numberOfContours, data, contours_.modifiableContourEnds());
-    readInstructions(data);
-    readPointData(data, numPoints, contours_.modifiablePoints());
+    DataWriter encoded(util::make_counted<MemoryBlock>());
+    keep(numberOfContours, data, encoded);
 }
 
 SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                          uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
     : Glyph(font, name, metric, data) {
+    keep(numberOfContours, data, encoded);
+}
+
+void SimpleGlyph::keep(uint16_t numberOfContours, DataPointer& data, DataWriter& encoded) {
     const uint32_t boxEnd = data.offset();
     const uint8_t* afterBox = data.block()->data() + boxEnd;
     // Refilled from glyph to glyph: its lists keep their room.
@@ -545,14 +575,17 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
     OutlineBox box = scan.box ? OutlineBox{*scan.box, true} : outlineBox(decoded);
     keptBoxFromOnCurvePoints_ = box.fromOnCurvePoints;
     const uint8_t* end = data.block()->data() + data.offset();
-    // Read as the encoder would write it, header included, the glyph keeps the
-    // font's own bytes rather than a copy of them.
-    if (scan.coordinatesAsEncoded && scan.flags.asEncoded && boxEnd >= headerSize) {
+    // Read as the encoder would write it, header included, but for the flags,
+    // which are encoded when the glyph is written, the glyph keeps the font's
+    // own bytes rather than a copy of them.
+    if (scan.coordinatesAsEncoded && boxEnd >= headerSize) {
         encoded_ = data.block();
         encodedOffset_ = boxEnd - headerSize;
         encodedLength_ = static_cast<uint32_t>(end - afterBox) + headerSize;
+        flagsToEncode_ = !scan.flags.asEncoded;
         if (keptContours() == numberOfContours && keptBox() == box.box) return;
     }
+    flagsToEncode_ = false;
     encoded_ = encoded.block();
     encodedOffset_ = encoded.offset();
     if (!scan.coordinatesAsEncoded) {
@@ -564,28 +597,26 @@ SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, con
         // The contour ends, the instructions and the coordinates as read.
         writeHeader(encoded, static_cast<int16_t>(numberOfContours), box.box);
         encoded.writeBytes(afterBox, static_cast<uint32_t>(pointData - afterBox));
-        PointEncoding& encoding = pointEncoding();
-        encodeFlags(scan.flags, numPoints, encoding);
-        encoded.writeBytes(encoding.flags.get(), encoding.flagLength);
-        const uint8_t* coordinateBytes = pointData + scan.flagLength;
-        encoded.writeBytes(coordinateBytes, static_cast<uint32_t>(end - coordinateBytes));
+        writeFlagsEncoded(encoded, pointData, numPoints, end);
     }
     encodedLength_ = encoded.offset() - encodedOffset_;
 }
 
-// A glyph kept encoded decodes its points from its own bytes, as written:
-// they hold the same points as the font's.
-const Outline& SimpleGlyph::outline() const {
-    if (contours_.empty() && encoded_) {
+// The points are decoded from the glyph's own bytes, as written: they hold
+// the same points as the font's.
+SimpleGlyph::Decoded& SimpleGlyph::decoded() const {
+    if (!decoded_) {
         DataPointer data = kept(headerSize);
-        Outline decoded;
-        uint32_t numPoints = readContourEnds(keptContours(), data, decoded.modifiableContourEnds());
+        Outline contours;
+        uint32_t numPoints = readContourEnds(keptContours(), data, contours.modifiableContourEnds());
         data.advance(2 + instructionLength());
-        readPointData(data, numPoints, decoded.modifiablePoints());
-        contours_ = decoded;
+        readPointData(data, numPoints, contours.modifiablePoints());
+        decoded_ = std::make_unique<Decoded>(Decoded{contours, nullptr});
     }
-    return contours_;
+    return *decoded_;
 }
+
+const Outline& SimpleGlyph::outline() const { return decoded().contours; }
 
 uint16_t SimpleGlyph::keptField(uint32_t offset) const {
     const uint8_t* field = encoded_->data() + encodedOffset_ + offset;
@@ -603,12 +634,9 @@ const uint8_t* SimpleGlyph::keptInstructions() const {
     return encoded_->data() + encodedOffset_ + headerSize + 2 * keptContours() + 2;
 }
 
-uint16_t SimpleGlyph::instructionLength() const {
-    return encoded_ ? keptField(headerSize + 2 * keptContours()) : instructionSize();
-}
+uint16_t SimpleGlyph::instructionLength() const { return keptField(headerSize + 2 * keptContours()); }
 
 BlockPtr SimpleGlyph::instructions() const {
-    if (!encoded_) return instructions_;
     return util::make_counted<MemoryBlock>(keptInstructions(), instructionLength());
 }
 
@@ -617,16 +645,31 @@ BlockPtr SimpleGlyph::instructions() const {
 // is released when all its glyphs are written, so that writing a font does
 // not hold every glyph twice.
 void SimpleGlyph::write(DataWriter& writer) const {
-    if (!encoded_) {
-        encode(writer, outline(), bounds(), instructions_ ? instructions_->data() : nullptr, instructionLength());
-    } else if (bounds() == keptBox()) {
-        uint32_t offset = writer.offset();
-        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
-        encoded_ = writer.block();
-        encodedOffset_ = offset;
-    } else {
+    if (bounds() == keptBox())
+        writeKept(writer);
+    else
         encode(writer, outline(), bounds(), keptInstructions(), instructionLength());
-    }
+}
+
+void SimpleGlyph::writeKept(DataWriter& writer) const {
+    uint32_t offset = writer.offset();
+    if (flagsToEncode_)
+        writeKeptFlagsEncoded(writer);
+    else
+        writer.writeBytes(encoded_->data() + encodedOffset_, encodedLength_);
+    encoded_ = writer.block();
+    encodedOffset_ = offset;
+    encodedLength_ = writer.offset() - offset;
+    flagsToEncode_ = false;
+}
+
+// The header, the contour ends and the instructions as kept, then the point
+// data with the flags encoded.
+void SimpleGlyph::writeKeptFlagsEncoded(DataWriter& writer) const {
+    uint32_t pointStart = headerSize + 2 * keptContours() + 2 + instructionLength();
+    const uint8_t* bytes = encoded_->data() + encodedOffset_;
+    writer.writeBytes(bytes, pointStart);
+    writeFlagsEncoded(writer, bytes + pointStart, numPoints(), bytes + encodedLength_);
 }
 
 void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const BoundingBox& box,
@@ -640,9 +683,7 @@ void SimpleGlyph::encode(DataWriter& writer, const Outline& outline, const Bound
     writePointEncoding(writer, encoding);
 }
 
-OutlineBox SimpleGlyph::measureOutline() const {
-    return encoded_ ? OutlineBox{keptBox(), keptBoxFromOnCurvePoints_} : outlineBox(contours_);
-}
+OutlineBox SimpleGlyph::measureOutline() const { return {keptBox(), keptBoxFromOnCurvePoints_}; }
 
 void SimpleGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
     maxp.includeGlyphStatistics(numPoints(), numContours(), 0, 0, instructionLength(), 0, 0);
@@ -652,28 +693,26 @@ bool SimpleGlyph::isEmpty() const { return false; }
 
 // The last contour's end point, one less than the count.
 uint16_t SimpleGlyph::numPoints() const {
-    if (!encoded_) return static_cast<uint16_t>(contours_.numPoints());
     return static_cast<uint16_t>(keptField(headerSize + 2 * (keptContours() - 1)) + 1);
 }
 
-uint16_t SimpleGlyph::numContours() const {
-    return encoded_ ? keptContours() : static_cast<uint16_t>(contours_.numContours());
-}
+uint16_t SimpleGlyph::numContours() const { return keptContours(); }
 
 Outline SimpleGlyph::points() const { return outline(); }
 
 // A base glyph is placed in many composites, mostly where one reach serves
 // them all; it is worked out again only where it does not.
 std::optional<PlacedBoxes> SimpleGlyph::movedBoxes(int16_t dx, int16_t dy) const {
-    if (reach_)
-        if (std::optional<PlacedBoxes> boxes = OpenType::movedBoxes(*reach_, dx, dy)) return boxes;
+    std::unique_ptr<OutlineReach>& kept = decoded().reach;
+    if (kept)
+        if (std::optional<PlacedBoxes> boxes = OpenType::movedBoxes(*kept, dx, dy)) return boxes;
     std::optional<OutlineReach> reach = outlineReach(outline(), dx, dy);
     if (!reach) return std::nullopt;
-    if (reach_)
-        *reach_ = *reach;
+    if (kept)
+        *kept = *reach;
     else
-        reach_ = std::make_unique<OutlineReach>(*reach);
-    return OpenType::movedBoxes(*reach_, dx, dy);
+        kept = std::make_unique<OutlineReach>(*reach);
+    return OpenType::movedBoxes(*kept, dx, dy);
 }
 
 // CompositeGlyph
@@ -704,11 +743,11 @@ void CompositeGlyph::write(DataWriter& writer) const {
     writeHeader(writer, -1, bounds());
     for (size_t i = 0; i < components_.size(); ++i) {
         uint16_t extraFlags = i + 1 < components_.size() ? GlyphComponent::MORE_COMPONENTS
-                              : instructions_            ? GlyphComponent::WE_HAVE_INSTRUCTIONS
+                              : instructionRecord_       ? GlyphComponent::WE_HAVE_INSTRUCTIONS
                                                          : 0;
         components_[i]->write(writer, extraFlags);
     }
-    if (instructions_) writeInstructions(writer);
+    if (instructionRecord_) writeInstructions(writer);
 }
 
 void CompositeGlyph::updateMaxp(GlyphStatisticsReceiver& maxp) {
@@ -729,13 +768,18 @@ const ComponentList* CompositeGlyph::components() const { return &components_; }
 
 Outline CompositeGlyph::points() const {
     if (outline_) return *outline_;
+    Outline built = assemble();
+    outline_ = std::make_unique<const Outline>(built);
+    return built;
+}
+
+Outline CompositeGlyph::assemble() const {
     NestingGuard guard;
     Outline built;
     for (const ComponentPtr& component : components_) {
         component->placeInto(built);
         if (built.numPoints() > limits::maxOutlinePoints) throw tooManyPoints();
     }
-    outline_ = built;
     return built;
 }
 
@@ -743,10 +787,12 @@ Outline CompositeGlyph::points() const {
 // component is only moved by an offset, the assembled outline's box is the
 // moved boxes of the components together: a component whose box is that of
 // its on-curve points moves with them, and another moves as its reach says.
-// Otherwise the outline is assembled.
+// Otherwise the outline is assembled, but not kept for a box alone: its
+// memory then serves the next glyph's, and the box is worked out once.
 OutlineBox CompositeGlyph::measureOutline() const {
     if (std::optional<PlacedBoxes> boxes = boxesFromComponents()) return boxes->outlineBox();
-    return Glyph::measureOutline();
+    if (outline_) return outlineBox(*outline_);
+    return outlineBox(assemble());
 }
 
 namespace {
@@ -790,7 +836,30 @@ std::optional<PlacedBoxes> CompositeGlyph::boxesFromComponents() const {
     return boxes;
 }
 
+BlockPtr CompositeGlyph::instructions() const {
+    if (!instructionRecord_) return nullptr;
+    return util::make_counted<MemoryBlock>(instructionRecord_.get() + 2, instructionSize());
+}
+
 uint16_t CompositeGlyph::componentDepth() const { return figures().componentDepth; }
+
+uint16_t CompositeGlyph::instructionSize() const {
+    if (!instructionRecord_) return 0;
+    return static_cast<uint16_t>(instructionRecord_[0] << 8 | instructionRecord_[1]);
+}
+
+void CompositeGlyph::readInstructions(DataPointer& data) {
+    uint16_t length = data.readUInt16();
+    const uint8_t* bytes = data.readBytes(length);
+    instructionRecord_ = std::make_unique<uint8_t[]>(2u + length);
+    instructionRecord_[0] = static_cast<uint8_t>(length >> 8);
+    instructionRecord_[1] = static_cast<uint8_t>(length);
+    std::memcpy(instructionRecord_.get() + 2, bytes, length);
+}
+
+void CompositeGlyph::writeInstructions(DataWriter& writer) const {
+    writer.writeBytes(instructionRecord_.get(), 2u + instructionSize());
+}
 
 Exception CompositeGlyph::tooManyPoints() const {
     return Exception("Composite glyph \"" + name() + "\" has more than " +

@@ -70,6 +70,9 @@ public:
     bool boundsStale() const { return boundsStale_; }
     // Recomputes the box from the outline, curve extremes included.
     void calculateBounds();
+    // Recomputes the box when it is stale: once worked out, a glyph's box
+    // stays right, as its outline and its components never change.
+    void refreshBounds();
     // Whether the box, as last computed, is the box of the on-curve points
     // alone (see OutlineBox).
     bool boundsFromOnCurvePoints() const { return boundsFromOnCurvePoints_; }
@@ -80,41 +83,36 @@ public:
 protected:
     // The box of the outline, as calculateBounds takes it.
     virtual OutlineBox measureOutline() const;
-    // Recomputes the box when it is stale.
-    void refreshBounds();
     void markBoundsStale();
-    uint16_t instructionSize() const;
     // numberOfContours and a box.
     static void writeHeader(DataWriter& writer, int16_t numberOfContours, const BoundingBox& box);
-    // The instruction block as stored: a 16-bit length, then the bytes.
-    void readInstructions(DataPointer& data);
-    void writeInstructions(DataWriter& writer) const;
-
-    BlockPtr instructions_;
 
 private:
+    // The fields aligned to less than 8 bytes last: the two bytes they leave
+    // free at the end take two flags of SimpleGlyph, which then fits a smaller
+    // allocation, one for every simple glyph of a font.
     util::shared_string name_;
+    GlyphSource* font_;
     BoundingBox bounds_;
+    HorizontalMetric metric_;
     bool boundsStale_;
     bool boundsFromOnCurvePoints_ = false;
-    HorizontalMetric metric_;
-    GlyphSource* font_;
 };
 
-// A glyph of one or more contours.
-//
-// Decoded from a font, it can be kept encoded instead: its box is worked out
-// and its bytes as they will be written are appended to a block shared by the
-// font's glyphs, and the points are decoded again from there only when asked
-// for. Most glyphs of a font are never changed nor looked into; kept so, they
-// cost their bytes, not heap objects for their points.
+// A glyph of one or more contours, kept encoded: its box is worked out when it
+// is decoded, its bytes as they will be written are kept (the font's own when
+// they are already so, else a copy written to a block), and the points are
+// decoded again from them only when asked for. Most glyphs of a font are never
+// changed nor looked into; kept so, they cost their bytes, not heap objects
+// for their points.
 class SimpleGlyph : public Glyph {
 public:
-    // numberOfContours (at least 1) has been read; data stands after it.
+    // numberOfContours (at least 1) has been read; data stands after it. A
+    // copy of the bytes goes to a block of the glyph's own.
     SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                 uint16_t numberOfContours, DataPointer& data);
-    // The same decoding, with the same failures, but the glyph is kept
-    // encoded at the writer's position.
+    // The same decoding, with the same failures, but a copy of the bytes goes
+    // to the writer's position: a font's glyphs share a few blocks.
     SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                 uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
 
@@ -135,6 +133,11 @@ private:
     // The glyph's bytes with the given outline, box and instructions.
     static void encode(DataWriter& writer, const Outline& outline, const BoundingBox& box, const uint8_t* instructions,
                        uint16_t instructionLength);
+    // Decodes the glyph and keeps it encoded, in data's block or in encoded's.
+    void keep(uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
+    // The kept bytes, which are then kept where they were written.
+    void writeKept(DataWriter& writer) const;
+    void writeKeptFlagsEncoded(DataWriter& writer) const;
     const Outline& outline() const;
     // The figures of a glyph kept encoded, read from its bytes: they take no
     // room in each of the many glyph objects of a large font.
@@ -147,16 +150,29 @@ private:
     const uint8_t* keptInstructions() const;
     uint16_t instructionLength() const;
 
-    // Empty until decoded when the glyph is kept encoded.
-    mutable Outline contours_;
-    // Where a glyph kept encoded has its bytes, and whether their box is that
-    // of the on-curve points.
+    // What a glyph keeps once looked into: its points, and the reach last
+    // worked out, kept for the next placing. Most glyphs of a font are never
+    // looked into, and go without the room.
+    struct Decoded {
+        Outline contours;
+        // Null before the first placing.
+        std::unique_ptr<OutlineReach> reach;
+    };
+    Decoded& decoded() const;
+
+    // Whether the box of the kept bytes is that of the on-curve points, and
+    // whether they hold flags as read that the encoder writes otherwise:
+    // those are encoded when the glyph is written, so that the font's own
+    // bytes are kept instead of a copy. Declared first, so that they take the
+    // room Glyph leaves at its end.
+    bool keptBoxFromOnCurvePoints_ = false;
+    mutable bool flagsToEncode_ = false;
+    // Null until looked into.
+    mutable std::unique_ptr<Decoded> decoded_;
+    // Where the glyph has its bytes.
     mutable BlockPtr encoded_;
     mutable uint32_t encodedOffset_ = 0;
-    uint32_t encodedLength_ = 0;
-    bool keptBoxFromOnCurvePoints_ = false;
-    // The reach last worked out, null before; kept for the next placing.
-    mutable std::unique_ptr<OutlineReach> reach_;
+    mutable uint32_t encodedLength_ = 0;
 };
 
 // A glyph made of other glyphs. Its outline and figures are worked out from
@@ -182,6 +198,7 @@ public:
     uint16_t numContours() const override;
     const ComponentList* components() const override;
     Outline points() const override;
+    BlockPtr instructions() const override;
     uint16_t componentDepth() const override;
 
 protected:
@@ -189,6 +206,7 @@ protected:
 
 private:
     std::optional<PlacedBoxes> boxesFromComponents() const;
+    Outline assemble() const;
     struct Figures {
         uint16_t numPoints;
         uint16_t numContours;
@@ -197,10 +215,18 @@ private:
     // Fails for a glyph of more points than TrueType can number.
     const Figures& figures() const;
     Exception tooManyPoints() const;
+    uint16_t instructionSize() const;
+    void readInstructions(DataPointer& data);
+    void writeInstructions(DataWriter& writer) const;
 
+    // The instructions as stored and written, a 16-bit length and then the
+    // bytes, in one allocation; null when the glyph has none.
+    std::unique_ptr<uint8_t[]> instructionRecord_;
     ComponentList components_;
     mutable std::optional<Figures> figures_;
-    mutable std::optional<Outline> outline_;
+    // Null until built: most composites are boxed from their components and
+    // never assembled.
+    mutable std::unique_ptr<const Outline> outline_;
 };
 
 }  // namespace OpenType

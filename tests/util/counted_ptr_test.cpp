@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 namespace {
 
 struct Tracked {
@@ -47,6 +49,40 @@ TEST(CountedPtr, BaseHolderSharesTheBlockAndDestroysThroughTheDerivedType) {
     }
     derived.reset();
     EXPECT_EQ(destroyed, 1);
+}
+
+struct Front {
+    int64_t padding = 0;
+};
+
+struct Plain {
+    explicit Plain(int* destroyed) : destroyed(destroyed) {}
+    ~Plain() { ++*destroyed; }
+    int* destroyed;
+};
+
+struct Made : Front, Plain {
+    Made(int* destroyed, int* madeDestroyed) : Plain(destroyed), madeDestroyed(madeDestroyed) {}
+    ~Made() { ++*madeDestroyed; }
+    int* madeDestroyed;
+};
+
+// Made with its block and held last through a base class without a virtual
+// destructor, at another address than the object: the block still destroys
+// the object as the type it was made as, once.
+TEST(CountedPtr, MadeObjectHeldLastThroughAnOffsetBaseIsDestroyedAsMade) {
+    int destroyed = 0;
+    int madeDestroyed = 0;
+    {
+        util::counted_ptr<Made> made = util::make_counted<Made>(&destroyed, &madeDestroyed);
+        util::counted_ptr<Plain> base = made;
+        EXPECT_NE(static_cast<void*>(base.get()), static_cast<void*>(made.get()));
+        made.reset();
+        EXPECT_EQ(base.use_count(), 1);
+        EXPECT_EQ(destroyed + madeDestroyed, 0);
+    }
+    EXPECT_EQ(destroyed, 1);
+    EXPECT_EQ(madeDestroyed, 1);
 }
 
 }  // namespace

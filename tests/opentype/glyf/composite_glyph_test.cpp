@@ -205,6 +205,25 @@ TEST_F(CompositeGlyphTest, WritesRecordsWithRecomputedFlagsAndInstructions) {
     EXPECT_EQ(testing_support::blockBytes(block), expected.data());
 }
 
+// Flagged with no instructions, a composite keeps the flag and the empty
+// instructions, and writes them again.
+TEST_F(CompositeGlyphTest, KeepsAndWritesAnEmptyInstructionRecord) {
+    Bytes record = Bytes()
+                       .u16(GlyphComponent::WE_HAVE_INSTRUCTIONS | GlyphComponent::ARGS_ARE_XY_VALUES)
+                       .u16(square)
+                       .u8(3)
+                       .u8(0)
+                       .u16(0);
+    OpenType::DataPointer data = Bytes().zeros(8).append(record).pointer();
+    OpenType::CompositeGlyph g(&font, "empty instructions", {}, data);
+    ASSERT_TRUE(g.instructions());
+    EXPECT_EQ(g.instructions()->length(), 0u);
+    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
+    OpenType::DataWriter writer(block);
+    g.write(writer);
+    EXPECT_EQ(testing_support::blockBytes(block), Bytes().i16(-1).zeros(8).append(record).data());
+}
+
 TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
     Bytes records = instructedRecords();
     for (size_t length = 0; length < records.size(); ++length) {

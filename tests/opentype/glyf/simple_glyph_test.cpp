@@ -19,19 +19,20 @@ using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
 
-// A glyph decoded into its points, or kept encoded as a font keeps it.
-enum class Decoding { points, keptEncoded };
-const Decoding bothDecodings[] = {Decoding::points, Decoding::keptEncoded};
+// A glyph kept encoded in a block of its own, or in a block shared as a
+// font's glyphs share it.
+enum class Decoding { ownBlock, sharedBlock };
+const Decoding bothDecodings[] = {Decoding::ownBlock, Decoding::sharedBlock};
 
-const char* decodingName(Decoding way) { return way == Decoding::points ? "into points" : "kept encoded"; }
+const char* decodingName(Decoding way) { return way == Decoding::ownBlock ? "own block" : "shared block"; }
 
-// Decodes a simple glyph from the bytes after numberOfContours. A glyph kept
-// encoded goes into the block after whatever it already holds.
+// Decodes a simple glyph from the bytes after numberOfContours. In a shared
+// block, the glyph goes after whatever the block already holds.
 util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body,
-                                                Decoding way = Decoding::points,
+                                                Decoding way = Decoding::ownBlock,
                                                 const OpenType::BlockPtr& kept = Bytes{7, 7, 7}.block()) {
     OpenType::DataPointer data = body.pointer();
-    if (way == Decoding::points)
+    if (way == Decoding::ownBlock)
         return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
                                                          data);
     OpenType::DataWriter writer(kept);
@@ -166,6 +167,12 @@ TEST(SimpleGlyph, RewritesOtherFormsOfThePointDataAsTheEncoderWrites) {
         {"run of two as two flags", 1, Bytes{0x31, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
         {"repeat of none", 1, Bytes{0x39, 0x00, 0x31}, {0, 0, 0, 0}, Bytes{0x39, 0x01}},
         {"one run in two records", 3, Bytes{0x39, 0x01, 0x39, 0x01}, {0, 0, 0, 0}, Bytes{0x39, 0x03}},
+        // 300 equal flags once bit 6 is dropped: the encoder's runs hold 256.
+        {"run longer than a record",
+         299,
+         Bytes{0x79, 0x63, 0x39, 0x63, 0x39, 0x63},
+         {0, 0, 0, 0},
+         Bytes{0x39, 0xFF, 0x39, 0x2B}},
         // 32767 + 1 wraps to -32768: the encoder writes the delta, -65535,
         // wrapped to a word of 1, and the line between spans the whole axis.
         {"byte that wraps",
@@ -271,8 +278,8 @@ TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
     // to y = 100 through (100, 200), with one byte of instructions.
     Bytes triangle = box(0, 0, 0, 0).u16(2).u16(0).append({0x37, 0x37, 0x27}).append({10, 20, 30, 5, 6, 7});
     Bytes curved = box(0, 0, 0, 0).u16(2).u16(1).u8(0x4F).append({0x31, 0x36, 0x17}).append({100, 100, 200, 200});
-    auto first = decode(1, triangle, Decoding::keptEncoded, kept);
-    auto second = decode(1, curved, Decoding::keptEncoded, kept);
+    auto first = decode(1, triangle, Decoding::sharedBlock, kept);
+    auto second = decode(1, curved, Decoding::sharedBlock, kept);
     auto firstAlone = decode(1, triangle);
     auto secondAlone = decode(1, curved);
     for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
@@ -285,6 +292,39 @@ TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
     EXPECT_TRUE(first->boundsFromOnCurvePoints());
     EXPECT_EQ(first->numPoints(), 3);
     EXPECT_EQ(second->numContours(), 1);
+}
+
+// Read from a font's bytes whose flags the encoder writes otherwise (three
+// equal flags, not a run), a glyph keeps those bytes rather than a copy when
+// their box is right, and encodes the flags whenever it is written.
+TEST(SimpleGlyph, KeepsTheFontsBytesAndEncodesTheirFlagsWhenWritten) {
+    struct Case {
+        const char* name;
+        Bytes headerBox;
+        bool copied;
+    };
+    const Case cases[] = {
+        {"box as worked out", box(10, 5, 60, 18), false},
+        {"another box", box(0, 0, 60, 18), true},
+    };
+    Bytes coordinates = Bytes().append({10, 20, 30}).append({5, 6, 7});
+    Bytes expected = Bytes().i16(1).append(box(10, 5, 60, 18)).u16(2).u16(0).append({0x3F, 0x02}).append(coordinates);
+    for (const Case& c : cases) {
+        Bytes font = Bytes().i16(1).append(c.headerBox).u16(2).u16(0).append({0x37, 0x37, 0x37}).append(coordinates);
+        OpenType::BlockPtr kept = Bytes{7, 7, 7}.block();
+        OpenType::DataWriter writer(kept);
+        writer.advance(kept->length());
+        OpenType::DataPointer data = font.pointer() + 2;
+        auto glyph =
+            util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, 1, data, writer);
+        EXPECT_EQ(kept->length() > 3, c.copied) << c.name;
+        glyph->calculateBounds();
+        EXPECT_EQ(glyph->bounds(), BoundingBox({10, 5, 60, 18})) << c.name;
+        // Written again, from where it was written first.
+        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(glyph->points().point(2), (GlyphPoint{60, 18, true})) << c.name;
+    }
 }
 
 TEST(EmptyGlyph, HasNothingAndWritesNothing) {
