@@ -27,15 +27,15 @@ bool load(benchmark::State& state, GlyphData& data) {
 // for, or, with kept, kept encoded as the font keeps them.
 OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter* kept) {
     if (data.offsets[index] == data.offsets[index + 1])
-        return util::make_counted<OpenType::Glyph>(&data.font, "", OpenType::HorizontalMetric{});
+        return util::make_counted<OpenType::Glyph>("", OpenType::HorizontalMetric{});
     OpenType::DataPointer pointer(data.glyf, data.offsets[index]);
     int16_t contours = pointer.readInt16();
     if (contours < 0)
         return util::make_counted<OpenType::CompositeGlyph>(&data.font, "", OpenType::HorizontalMetric{}, pointer);
     if (kept != nullptr)
-        return util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
+        return util::make_counted<OpenType::SimpleGlyph>("", OpenType::HorizontalMetric{},
                                                          static_cast<uint16_t>(contours), pointer, *kept);
-    auto glyph = util::make_counted<OpenType::SimpleGlyph>(&data.font, "", OpenType::HorizontalMetric{},
+    auto glyph = util::make_counted<OpenType::SimpleGlyph>("", OpenType::HorizontalMetric{},
                                                            static_cast<uint16_t>(contours), pointer);
     benchmark::DoNotOptimize(glyph->points().numPoints());
     return glyph;
@@ -86,7 +86,7 @@ void boxAllComposites(benchmark::State& state, bool assembled) {
         if (glyph->isComposite()) composites.push_back(glyph->components());
     for (auto _ : state) {
         for (const OpenType::ComponentList* components : composites) {
-            OpenType::CompositeGlyph glyph(&font, "", OpenType::HorizontalMetric{}, *components);
+            OpenType::CompositeGlyph glyph("", OpenType::HorizontalMetric{}, *components);
             if (assembled)
                 benchmark::DoNotOptimize(OpenType::outlineBounds(glyph.points()));
             else

@@ -56,8 +56,8 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
     for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);
 
     OpenType::HorizontalMetric metric{pen, 0};
-    if (components.empty()) return font_->addGlyph(util::make_counted<OpenType::Glyph>(font_, name, metric));
-    auto composite = util::make_counted<OpenType::CompositeGlyph>(font_, name, metric, components);
+    if (components.empty()) return font_->addGlyph(util::make_counted<OpenType::Glyph>(name, metric));
+    auto composite = util::make_counted<OpenType::CompositeGlyph>(name, metric, components);
     metric.leftSideBearing = composite->bearingShift();
     composite->setMetric(metric);
     return font_->addGlyph(composite);

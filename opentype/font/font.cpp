@@ -192,8 +192,7 @@ GlyphPtr decodeGlyph(Font* font, uint32_t index, const util::shared_string& name
                      DataPointer& reader, DataWriter& encoded) {
     int16_t numberOfContours = reader.readInt16();
     if (numberOfContours > 0) {
-        return util::make_counted<SimpleGlyph>(font, name, metric, static_cast<uint16_t>(numberOfContours), reader,
-                                               encoded);
+        return util::make_counted<SimpleGlyph>(name, metric, static_cast<uint16_t>(numberOfContours), reader, encoded);
     }
     if (numberOfContours == -1) return util::make_counted<CompositeGlyph>(font, name, metric, reader);
     throw Exception("Invalid number of contours in glyph " + util::decimal(index) + ": " +
@@ -228,7 +227,7 @@ void Font::extractGlyphData(ProgressTask* progress) {
         util::shared_string name = postTable->glyphName(i);
         HorizontalMetric metric = hmtxTable->metric(static_cast<GlyphId>(i));
         if (offsets[i] == offsets[i + 1]) {
-            glyphs.push_back(util::make_counted<Glyph>(this, name, metric));
+            glyphs.push_back(util::make_counted<Glyph>(name, metric));
         } else {
             if (encoded.offset() >= keptBlockSize) {
                 keptLength += encoded.offset();

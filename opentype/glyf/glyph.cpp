@@ -458,11 +458,10 @@ unsigned NestingGuard::depth_ = 0;
 
 // Glyph: the empty glyph and the parts every glyph shares.
 
-Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric)
-    : name_(name), font_(font), bounds_{0, 0, 0, 0}, metric_(metric), boundsStale_(false) {}
+Glyph::Glyph(const util::shared_string& name, const HorizontalMetric& metric)
+    : name_(name), bounds_{0, 0, 0, 0}, metric_(metric), boundsStale_(false) {}
 
-Glyph::Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data)
-    : Glyph(font, name, metric) {
+Glyph::Glyph(const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data) : Glyph(name, metric) {
     bounds_.xMin = data.readInt16();
     bounds_.yMin = data.readInt16();
     bounds_.xMax = data.readInt16();
@@ -540,16 +539,16 @@ void Glyph::writeHeader(DataWriter& writer, int16_t numberOfContours, const Boun
 
 // SimpleGlyph
 
-SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
-                         uint16_t numberOfContours, DataPointer& data)
-    : Glyph(font, name, metric, data) {
+SimpleGlyph::SimpleGlyph(const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                         DataPointer& data)
+    : Glyph(name, metric, data) {
     DataWriter encoded(util::make_counted<MemoryBlock>());
     keep(numberOfContours, data, encoded);
 }
 
-SimpleGlyph::SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
-                         uint16_t numberOfContours, DataPointer& data, DataWriter& encoded)
-    : Glyph(font, name, metric, data) {
+SimpleGlyph::SimpleGlyph(const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                         DataPointer& data, DataWriter& encoded)
+    : Glyph(name, metric, data) {
     keep(numberOfContours, data, encoded);
 }
 
@@ -719,7 +718,7 @@ std::optional<PlacedBoxes> SimpleGlyph::movedBoxes(int16_t dx, int16_t dy) const
 
 CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                                DataPointer& data)
-    : Glyph(font, name, metric, data) {
+    : Glyph(name, metric, data) {
     // Read aside, then moved into a list of the exact size: growing the
     // glyph's own list would reallocate it for most composites.
     static thread_local ComponentList read;
@@ -733,9 +732,9 @@ CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& nam
     if (recordFlags & GlyphComponent::WE_HAVE_INSTRUCTIONS) readInstructions(data);
 }
 
-CompositeGlyph::CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
+CompositeGlyph::CompositeGlyph(const util::shared_string& name, const HorizontalMetric& metric,
                                const ComponentList& components)
-    : Glyph(font, name, metric), components_(components) {
+    : Glyph(name, metric), components_(components) {
     markBoundsStale();
 }
 

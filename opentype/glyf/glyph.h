@@ -31,10 +31,10 @@ class GlyphMetricsReceiver;
 class Glyph {
 public:
     // The empty glyph: box all zero and up to date, no instructions.
-    Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric);
+    Glyph(const util::shared_string& name, const HorizontalMetric& metric);
     // The common first step of decoding: data stands just after
     // numberOfContours; reads the box and marks it stale.
-    Glyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
+    Glyph(const util::shared_string& name, const HorizontalMetric& metric, DataPointer& data);
     Glyph(const Glyph&) = delete;
     Glyph& operator=(const Glyph&) = delete;
 
@@ -63,7 +63,6 @@ public:
     util::shared_string name() const { return name_; }
     HorizontalMetric metric() const { return metric_; }
     void setMetric(const HorizontalMetric& metric) { metric_ = metric; }
-    GlyphSource* font() const { return font_; }
 
     // The box as it stands; see boundsStale().
     const BoundingBox& bounds() const { return bounds_; }
@@ -92,7 +91,6 @@ private:
     // free at the end take two flags of SimpleGlyph, which then fits a smaller
     // allocation, one for every simple glyph of a font.
     util::shared_string name_;
-    GlyphSource* font_;
     BoundingBox bounds_;
     HorizontalMetric metric_;
     bool boundsStale_;
@@ -109,12 +107,12 @@ class SimpleGlyph : public Glyph {
 public:
     // numberOfContours (at least 1) has been read; data stands after it. A
     // copy of the bytes goes to a block of the glyph's own.
-    SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
-                uint16_t numberOfContours, DataPointer& data);
+    SimpleGlyph(const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                DataPointer& data);
     // The same decoding, with the same failures, but a copy of the bytes goes
     // to the writer's position: a font's glyphs share a few blocks.
-    SimpleGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
-                uint16_t numberOfContours, DataPointer& data, DataWriter& encoded);
+    SimpleGlyph(const util::shared_string& name, const HorizontalMetric& metric, uint16_t numberOfContours,
+                DataPointer& data, DataWriter& encoded);
 
     void write(DataWriter& writer) const override;
     void updateMaxp(GlyphStatisticsReceiver& maxp) override;
@@ -183,12 +181,12 @@ private:
 // down to the simple glyphs.
 class CompositeGlyph : public Glyph {
 public:
-    // numberOfContours (-1) has been read; data stands after it.
+    // numberOfContours (-1) has been read; data stands after it. The
+    // components find their glyphs in font.
     CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
                    DataPointer& data);
     // A new glyph of the given components; its box is computed on first use.
-    CompositeGlyph(GlyphSource* font, const util::shared_string& name, const HorizontalMetric& metric,
-                   const ComponentList& components);
+    CompositeGlyph(const util::shared_string& name, const HorizontalMetric& metric, const ComponentList& components);
 
     void write(DataWriter& writer) const override;
     void updateMaxp(GlyphStatisticsReceiver& maxp) override;

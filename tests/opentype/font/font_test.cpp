@@ -83,7 +83,7 @@ TEST(Font, GlyphsNeedThePostTable) {
     const Case cases[] = {
         {[](RecordingFont& font) { font.glyph(0); }, ""},
         {[](RecordingFont& font) {
-             font.addGlyph(util::make_counted<OpenType::Glyph>(&font, "new", OpenType::HorizontalMetric{}));
+             font.addGlyph(util::make_counted<OpenType::Glyph>("new", OpenType::HorizontalMetric{}));
          },
          ", adding glyph"},
         {[](RecordingFont& font) { font.extractGlyphNames(); }, ", extracting glyph names"},
@@ -228,7 +228,7 @@ TEST(Font, AddedGlyphsGetConsecutiveIndices) {
     font.read(path.c_str());
     EXPECT_EQ(font.numGlyphs(), 5);
     for (GlyphId expected : {5, 6, 7}) {
-        auto glyph = util::make_counted<OpenType::Glyph>(&font, "added", OpenType::HorizontalMetric{300, 0});
+        auto glyph = util::make_counted<OpenType::Glyph>("added", OpenType::HorizontalMetric{300, 0});
         EXPECT_EQ(font.addGlyph(glyph), expected);
         EXPECT_EQ(font.numGlyphs(), expected + 1);
         EXPECT_EQ(font.glyph(expected), glyph);

@@ -71,13 +71,13 @@ OpenType::ComponentPtr component(OpenType::Font& font, OpenType::GlyphId glyph, 
 // wide. Glyph 6: empty, on glyph 0.
 void addGlyphs(OpenType::Font& font) {
     font.addGlyph(util::make_counted<OpenType::CompositeGlyph>(
-        &font, "raised", OpenType::HorizontalMetric{502, 10},
+        "raised", OpenType::HorizontalMetric{502, 10},
         OpenType::ComponentList{component(font, 3, 0, 0, 300),
                                 component(font, 2, GlyphComponent::USE_MY_METRICS, 0, 0)}));
     font.addGlyph(util::make_counted<OpenType::CompositeGlyph>(
-        &font, "pair", OpenType::HorizontalMetric{1003, 10},
+        "pair", OpenType::HorizontalMetric{1003, 10},
         OpenType::ComponentList{component(font, 1, 0, 0, 0), component(font, 3, 0, 600, 0)}));
-    font.addGlyph(util::make_counted<OpenType::Glyph>(&font, "space", OpenType::HorizontalMetric{500, 0}));
+    font.addGlyph(util::make_counted<OpenType::Glyph>("space", OpenType::HorizontalMetric{500, 0}));
 }
 
 std::string writtenCopy(OpenType::Font& font) {

@@ -251,14 +251,14 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, square, 0x0204, OpenType::Transform(),
                                                                    OpenType::ComponentOffset{-30, 5});
     OpenType::ComponentList components = {component};
-    OpenType::CompositeGlyph g(&font, "new", {700, 0}, components);
+    OpenType::CompositeGlyph g("new", {700, 0}, components);
     EXPECT_EQ(component.use_count(), 3);
     EXPECT_TRUE(g.boundsStale());
     EXPECT_FALSE(g.instructions());
     EXPECT_EQ(g.bearingShift(), -30);
     EXPECT_EQ(g.bounds(), BoundingBox({-30, 5, 70, 105}));
 
-    OpenType::CompositeGlyph none(&font, "none", {0, 0}, {});
+    OpenType::CompositeGlyph none("none", {0, 0}, OpenType::ComponentList{});
     EXPECT_EQ(none.componentDepth(), 0);
     EXPECT_TRUE(none.points().empty());
 }
@@ -297,7 +297,7 @@ TEST_F(CompositeGlyphTest, TakesItsBoxFromComponentsMovedByOffsetsAlone) {
         for (const Placed& placed : c.components)
             components.push_back(util::make_counted<OpenType::OffsetComponent>(
                 &font, placed.glyph, 0, placed.transform, OpenType::ComponentOffset{placed.dx, placed.dy}));
-        OpenType::CompositeGlyph g(&font, "new", {700, 0}, components);
+        OpenType::CompositeGlyph g("new", {700, 0}, components);
         g.calculateBounds();
         EXPECT_EQ(g.bounds(), OpenType::outlineBounds(g.points())) << c.name;
         EXPECT_EQ(g.boundsFromOnCurvePoints(), c.fromOnCurvePoints) << c.name;

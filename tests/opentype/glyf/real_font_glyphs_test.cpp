@@ -75,14 +75,14 @@ GlyphPtr reencoded(OpenType::Font& font, Glyph& glyph) {
     OpenType::DataWriter writer(block);
     glyph.calculateBounds();
     glyph.write(writer);
-    if (block->length() == 0) return util::make_counted<Glyph>(&font, glyph.name(), glyph.metric());
+    if (block->length() == 0) return util::make_counted<Glyph>(glyph.name(), glyph.metric());
     OpenType::DataPointer data(block);
     int16_t numberOfContours = data.readInt16();
     GlyphPtr result;
     if (numberOfContours < 0)
         result = util::make_counted<OpenType::CompositeGlyph>(&font, glyph.name(), glyph.metric(), data);
     else
-        result = util::make_counted<OpenType::SimpleGlyph>(&font, glyph.name(), glyph.metric(),
+        result = util::make_counted<OpenType::SimpleGlyph>(glyph.name(), glyph.metric(),
                                                            static_cast<uint16_t>(numberOfContours), data);
     EXPECT_TRUE(data.atEnd());
     return result;

@@ -33,12 +33,10 @@ util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const
                                                 const OpenType::BlockPtr& kept = Bytes{7, 7, 7}.block()) {
     OpenType::DataPointer data = body.pointer();
     if (way == Decoding::ownBlock)
-        return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours,
-                                                         data);
+        return util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, numberOfContours, data);
     OpenType::DataWriter writer(kept);
     writer.advance(kept->length());
-    return util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, numberOfContours, data,
-                                                     writer);
+    return util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, numberOfContours, data, writer);
 }
 
 std::vector<uint8_t> written(const OpenType::Glyph& glyph) {
@@ -315,8 +313,7 @@ TEST(SimpleGlyph, KeepsTheFontsBytesAndEncodesTheirFlagsWhenWritten) {
         OpenType::DataWriter writer(kept);
         writer.advance(kept->length());
         OpenType::DataPointer data = font.pointer() + 2;
-        auto glyph =
-            util::make_counted<OpenType::SimpleGlyph>(nullptr, "g", OpenType::HorizontalMetric{}, 1, data, writer);
+        auto glyph = util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, 1, data, writer);
         EXPECT_EQ(kept->length() > 3, c.copied) << c.name;
         glyph->calculateBounds();
         EXPECT_EQ(glyph->bounds(), BoundingBox({10, 5, 60, 18})) << c.name;
@@ -328,7 +325,7 @@ TEST(SimpleGlyph, KeepsTheFontsBytesAndEncodesTheirFlagsWhenWritten) {
 }
 
 TEST(EmptyGlyph, HasNothingAndWritesNothing) {
-    OpenType::Glyph glyph(nullptr, "space", {250, 0});
+    OpenType::Glyph glyph("space", {250, 0});
     EXPECT_TRUE(glyph.isEmpty());
     EXPECT_FALSE(glyph.boundsStale());
     EXPECT_EQ(glyph.bounds(), BoundingBox({0, 0, 0, 0}));

@@ -20,7 +20,7 @@ using testing_support::thrownMessage;
 class GlyphRecomputation : public ::testing::Test {
 protected:
     OpenType::GlyphPtr empty(uint16_t advance) {
-        return util::make_counted<OpenType::Glyph>(font, "", HorizontalMetric{advance, 0});
+        return util::make_counted<OpenType::Glyph>("", HorizontalMetric{advance, 0});
     }
     // A one-contour triangle with corners (left, 0), (right, 0), (left, top);
     // the box stored in the glyph data is deliberately wrong.
@@ -29,7 +29,7 @@ protected:
         bytes.u16(2).u16(0).u8(1).u8(1).u8(1);              // last point, no instructions, on-curve flags
         bytes.i16(left).i16(right - left).i16(left - right).i16(0).i16(0).i16(top);
         OpenType::DataPointer data = bytes.pointer();
-        return util::make_counted<OpenType::SimpleGlyph>(font, "", metric, 1, data);
+        return util::make_counted<OpenType::SimpleGlyph>("", metric, 1, data);
     }
     OpenType::HheaTable hhea() { return OpenType::HheaTable(font, testing_support::hheaBytes().pointer()); }
 

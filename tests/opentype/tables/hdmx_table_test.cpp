@@ -24,7 +24,7 @@ HdmxTable decode(const Bytes& bytes, uint16_t numGlyphs) {
 OpenType::GlyphList glyphsOfAdvances(std::initializer_list<uint16_t> advances) {
     OpenType::GlyphList glyphs;
     for (uint16_t advance : advances)
-        glyphs.push_back(util::make_counted<OpenType::Glyph>(noFont, "", OpenType::HorizontalMetric{advance, 0}));
+        glyphs.push_back(util::make_counted<OpenType::Glyph>("", OpenType::HorizontalMetric{advance, 0}));
     return glyphs;
 }
 

@@ -115,10 +115,10 @@ TEST(PostTable, ClearedNamesAreWrittenAsNone) {
     EXPECT_EQ(blockBytes(post.serialise()), version2({}, {}).data());
 }
 
-OpenType::GlyphList glyphsNamed(RecordingFont& font, const std::vector<std::string>& names) {
+OpenType::GlyphList glyphsNamed(const std::vector<std::string>& names) {
     OpenType::GlyphList glyphs;
     for (const std::string& name : names)
-        glyphs.push_back(util::make_counted<OpenType::Glyph>(&font, name.c_str(), OpenType::HorizontalMetric{}));
+        glyphs.push_back(util::make_counted<OpenType::Glyph>(name.c_str(), OpenType::HorizontalMetric{}));
     return glyphs;
 }
 
@@ -126,7 +126,7 @@ TEST(PostTable, WritesTheGlyphNames) {
     RecordingFont font;
     PostTable post(&font, version2({0, 1}, {}).pointer());
     post.clearNames();
-    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A", "uni01D5", "uni01D5"}));
+    post.updateFromGlyphs(glyphsNamed({".notdef", "A", "uni01D5", "uni01D5"}));
     EXPECT_EQ(blockBytes(post.serialise()), version2({0, 36, 258, 258}, {"uni01D5"}).data());
 }
 
@@ -149,7 +149,7 @@ Bytes tableOfNames(const std::vector<std::string>& names) {
 void expectWrittenAndReadBack(const std::vector<std::string>& names) {
     RecordingFont font;
     PostTable post(&font, version2({}, {}).pointer());
-    post.updateFromGlyphs(glyphsNamed(font, names));
+    post.updateFromGlyphs(glyphsNamed(names));
     OpenType::BlockPtr written = post.serialise();
     EXPECT_EQ(blockBytes(written), tableOfNames(names).data());
     EXPECT_EQ(namesOf(PostTable(noFont, OpenType::DataPointer(written))), names);
@@ -186,7 +186,7 @@ TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreAnError) {
     names.push_back("g65278");
     RecordingFont font;
     PostTable post(&font, version2({}, {}).pointer());
-    post.updateFromGlyphs(glyphsNamed(font, names));
+    post.updateFromGlyphs(glyphsNamed(names));
     EXPECT_EQ(thrownMessage([&] { post.serialise(); }),
               "Name of glyph 65278 would need name index 65536, beyond the 16 bits of a name index: g65278");
 }
@@ -194,7 +194,7 @@ TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreAnError) {
 TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
     RecordingFont font;
     PostTable post(&font, postHeader(0x00030000).pointer());
-    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A"}));
+    post.updateFromGlyphs(glyphsNamed({".notdef", "A"}));
     EXPECT_EQ(blockBytes(post.serialise()), postHeader(0x00030000).data());
 }
 
@@ -210,7 +210,7 @@ TEST(PostTable, UnnamedGlyphsWarnAndAreWrittenWithTheEmptyOwnString) {
     EXPECT_EQ(font.warnings, (std::vector<std::string>{": No postscript name found for glyph 1.",
                                                        ": No postscript name found for glyph 2."}));
     post.clearNames();
-    post.updateFromGlyphs(glyphsNamed(font, names));
+    post.updateFromGlyphs(glyphsNamed(names));
     EXPECT_EQ(blockBytes(post.serialise()), version2({3, 258, 258}, {""}).data());
 }
 
@@ -218,11 +218,11 @@ TEST(PostTable, NameLongerThan255BytesIsAnError) {
     RecordingFont font;
     PostTable post(&font, version2({}, {}).pointer());
     std::string longest(255, 'a');
-    post.updateFromGlyphs(glyphsNamed(font, {".notdef", longest}));
+    post.updateFromGlyphs(glyphsNamed({".notdef", longest}));
     EXPECT_EQ(blockBytes(post.serialise()), version2({0, 258}, {longest}).data());
 
     post.clearNames();
-    post.updateFromGlyphs(glyphsNamed(font, {".notdef", "A", longest + "b"}));
+    post.updateFromGlyphs(glyphsNamed({".notdef", "A", longest + "b"}));
     EXPECT_EQ(thrownMessage([&] { post.serialise(); }), "Name of glyph 2 is longer than 255 bytes: " + longest + "b");
 }
 

@@ -41,7 +41,7 @@ TEST(VheaTable, WithoutOutlinesOnlyTheAdvanceIsAnExtreme) {
                              maxp);
     OpenType::GlyphList glyphs;
     for (const char* name : {"a", "b"})
-        glyphs.push_back(util::make_counted<OpenType::Glyph>(noFont, name, OpenType::HorizontalMetric{}));
+        glyphs.push_back(util::make_counted<OpenType::Glyph>(name, OpenType::HorizontalMetric{}));
     vhea.updateFromGlyphs(glyphs, vmtx);
     EXPECT_EQ(vhea.advanceHeightMax(), 1200);
     EXPECT_EQ(vhea.minTopSideBearing(), 0);
