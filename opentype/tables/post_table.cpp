@@ -1,6 +1,7 @@
 #include "opentype/tables/post_table.h"
 
 #include <algorithm>
+#include <optional>
 #include <string_view>
 #include <utility>
 
@@ -411,15 +412,27 @@ private:
 BlockPtr PostTable::serialise() {
     std::vector<uint16_t> indices;
     std::vector<uint32_t> ownGlyphs;
+    uint32_t version = version_;
     uint32_t length = headerSize;
-    if (version_ == version2) length += nameIndices(indices, ownGlyphs);
+    if (version == version2) {
+        if (std::optional<uint32_t> namesLength = nameIndices(indices, ownGlyphs)) {
+            length += *namesLength;
+        } else {
+            // Indices taken to 16 bits would give glyphs other glyphs' names;
+            // a table without names keeps the font whole.
+            font_->warn(
+                "More glyph names than a version 2.0 'post' table can index; written as version 3.0, "
+                "without glyph names");
+            version = version3;
+        }
+    }
     BlockPtr block = util::make_counted<MemoryBlock>();
     // Room for the padding the checksum and the file add; the length set
     // up front spares every write its growth check.
     block->reserveExactly((length + 3) & ~3u);
     block->resize(length);
     DataWriter writer(block);
-    writer.writeUInt32(version_);
+    writer.writeUInt32(version);
     writer.writeUInt32(italicAngle_);
     writer.writeInt16(underlinePosition_);
     writer.writeInt16(underlineThickness_);
@@ -428,13 +441,14 @@ BlockPtr PostTable::serialise() {
     writer.writeUInt32(maxMemType42_);
     writer.writeUInt32(minMemType1_);
     writer.writeUInt32(maxMemType1_);
-    if (version_ == version2) writeNames(writer, indices, ownGlyphs);
+    if (version == version2) writeNames(writer, indices, ownGlyphs);
     return block;
 }
 
 // Every glyph with the same non-standard name shares one own string; the
-// standard names keep their indices. Returns the length of the names part.
-uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const {
+// standard names keep their indices. Returns the length of the names part,
+// none when the own strings outnumber what 16-bit indices reach.
+std::optional<uint32_t> PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const {
     NameIndices known(names_);
     indices.reserve(names_.size());
     uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
@@ -445,10 +459,7 @@ uint32_t PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + name);
-            // Taken to 16 bits, the index would name another glyph's string.
-            if (index > UINT16_MAX)
-                throw Exception("Name of glyph " + util::shared_string(glyph) + " would need name index " +
-                                util::shared_string(index) + ", beyond the 16 bits of a name index: " + name);
+            if (index > UINT16_MAX) return std::nullopt;
             length += 1 + name.length();
         }
         indices.push_back(static_cast<uint16_t>(index));

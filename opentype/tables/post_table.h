@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -39,7 +40,7 @@ public:
 
 private:
     void readNames(DataPointer& data);
-    uint32_t nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const;
+    std::optional<uint32_t> nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const;
     void writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
                     const std::vector<uint32_t>& ownGlyphs) const;
 

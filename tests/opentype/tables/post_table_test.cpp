@@ -177,8 +177,9 @@ TEST(PostTable, TheLargestFontKeepsItsNamesApart) {
     expectWrittenAndReadBack(names);
 }
 
-// 258 standard names and 65,278 own strings use up the 16-bit name indices.
-TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreAnError) {
+// 258 standard names and 65,278 own strings use up the 16-bit name indices;
+// one more own string and the table goes without names.
+TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreWrittenAsVersionThree) {
     std::vector<std::string> names;
     for (uint32_t i = 0; i < 65278; ++i) names.push_back("g" + std::to_string(i));
     expectWrittenAndReadBack(names);
@@ -187,8 +188,11 @@ TEST(PostTable, MoreOwnNamesThanTheIndicesReachAreAnError) {
     RecordingFont font;
     PostTable post(&font, version2({}, {}).pointer());
     post.updateFromGlyphs(glyphsNamed(names));
-    EXPECT_EQ(thrownMessage([&] { post.serialise(); }),
-              "Name of glyph 65278 would need name index 65536, beyond the 16 bits of a name index: g65278");
+    std::vector<uint8_t> written = blockBytes(post.serialise());
+    std::vector<uint8_t> header = postHeader(0x00030000).data();
+    EXPECT_EQ(written, header);
+    EXPECT_EQ(font.warnings, (std::vector<std::string>{": More glyph names than a version 2.0 'post' table can "
+                                                       "index; written as version 3.0, without glyph names."}));
 }
 
 TEST(PostTable, VersionThreeWritesNoNamesWhateverTheGlyphsCarry) {
