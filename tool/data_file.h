@@ -259,11 +259,14 @@ public:
     // the lines holds them.
     const util::counted_ptr<const util::MappedFile>& bytes() const { return file_; }
 
-    // Hands every line that is not a comment to parseLine.
+    // Hands every line that is not a comment to parseLine. The file's pages
+    // are then given back: of UnicodeData.txt's 1.9 MB the run reads again
+    // only the names of the characters it treats.
     template <class ParseLine>
     void readLines(ParseLine&& parseLine) {
         DataLine line(nullptr, 0);
         while (lines_.nextLine(line)) parseLine(line);
+        file_->releasePages();
     }
 
 private:

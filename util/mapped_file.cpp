@@ -46,6 +46,10 @@ MappedFile::MappedFile(const std::string& path, uint64_t sizeLimit, Reading read
     outcome_ = Outcome::mapped;
 }
 
+void MappedFile::releasePages() const {
+    if (data_ != nullptr) ::madvise(data_, size_, MADV_DONTNEED);
+}
+
 MappedFile::~MappedFile() {
     if (data_ != nullptr) ::munmap(data_, size_);
 }

@@ -28,6 +28,10 @@ public:
     MappedFile& operator=(const MappedFile&) = delete;
 
     Outcome outcome() const { return outcome_; }
+    // Lets the system take back the pages read so far, which then no longer
+    // count to the process's memory; a later read maps them again from the
+    // file. Changes made in place are lost.
+    void releasePages() const;
     // Null when the file is empty or was not mapped.
     uint8_t* data() const { return data_; }
     const char* text() const { return reinterpret_cast<const char*>(data_); }

@@ -42,7 +42,7 @@ TEST(MappedFile, MapsRegularFilesWithinTheLimitOnly) {
     }
 }
 
-TEST(MappedFile, WritesChangeTheMappingAloneNotTheFile) {
+TEST(MappedFile, WritesChangeTheMappingAloneUntilItsPagesAreReleased) {
     std::string path = testing_support::temporaryDirectory() + "/five";
     testing_support::writeFile(path, {1, 2, 3, 4, 5});
     MappedFile file(path, 5, MappedFile::Reading::inParts);
@@ -51,6 +51,10 @@ TEST(MappedFile, WritesChangeTheMappingAloneNotTheFile) {
     EXPECT_EQ(std::vector<uint8_t>(file.data(), file.data() + 5), std::vector<uint8_t>({1, 2, 3, 4, 9}));
     EXPECT_EQ(file.offsetOf(file.text() + 3), 3u);
     EXPECT_EQ(testing_support::readFile(path), std::vector<uint8_t>({1, 2, 3, 4, 5}));
+
+    // Released pages are read from the file again.
+    file.releasePages();
+    EXPECT_EQ(std::vector<uint8_t>(file.data(), file.data() + 5), std::vector<uint8_t>({1, 2, 3, 4, 5}));
 }
 
 }  // namespace
