@@ -202,26 +202,33 @@ uint8_t encodeDelta(int32_t delta, const Axis& axis, uint8_t*& bytes) {
     return 0;
 }
 
-// A run of equal flags is written once with REPEAT and a count of the
-// further copies, at most 255 of them. Compressed in place (a run never
-// takes more bytes than it had); returns the new length.
-size_t compressFlags(uint8_t* flags, size_t count) {
-    size_t length = 0;
-    for (size_t i = 0; i < count;) {
-        uint8_t flag = flags[i++];
-        uint8_t repeats = 0;
-        while (repeats + 1u < longestFlagRun && i < count && flags[i] == flag) {
-            ++repeats;
-            ++i;
-        }
-        if (repeats == 0) {
-            flags[length++] = flag;
+// Appends a run of count equal flags as the encoder writes it: in records of
+// at most longestFlagRun points, a lone flag without REPEAT.
+uint8_t* writeFlagRun(uint8_t* out, uint8_t flag, uint32_t count) {
+    while (count > 0) {
+        uint32_t taken = std::min(count, longestFlagRun);
+        if (taken == 1) {
+            *out++ = flag;
         } else {
-            flags[length++] = flag | REPEAT;
-            flags[length++] = repeats;
+            *out++ = flag | REPEAT;
+            *out++ = static_cast<uint8_t>(taken - 1);
         }
+        count -= taken;
     }
-    return length;
+    return out;
+}
+
+// Each run of equal flags as writeFlagRun writes it. Compressed in place (a
+// run never takes more bytes than it had); returns the new length.
+size_t compressFlags(uint8_t* flags, size_t count) {
+    uint8_t* out = flags;
+    for (size_t i = 0; i < count;) {
+        size_t end = i + 1;
+        while (end < count && flags[end] == flags[i]) ++end;
+        out = writeFlagRun(out, flags[i], static_cast<uint32_t>(end - i));
+        i = end;
+    }
+    return static_cast<size_t>(out - flags);
 }
 
 // The point data of one glyph as written: the flags in repeat runs, then
@@ -380,22 +387,6 @@ PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
     BoundingBox all{coordinate(x.extent.min), coordinate(y.extent.min), coordinate(x.extent.max),
                     coordinate(y.extent.max)};
     return {onCurveBox(all, all), asEncoded, flags, flagLength};
-}
-
-// Appends a run of count equal flags as the encoder writes it: in records of
-// at most longestFlagRun points, a lone flag without REPEAT.
-uint8_t* writeFlagRun(uint8_t* out, uint8_t flag, uint32_t count) {
-    while (count > 0) {
-        uint32_t taken = std::min(count, longestFlagRun);
-        if (taken == 1) {
-            *out++ = flag;
-        } else {
-            *out++ = flag | REPEAT;
-            *out++ = static_cast<uint8_t>(taken - 1);
-        }
-        count -= taken;
-    }
-    return out;
 }
 
 // The flag records of numPoints points, read once already and so known to be

@@ -72,35 +72,12 @@ void CodeMappingList::set(uint32_t code, GlyphId glyph) {
     }
 }
 
-// The entries between two waiting codes move as one run. Unshared entries
-// grow in place and take the waiting codes from the back, so that their
-// memory is reused from merge to merge; shared ones, still held elsewhere,
-// are merged into a new vector.
+// The waiting codes are taken from the back into the grown entries, each run
+// of entries between two of them moved once, so that unshared entries reuse
+// their memory from merge to merge; shared ones, still held elsewhere, are
+// copied first.
 void CodeMappingList::mergeAdded() const {
-    if (entries_.use_count() > 1) {
-        mergeAddedIntoNew();
-    } else {
-        mergeAddedInPlace();
-    }
-    added_.clear();
-}
-
-void CodeMappingList::mergeAddedIntoNew() const {
-    std::vector<CodeMapping> merged;
-    merged.reserve(entries_->size() + added_.size());
-    auto from = entries_->cbegin();
-    for (const CodeMapping& entry : added_) {
-        auto to = std::lower_bound(from, entries_->cend(), entry, byCode);
-        merged.insert(merged.end(), from, to);
-        merged.push_back(entry);
-        from = to;
-    }
-    merged.insert(merged.end(), from, entries_->cend());
-    entries_ = util::make_counted<std::vector<CodeMapping>>(std::move(merged));
-}
-
-void CodeMappingList::mergeAddedInPlace() const {
-    std::vector<CodeMapping>& entries = *entries_;
+    std::vector<CodeMapping>& entries = unshared();
     size_t oldSize = entries.size();
     entries.resize(oldSize + added_.size());
     auto unmoved = entries.begin() + static_cast<std::ptrdiff_t>(oldSize);
@@ -111,6 +88,7 @@ void CodeMappingList::mergeAddedInPlace() const {
         *--to = *entry;
         unmoved = from;
     }
+    added_.clear();
 }
 
 void CodeMappingList::clear() {
@@ -121,7 +99,7 @@ void CodeMappingList::clear() {
         entries_->clear();
 }
 
-std::vector<CodeMapping>& CodeMappingList::unshared() {
+std::vector<CodeMapping>& CodeMappingList::unshared() const {
     if (entries_.use_count() > 1) entries_ = util::make_counted<std::vector<CodeMapping>>(*entries_);
     return *entries_;
 }

@@ -71,11 +71,10 @@ public:
     void merge(const CodeMappingList& source, uint32_t highestCode, Conflict conflict, Overflow overflow);
 
 private:
-    std::vector<CodeMapping>& unshared();
+    // The entries, copied first while another list holds them too.
+    std::vector<CodeMapping>& unshared() const;
     // Const, as reading settles the list: what it holds stays the same.
     void mergeAdded() const;
-    void mergeAddedIntoNew() const;
-    void mergeAddedInPlace() const;
 
     mutable util::counted_ptr<std::vector<CodeMapping>> entries_;
     // Sorted by code; no code of them is in entries_.
