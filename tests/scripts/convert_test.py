@@ -28,11 +28,16 @@ DEJAVU_SANS = f"{FONTS}/dejavu/DejaVuSans.ttf"
 NEEDED = [UNICODE_DATA, "/usr/share/aglfn/glyphlist.txt", LIBERATION, DEJAVU_SERIF, "/usr/bin/hb-shape",
           "/usr/bin/groff"]
 STATUS_ERROR = 255
-# Stands in for quilvane: prints its environment's settings and writes the input as the output.
+# Stands in for quilvane: prints its environment's settings, or the lines
+# FAKE_LINES gives, and writes the input as the output.
 FAKE_QUILVANE = """#!/bin/sh
-for name in QUILVANE_LAYOUT QUILVANE_LAYOUT_TABLES QUILVANE_PLACEMENT QUILVANE_KERN_TABLE; do
-  eval "echo $name=\\${$name-unset}"
-done
+if [ -n "$FAKE_LINES" ]; then
+  printf '%s\\n' "$FAKE_LINES"
+else
+  for name in QUILVANE_LAYOUT QUILVANE_LAYOUT_TABLES QUILVANE_PLACEMENT QUILVANE_KERN_TABLE; do
+    eval "echo $name=\\${$name-unset}"
+  done
+fi
 cp "$1" "$2"
 """
 FAKE_PROOF = """#!/usr/bin/python3
@@ -177,6 +182,10 @@ class ConvertTest(unittest.TestCase):
             ([self.input, "-o", "out.otf"], "Error: out.otf: quilvane writes TrueType fonts; name the output .ttf "
                                             "(or .woff, .woff2 to have it compressed), or give --force to keep the "
                                             "name."),
+            ([self.input, self.expected, "-o", "notes.txt"],
+             "Error: notes.txt is a file; several inputs need -o DIRECTORY."),
+            ([self.input, "-o", "absent/more/"],
+             "Error: absent/more: the folder absent for the output directory does not exist; create it first."),
             ([self.input, "-o", "absent/out.ttf"],
              "Error: absent/out.ttf: the folder absent for the output font does not exist; create it first."),
             ([self.input, "-o", "notes.txt/out.ttf"],
@@ -291,6 +300,26 @@ class ConvertTest(unittest.TestCase):
         self.assertEqual(sum(int(line.split()[0]) for line in kinds), warnings)
         self.assertEqual(lines[-1], "  --layout full reads lookups that classic mode warns about and leaves out.")
 
+    def test_refusals_group_what_was_not_built(self):
+        """A warning that names a character the font could draw but quilvane
+        did not build is its reason, grouped by kind."""
+        fake = os.path.join(self.fake, "bin", "quilvane-convert")
+        refusal = 'Warning: Font "{}", U+{:04X}: not built, the glyphs are fixed-pitch ({} units)'
+        lines = [refusal.format(self.input, code, 1229 + code) for code in (0xC0, 0xC1)]
+        ranges = self.write("grave-acute.txt", "00C0-00C1 latn DFLT mark\n")
+        result = run([fake, self.input, "-o", self.path("refused.ttf"), "--report", self.path("refused.json"),
+                      "--ranges", ranges],
+                     env=dict(os.environ, FAKE_LINES="\n".join(lines)))
+        self.assertEqual((result.returncode, result.stdout), (0, "".join(line + "\n" for line in lines)))
+        kind = "U+N: not built, the glyphs are fixed-pitch (N units)"
+        self.assertEqual(result.stderr.splitlines()[1:], [f"  not built, refused: {kind}: 2 characters",
+                                                          f"  2 × warning: {kind}"])
+        with open(self.path("refused.json")) as file:
+            [font] = json.load(file)["fonts"]
+        refused = {each["code_point"]: each.get("refused") for each in font["characters"]}
+        self.assertEqual((refused["U+00C0"], refused["U+00C1"]), (kind, kind))
+        self.assertEqual(font["warnings"], [{"kind": kind, "count": 2, "first": lines[0]}])
+
     def test_compressed_and_collection_inputs_and_outputs(self):
         """WOFF and WOFF2 in and out, and a collection's font: the same
         characters as the TrueType conversion."""
@@ -311,7 +340,11 @@ class ConvertTest(unittest.TestCase):
                  ([self.input, "-o", "out.otf", "--force"], "out.otf", b"\0\1\0\0")]
         for arguments, output, signature in cases:
             with self.subTest(arguments=arguments):
-                self.convert_ok(arguments + ["-q"], cwd=self.work)
+                result = self.convert_ok(arguments, cwd=self.work)
+                self.assertIn(f"\nLegacy OpenType font successfully written to {os.path.abspath(self.path(output))}."
+                              if arguments[0] == self.input else "\nLegacy OpenType font successfully written to ",
+                              result.stdout)
+                self.assertNotIn(tempfile.gettempdir() + "/tmp", result.stdout.replace(self.work, "WORK"))
                 with open(self.path(output), "rb") as written:
                     self.assertEqual(written.read(4), signature)
                 self.assertEqual(cmap_of(self.path(output)), expected)
