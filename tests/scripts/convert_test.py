@@ -253,7 +253,8 @@ class ConvertTest(unittest.TestCase):
         built, each listed with what it lacks; the added ones with their
         components as the output's glyf holds them."""
         serif = self.stripped(DEJAVU_SERIF, "DejaVuSerif.ttf")
-        result = self.convert_ok([serif, "-o", self.path("serif") + "/", "--report", self.path("serif.json"), "-q"])
+        result = self.convert_ok([serif, "-o", self.path("serif") + "/", "--report", self.path("serif/report.json"),
+                                  "-q"])
         self.assertEqual(result.stdout, "")
         lines = result.stderr.splitlines()
         self.assertRegex(lines[0], rf"^quilvane-convert: {serif} -> {self.path('serif')}/DejaVuSerif.ttf: \d+ "
@@ -261,7 +262,7 @@ class ConvertTest(unittest.TestCase):
         self.assertEqual(sorted(lines[1:]), [
             "  not built, the font lacks U+0342 COMBINING GREEK PERISPOMENI: 45 characters",
             "  not built, the font lacks U+0345 COMBINING GREEK YPOGEGRAMMENI: 64 characters"])
-        with open(self.path("serif.json")) as file:
+        with open(self.path("serif/report.json")) as file:
             report = json.load(file)
         [font] = report["fonts"]
         self.assertEqual((report["converted"], report["failed"], font["status"]), (1, 0, 0))
