@@ -19,7 +19,7 @@ from script_support import build_directory
 UNICODE_DATA = "/usr/share/unicode/UnicodeData.txt"
 GLYPH_LIST = "/usr/share/aglfn/glyphlist.txt"
 FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape"]
+NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape", "/usr/bin/readelf"]
 
 FILES = {
     "./usr/bin/quilvane": "-rwxr-xr-x",
@@ -110,6 +110,11 @@ class PackageTest(unittest.TestCase):
             if not mode.startswith("d"):
                 listed[path] = mode
         self.assertEqual(listed, FILES)
+        # Stripped: no symbol table, no debugging information.
+        sections = output_of(["readelf", "-S", "-W", os.path.join(self.bin, "quilvane")])
+        self.assertIn(".text", sections)
+        self.assertNotIn(".symtab", sections)
+        self.assertNotIn(".debug", sections)
 
     def test_manual_pages(self):
         pages = os.path.join(self.root, "usr", "share", "man", "man1")
