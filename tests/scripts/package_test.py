@@ -19,7 +19,8 @@ from script_support import build_directory
 UNICODE_DATA = "/usr/share/unicode/UnicodeData.txt"
 GLYPH_LIST = "/usr/share/aglfn/glyphlist.txt"
 FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape", "/usr/bin/readelf"]
+NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape",
+          "/usr/bin/readelf"]
 
 FILES = {
     "./usr/bin/quilvane": "-rwxr-xr-x",
