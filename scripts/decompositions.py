@@ -4,6 +4,7 @@ range's script, language system and features only, every other feature off.
 """
 import json
 import os
+import re
 import subprocess
 import tempfile
 
@@ -28,21 +29,66 @@ def expand(code, characters):
     return [each for part in characters[code][0] for each in expand(part, characters)]
 
 
-def read_ranges(path):
-    """(first, last, script, language, features) of the ranges with a script."""
+class RangesError(Exception):
+    """A line of a ranges file that quilvane would misread or reject."""
+
+
+RANGE_CODES = re.compile(r"([0-9A-Fa-f]{1,8})(?:-([0-9A-Fa-f]{1,8}))?$")
+SEPARATOR = r"[\s;,]"
+TAG = re.compile(r"[A-Za-z0-9][\x20-\x7E]{0,3}$")
+
+
+def parse_range_line(line):
+    """(first, last, script, language, features) of one line, script None for
+    a range written without one; RangesError when quilvane would read it
+    otherwise than it looks (a code field that is not hexadecimal reads as 0)."""
+    codes, rest = (re.split(SEPARATOR, line, maxsplit=1) + [""])[:2]
+    match = RANGE_CODES.match(codes)
+    if not match:
+        raise RangesError(f"'{codes}' is not a code point or range in hexadecimal (0041 or 0080-00FF)")
+    first, last = int(match[1], 16), int(match[2] or match[1], 16)
+    if last < first:
+        raise RangesError(f"the range {codes} ends before it begins")
+    if rest.startswith("/"):
+        return first, last, None, None, ()
+    fields = re.split(SEPARATOR, rest) if rest else []
+    if len(fields) < 2:
+        raise RangesError(f"the range {codes} needs a script and a language system (latn DFLT) or a // comment")
+    for field in fields:
+        if not TAG.match(field):
+            raise RangesError(f"'{field}' is not an OpenType tag (one to four characters, the first a letter or "
+                              f"digit, one separator between tags)")
+    return first, last, fields[0], fields[1], tuple(fields[2:])
+
+
+def check_ranges(path, name=None):
+    """The ranges of a file, each with its line number; RangesError naming the
+    file (as name, the user's spelling) and line of the first problem: syntax,
+    ranges out of order or overlapping, which quilvane would skip silently."""
+    name = name or path
     ranges = []
-    with open(path, encoding="utf-8") as data:
-        for line in data:
+    with open(path, encoding="utf-8", newline="") as data:
+        for number, line in enumerate(data.read().splitlines(), 1):
             line = line.strip()
             if not line or line.startswith("#"):
                 continue
-            codes, rest = line.split(maxsplit=1)
-            if rest.startswith("/"):
-                continue
-            first, _, last = codes.partition("-")
-            script, language, *features = rest.split()
-            ranges.append((int(first, 16), int(last or first, 16), script, language, tuple(features)))
+            try:
+                first, last, *settings = parse_range_line(line)
+            except RangesError as error:
+                raise RangesError(f"{name}, line {number}: {error}.") from None
+            if ranges and first <= ranges[-1][2]:
+                earlier = ranges[-1]
+                problem = "overlaps" if first >= earlier[1] else "comes before"
+                raise RangesError(f"{name}, line {number}: the range {first:04X}-{last:04X} {problem} the range "
+                                  f"{earlier[1]:04X}-{earlier[2]:04X} of line {earlier[0]}; quilvane needs the "
+                                  f"ranges in ascending order, without overlaps.")
+            ranges.append((number, first, last, *settings))
     return ranges
+
+
+def read_ranges(path):
+    """(first, last, script, language, features) of the ranges with a script."""
+    return [tuple(each[1:]) for each in check_ranges(path) if each[3] is not None]
 
 
 def font_features(font):

@@ -9,7 +9,7 @@ PACKAGES=(
   libgtest-dev libbenchmark-dev
   fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-liberation2
   fonts-noto-core fonts-sil-charis fonts-sil-gentiumplus
-  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-cairo groff-base
+  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-brotli python3-cairo groff-base
   unicode-data aglfn fonts-droid-fallback time
 )
 
@@ -30,5 +30,6 @@ fi
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${1:-$root/build}"
 shift || true
-cmake -S "$root" -B "$build" -G Ninja "$@" >/dev/null
+# The project's own builds treat warnings as errors.
+cmake -S "$root" -B "$build" -G Ninja -DQUILVANE_WERROR=ON "$@" >/dev/null
 cmake --build "$build" --parallel

@@ -14,10 +14,13 @@ import sys
 import tempfile
 import unittest
 
+from script_support import build_directory
+
 UNICODE_DATA = "/usr/share/unicode/UnicodeData.txt"
 GLYPH_LIST = "/usr/share/aglfn/glyphlist.txt"
 FONT = "/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf"
-NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape"]
+NEEDED = [UNICODE_DATA, GLYPH_LIST, FONT, "/usr/bin/dpkg-deb", "/usr/bin/groff", "/usr/bin/hb-shape",
+          "/usr/bin/readelf"]
 
 FILES = {
     "./usr/bin/quilvane": "-rwxr-xr-x",
@@ -27,7 +30,8 @@ FILES = {
     "./usr/share/quilvane/proof-sheet.py": "-rwxr-xr-x",
     "./usr/share/quilvane/strip-precomposed.py": "-rwxr-xr-x",
     "./usr/share/man/man1/quilvane.1.gz": "-rw-r--r--",
-    "./usr/share/man/man1/quilvane-convert.1.gz -> quilvane.1.gz": "lrwxrwxrwx",
+    "./usr/share/man/man1/quilvane-convert.1.gz": "-rw-r--r--",
+    "./usr/share/doc/quilvane/copyright": "-rw-r--r--",
 }
 
 
@@ -93,10 +97,10 @@ class PackageTest(unittest.TestCase):
         depends = [each.split()[0] for each in field["Depends"].split(", ")]
         # The rest are the shared libraries that dpkg-shlibdeps finds: the C
         # library, and the C++ runtime where the build links it shared.
-        self.assertEqual(depends[:2], ["unicode-data", "aglfn"])
+        self.assertEqual(depends[:4], ["unicode-data", "aglfn", "python3", "python3-fonttools"])
         self.assertIn("libc6", depends)
-        self.assertTrue(all(name.startswith("lib") for name in depends[2:]), depends)
-        self.assertEqual(field["Recommends"].split(", "), ["python3-fonttools", "python3-cairo", "libharfbuzz-bin"])
+        self.assertTrue(all(name.startswith("lib") for name in depends[4:]), depends)
+        self.assertEqual(field["Recommends"].split(", "), ["python3-brotli", "python3-cairo", "libharfbuzz-bin"])
         self.assertRegex(field["Maintainer"], r"^[^<]+ <[^>]+@[^>]+>$")
 
     def test_files(self):
@@ -107,22 +111,39 @@ class PackageTest(unittest.TestCase):
             if not mode.startswith("d"):
                 listed[path] = mode
         self.assertEqual(listed, FILES)
+        # Stripped: no symbol table, no debugging information.
+        sections = output_of(["readelf", "-S", "-W", os.path.join(self.bin, "quilvane")])
+        self.assertIn(".text", sections)
+        self.assertNotIn(".symtab", sections)
+        self.assertNotIn(".debug", sections)
 
-    def test_manual_page(self):
+    def test_manual_pages(self):
         pages = os.path.join(self.root, "usr", "share", "man", "man1")
-        for page in ("quilvane.1.gz", "quilvane-convert.1.gz"):
+        cases = [
+            ("quilvane.1.gz", ("FILES",), ("quilvane input output", "UnicodeData.txt", "glyphlist.txt",
+                                           "UnicodeRanges.txt", "Legacy OpenType font successfully written to",
+                                           "QUILVANE_LAYOUT", "quilvane-convert(1)")),
+            ("quilvane-convert.1.gz", ("OPTIONS",), ("quilvane-convert [options] input -o output", "--font-index",
+                                                     "--report file.json", "QUILVANE_LAYOUT", "quilvane(1)")),
+        ]
+        for page, headings, texts in cases:
             with self.subTest(page=page):
                 source = output_of(["zcat", os.path.join(pages, page)])
-                self.assertEqual(source, output_of(["zcat", os.path.join(pages, "quilvane.1.gz")]))
-        rendered = run(["groff", "-man", "-Tutf8", "-ww", "-P-c", "-P-b", "-P-u"], input=source)
-        self.assertEqual((rendered.returncode, rendered.stderr), (0, ""))
-        for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "FILES", "OUTPUT", "EXIT STATUS", "ENVIRONMENT",
-                        "EXAMPLES"):
-            self.assertIn(f"\n{heading}\n", rendered.stdout)
-        for text in ("quilvane-convert input output [--ranges file] [--proof sheet]", "UnicodeData.txt",
-                     "glyphlist.txt", "UnicodeRanges.txt", "Legacy OpenType font successfully written to",
-                     "QUILVANE_LAYOUT"):
-            self.assertIn(text, rendered.stdout)
+                rendered = run(["groff", "-man", "-Tutf8", "-ww", "-P-c", "-P-b", "-P-u"], input=source)
+                self.assertEqual((rendered.returncode, rendered.stderr), (0, ""))
+                for heading in ("NAME", "SYNOPSIS", "DESCRIPTION", "OUTPUT", "EXIT STATUS", "ENVIRONMENT",
+                                "EXAMPLES") + headings:
+                    self.assertIn(f"\n{heading}\n", rendered.stdout)
+                text = rendered.stdout.replace("\u2010", "-")
+                for each in texts:
+                    self.assertIn(each, text)
+
+    def test_copyright(self):
+        with open(os.path.join(self.root, "usr", "share", "doc", "quilvane", "copyright")) as copyright:
+            lines = copyright.read().splitlines()
+        self.assertEqual(lines[:2], ["Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/",
+                                     "Upstream-Name: quilvane"])
+        self.assertIn("Files: *", lines)
 
     def direct_run(self, output, ranges, environment):
         """quilvane itself in a directory that holds the three data files."""
@@ -134,19 +155,21 @@ class PackageTest(unittest.TestCase):
 
     def test_convert_passes_quilvane_through(self):
         """From a directory without data files, relative paths; the same lines,
-        status and font as quilvane run by hand."""
+        status and font as quilvane run by hand, in full layout mode unless
+        told otherwise."""
         latin1 = os.path.join(self.work, "latin-1.txt")
+        default = os.path.join(self.share, "UnicodeRanges.txt")
         cases = [
-            ({}, os.path.join(self.share, "UnicodeRanges.txt"), []),
-            ({"QUILVANE_LAYOUT": "bogus"}, os.path.join(self.share, "UnicodeRanges.txt"), []),
-            ({}, latin1, ["--ranges", "../latin-1.txt"]),
+            ({}, {"QUILVANE_LAYOUT": "full"}, default, []),
+            ({"QUILVANE_LAYOUT": "bogus"}, {"QUILVANE_LAYOUT": "bogus"}, default, []),
+            ({}, {"QUILVANE_LAYOUT": "classic"}, latin1, ["--ranges", "../latin-1.txt", "--layout", "classic"]),
         ]
-        for number, (variables, ranges, options) in enumerate(cases):
+        for number, (variables, direct_variables, ranges, options) in enumerate(cases):
             with self.subTest(variables=variables, options=options):
                 elsewhere, temporary = self.directory(f"elsewhere-{number}"), self.directory(f"tmp-{number}")
                 environment = dict(os.environ, **variables)
                 output = os.path.join(elsewhere, "output.ttf")
-                expected = self.direct_run(output, ranges, environment)
+                expected = self.direct_run(output, ranges, dict(os.environ, **direct_variables))
                 expected_font = take(output)
                 result = run([os.path.join(self.bin, "quilvane-convert"), "../fonts/input.ttf", "output.ttf"] +
                              options, cwd=elsewhere, env=dict(environment, TMPDIR=temporary))
@@ -189,21 +212,22 @@ class PackageTest(unittest.TestCase):
         self.assertIn(f"\n{added} characters added, ", result.stdout)
 
     def test_convert_errors(self):
-        """One line and status 255 for each; a missing Debian data file names
-        the package to install."""
+        """One line on standard error and status 255 for each; a missing
+        Debian data file names the package to install."""
         edited = os.path.join(self.work, "edited")
         shutil.copytree(self.root, edited, symlinks=True)
         script = os.path.join(edited, "usr", "bin", "quilvane-convert")
         with open(script) as original:
             text = original.read()
-        usage = "Usage: quilvane-convert <input file> <output file> [--ranges <file>] [--proof <sheet>]"
+        retry = "\nTry 'quilvane-convert --help'."
+        no_output = "Error: no output given: add -o OUTPUT.ttf, or -o DIRECTORY/ for several fonts."
         cases = [
-            (text, [], usage),
-            (text, ["in.ttf"], usage),
-            (text, ["in.ttf", "out.ttf", "more.ttf"], usage),
-            (text, ["in.ttf", "out.ttf", "--proof"], usage),
-            (text, ["missing.ttf", "out.ttf"], 'Error: Font "{here}/missing.ttf", reading from file: Error opening file.'),
-            (text, ["in.ttf", "out.ttf", "--ranges", "none.txt"], "Error: {here}/none.txt is missing."),
+            (text, [], "the following arguments are required: INPUT" + retry),
+            (text, ["in.ttf"], no_output),
+            (text, ["in.ttf", "out.ttf", "more.ttf"], no_output),
+            (text, ["in.ttf", "out.ttf", "--proof"], "argument --proof: expected one argument" + retry),
+            (text, ["missing.ttf", "out.ttf"], "Error: missing.ttf: no such file."),
+            (text, ["in.ttf", "out.ttf", "--ranges", "none.txt"], "Error: none.txt: no such ranges file."),
             (text.replace(UNICODE_DATA, "/nonexistent" + UNICODE_DATA), ["in.ttf", "out.ttf"],
              "Error: /nonexistent/usr/share/unicode/UnicodeData.txt is missing; install the Debian package "
              "unicode-data."),
@@ -216,15 +240,11 @@ class PackageTest(unittest.TestCase):
                 with open(script, "w") as changed:
                     changed.write(content)
                 result = run([script] + arguments, cwd=here)
-                self.assertEqual((result.stdout, result.returncode), (line.format(here=here) + "\n", 255))
+                self.assertEqual((result.stdout, result.stderr, result.returncode),
+                                 ("", f"quilvane-convert: {line}\n", 255))
         self.assertEqual(os.listdir(here), [])
 
 
 if __name__ == "__main__":
-    missing = [path for path in NEEDED if not os.path.exists(path)] + \
-              [command for command in ("cpack", "zcat") if shutil.which(command) is None]
-    if missing:
-        print(f"skipped: {', '.join(missing)} missing")
-        sys.exit(77)
-    BUILD = sys.argv[1]
+    BUILD = build_directory(NEEDED, ("cpack", "zcat"))
     unittest.main(argv=sys.argv[:1])
