@@ -44,6 +44,7 @@ finish() {
   if ((!keep)) && ! findmnt -rn -o TARGET | grep -qF "$system/"; then rm -rf "$system"; fi
 }
 trap finish EXIT
+trap "exit 130" INT TERM
 
 if ! command -v debootstrap >/dev/null; then
   env DEBIAN_FRONTEND=noninteractive apt-get update -qq
@@ -55,8 +56,8 @@ debootstrap --variant=minbase bookworm "$system" >"$log" 2>&1
 cp /etc/resolv.conf "$system/etc/resolv.conf"
 
 echo "== Clone of $commit in /root/quilvane"
-git clone --quiet "$root" "$system/root/quilvane"
-git -C "$system/root/quilvane" checkout --quiet --detach "$commit"
+git -c advice.detachedHead=false clone --quiet "$root" "$system/root/quilvane"
+git -C "$system/root/quilvane" -c advice.detachedHead=false checkout --quiet --detach "$commit"
 
 mount -t proc proc "$system/proc"
 mount -t sysfs sysfs "$system/sys"
