@@ -139,7 +139,7 @@ TEST(DefaultUnicodeRanges, LeaveOutVariantLettersAndNothingElseWithThem) {
         {0x0149, false},  // n preceded by apostrophe
         {0x01C4, false},  // capital DZ with caron
         {0x1E9A, false},  // a with right half ring
-        {0x1FEE, false},  // dialytika and oxia, canonical
+        {0x1FEE, false},  // dialytika and oxia: canonical, spacing diaeresis, acute
     };
     for (const Case& c : cases) {
         EXPECT_EQ(database.isVariantLetter(c.code), c.variant) << std::hex << c.code;
