@@ -5,12 +5,22 @@
 set -euo pipefail
 
 PACKAGES=(
+  # Building: both compilers, the sanitizers' runtime, the format check, the
+  # test and benchmark libraries.
   build-essential cmake ninja-build clang libclang-rt-14-dev clang-format-14
   libgtest-dev libbenchmark-dev
+  # The Debian package (cpack -G DEB): dpkg-shlibdeps (dpkg-dev, with
+  # build-essential) finds the shared libraries only where file is installed;
+  # the manual page is checked with groff.
+  file groff-base
+  # The fonts the tests, the demo and the benchmarks convert.
   fonts-dejavu-core fonts-dejavu-extra fonts-freefont-ttf fonts-liberation2
-  fonts-noto-core fonts-sil-charis fonts-sil-gentiumplus
-  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-brotli python3-cairo groff-base
-  unicode-data aglfn fonts-droid-fallback time
+  fonts-noto-core fonts-sil-charis fonts-sil-gentiumplus fonts-droid-fallback
+  # The tools the tests check with, the scripts' modules, and GNU time for the
+  # peak memory of bounded runs.
+  opentype-sanitizer libharfbuzz-bin python3-fonttools python3-brotli python3-cairo time
+  # The data files.
+  unicode-data aglfn
 )
 
 missing=()
