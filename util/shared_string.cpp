@@ -1,8 +1,10 @@
 #include "util/shared_string.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 #include <ostream>
+#include <string>
 
 namespace util {
 
@@ -18,6 +20,8 @@ uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uin
 constexpr size_t blockUnit = 8;
 
 size_t paddedToBlockUnit(size_t length) { return (length + blockUnit - 1) & ~(blockUnit - 1); }
+
+bool printsAsItIs(char character) { return character >= 0x20 && character < 0x7F && character != '\\'; }
 
 }  // namespace
 
@@ -247,6 +251,21 @@ shared_string operator+(const shared_string& a, char c) {
 
 std::ostream& operator<<(std::ostream& stream, const shared_string& string) {
     return stream.write(string.data(), string.length());
+}
+
+shared_string printable(const shared_string& bytes) {
+    if (std::all_of(bytes.begin(), bytes.end(), printsAsItIs)) return bytes;
+    static const char hexDigits[] = "0123456789ABCDEF";
+    std::string text;
+    for (char character : bytes) {
+        if (printsAsItIs(character)) {
+            text += character;
+        } else {
+            auto byte = static_cast<unsigned char>(character);
+            text += {'\\', 'x', hexDigits[byte >> 4], hexDigits[byte & 15]};
+        }
+    }
+    return shared_string(text.data(), static_cast<uint32_t>(text.size()));
 }
 
 }  // namespace util

@@ -106,6 +106,13 @@ private:
 // offsets.
 inline shared_string decimal(uint32_t value) { return shared_string(value); }
 
+// Bytes from a file as messages print them: printable ASCII as it is, every
+// other byte as \x and two upper-case hexadecimal digits, so that no byte of
+// a font ends a message's line early or reaches a terminal as a control
+// sequence. The backslash is written \x5C, so that an escape never reads
+// like the file's own characters.
+shared_string printable(const shared_string& bytes);
+
 }  // namespace util
 
 #endif

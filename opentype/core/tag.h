@@ -21,7 +21,8 @@ public:
     const uint8_t* bytes() const noexcept { return bytes_; }
     constexpr bool isZero() const noexcept { return (bytes_[0] | bytes_[1] | bytes_[2] | bytes_[3]) == 0; }
 
-    // The characters without trailing blanks, but at least one.
+    // The characters without trailing blanks, but at least one, as messages
+    // print them (util::printable).
     util::shared_string text() const;
 
     // Unsigned byte order, stopping at the first zero byte.

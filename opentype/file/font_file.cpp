@@ -232,18 +232,20 @@ void FontFile::read(const util::shared_string& fileName, Progress* progress) {
     std::vector<TablePtr> tables = tables_;
     std::set<Tag> tags;
     for (const TablePtr& table : tables) tags.insert(table->tag());
-    Tag previous;
+    // Before the first table the messages name four zero characters: no
+    // bytes of the font, so they are not escaped.
+    util::shared_string previous("\0\0\0\0", 4);
     for (const DirectoryEntry& entry : readDirectory(*this, DataPointer(directory), numTables)) {
         if (entry.offset < end)
-            throw Exception("OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "' overlap");
+            throw Exception("OpenType tables '" + previous + "' and '" + entry.tag.text() + "' overlap");
         if (entry.offset > ((end + 3) & ~uint64_t(3)))
-            warn("Gap between OpenType tables '" + previous.text() + "' and '" + entry.tag.text() + "'");
+            warn("Gap between OpenType tables '" + previous + "' and '" + entry.tag.text() + "'");
         if (entry.length != 0 && uint64_t(entry.offset) + entry.length > size) throw Exception("Error reading file");
         BlockPtr bytes = file.block(entry.offset, entry.length, task.get());
         if (!tags.insert(entry.tag).second) throw alreadyPresent(entry.tag);
         tables.push_back(util::make_counted<RawTable>(this, entry.tag, bytes));
         end = uint64_t(entry.offset) + entry.length;
-        previous = entry.tag;
+        previous = entry.tag.text();
     }
     std::sort(tables.begin(), tables.end(), [](const TablePtr& a, const TablePtr& b) { return a->tag() < b->tag(); });
     tables_ = std::move(tables);

@@ -852,7 +852,7 @@ void CompositeGlyph::writeInstructions(DataWriter& writer) const {
 }
 
 Exception CompositeGlyph::tooManyPoints() const {
-    return Exception("Composite glyph \"" + name() + "\" has more than " +
+    return Exception("Composite glyph \"" + util::printable(name()) + "\" has more than " +
                      util::shared_string(limits::maxOutlinePoints) + " points");
 }
 

@@ -458,7 +458,7 @@ std::optional<uint32_t> PostTable::nameIndices(std::vector<uint16_t>& indices, s
         if (added) {
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
-                                util::shared_string(longestOwnString) + " bytes: " + name);
+                                util::shared_string(longestOwnString) + " bytes: " + util::printable(name));
             if (index > UINT16_MAX) return std::nullopt;
             length += 1 + name.length();
         }

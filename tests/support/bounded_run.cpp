@@ -6,7 +6,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <chrono>
 #include <csignal>
@@ -157,23 +156,11 @@ bool isProgressOrWarning(const std::string& line) {
             line.compare(line.size() - 16, 16, " already exists.") == 0);
 }
 
-// The messages of the output, one per line; a line that starts like no
-// message of the tool continues the one before it, since messages print the
-// bytes of tags and names from the font as they are, line feeds included.
-std::vector<std::string> messages(const std::string& output) {
-    static const char* const starts[] = {"Warning: ", "Error: ", "Making legacy composite characters...",
-                                         "Mapping for U+", "Legacy OpenType font successfully written to "};
-    std::vector<std::string> messages;
+std::vector<std::string> linesOf(const std::string& output) {
+    std::vector<std::string> lines;
     std::istringstream stream(output);
-    for (std::string line; std::getline(stream, line);) {
-        bool continues = !messages.empty() && std::none_of(std::begin(starts), std::end(starts),
-                                                           [&](const char* start) { return startsWith(line, start); });
-        if (continues)
-            messages.back() += "\n" + line;
-        else
-            messages.push_back(line);
-    }
-    return messages;
+    for (std::string line; std::getline(stream, line);) lines.push_back(line);
+    return lines;
 }
 
 }  // namespace
@@ -183,7 +170,7 @@ std::string toolEndingFault(const BoundedRun& run, const std::string& outputArgu
     if (run.signal != 0) return "killed by signal " + std::to_string(run.signal) + ": " + run.errors.substr(0, 2000);
     if (!run.errors.empty()) return "standard error: " + run.errors.substr(0, 2000);
     if (run.output.empty() || run.output.back() != '\n') return "output not ending in a line: " + run.output;
-    std::vector<std::string> lines = messages(run.output);
+    std::vector<std::string> lines = linesOf(run.output);
     for (size_t i = 0; i + 1 < lines.size(); ++i)
         if (!isProgressOrWarning(lines[i])) return "unexpected line before the last: " + lines[i];
     const std::string& last = lines.back();

@@ -17,6 +17,7 @@
 #include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
+#include "support/sfnt_directory.h"
 #include "support/table_fixtures.h"
 #include "support/tool_run.h"
 #include "tool/glyph_names.h"
@@ -243,6 +244,49 @@ TEST_F(ToolRunTest, AnErrorWhileShapingNamesTheFont) {
               "Making legacy composite characters...\n"
               "Error: Font \"in.ttf\": Composite glyphs nested more than 64 levels deep; a component probably "
               "refers back to its own glyph.\n");
+}
+
+// The font with the directory tags of the tables named damaged overwritten
+// by tag, as damage to a directory leaves them.
+std::vector<uint8_t> withTagsOverwritten(std::vector<uint8_t> font, const std::vector<std::string>& damaged,
+                                         const std::string& tag) {
+    std::vector<testing_support::TableRecord> records = testing_support::tableRecords(font);
+    for (size_t i = 0; i < records.size(); ++i)
+        if (std::find(damaged.begin(), damaged.end(), records[i].tag) != damaged.end())
+            std::copy(tag.begin(), tag.end(), font.begin() + 12 + 16 * i);
+    return font;
+}
+
+TEST_F(ToolRunTest, TagsFromTheFontPrintEscapedOnALineOfTheirOwn) {
+    // A line feed, then the escape sequence that clears a terminal to its end.
+    const std::string tag = "\n\x1B[J";
+    const std::string misplaced =
+        "Warning: Font \"in.ttf\", reading from file: Tag \\x0A\\x1B[J not in alphabetical order.\n";
+    std::vector<uint8_t> font =
+        testing_support::outlineFont({{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}}, {{0x41, 1}, {0x30A, 2}})
+            .table("zzz1", Bytes().u32(1))
+            .table("zzz2", Bytes().u32(2))
+            .build()
+            .data();
+    struct Case {
+        std::vector<std::string> damaged;
+        int status;
+        std::string output;
+    } cases[] = {
+        {{"zzz1"},
+         0,
+         misplaced + "Making legacy composite characters...\nLegacy OpenType font successfully written to out.ttf.\n"},
+        {{"zzz1", "zzz2"},
+         255,
+         misplaced + misplaced +
+             "Error: Font \"in.ttf\", reading from file: There is already a '\\x0A\\x1B[J' table.\n"},
+    };
+    for (const Case& c : cases) {
+        testing_support::writeFile(directory + "/in.ttf", withTagsOverwritten(font, c.damaged, tag));
+        testing_support::ToolRun run = testing_support::runQuilvane(directory, "in.ttf out.ttf");
+        EXPECT_EQ(run.status, c.status) << c.damaged.size();
+        EXPECT_EQ(run.output, c.output);
+    }
 }
 
 // The tool's binary in the fixture's directory, the redirections applied to

@@ -130,6 +130,28 @@ TEST(SharedString, FormatsNumbers) {
     for (const Signed& c : signedCases) EXPECT_EQ(str(util::shared_string(c.value, 10, c.digits)), c.text);
 }
 
+TEST(SharedString, PrintableEscapesEveryByteButPrintableAscii) {
+    struct Case {
+        std::string bytes;
+        const char* text;
+    } cases[] = {
+        {"glyph.1 ~!", "glyph.1 ~!"},
+        {"", ""},
+        {"a\nb", "a\\x0Ab"},
+        {"\x1B[2J", "\\x1B[2J"},
+        {std::string("\0\x1F\x7F\x80\xFF", 5), "\\x00\\x1F\\x7F\\x80\\xFF"},
+        // A backslash of the text itself cannot pass for an escape.
+        {"\\x0A", "\\x5Cx0A"},
+    };
+    for (const Case& c : cases) {
+        util::shared_string bytes(c.bytes.data(), static_cast<uint32_t>(c.bytes.size()));
+        EXPECT_EQ(str(util::printable(bytes)), c.text) << c.text;
+    }
+    // Text with nothing to escape is shared, not copied.
+    util::shared_string clean("glyph");
+    EXPECT_EQ(util::printable(clean).begin(), clean.begin());
+}
+
 TEST(SharedString, WritesItsCharacters) {
     std::ostringstream out;
     out << util::shared_string("a\0b", 3u) << util::shared_string();

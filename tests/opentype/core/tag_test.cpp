@@ -19,8 +19,20 @@ TEST(Tag, TextDropsTrailingBlanksButKeepsOneCharacter) {
         std::string text;
     };
     const Case cases[] = {
-        {Tag("head"), "head"}, {Tag("cvt "), "cvt"},          {Tag("a b "), "a b"}, {Tag("x   "), "x"},
-        {Tag("    "), " "},    {Tag(), std::string(4, '\0')}, {Tag(" a  "), " a"},  {Tag("OS/2"), "OS/2"},
+        {Tag("head"), "head"},
+        {Tag("cvt "), "cvt"},
+        {Tag("a b "), "a b"},
+        {Tag("x   "), "x"},
+        {Tag("    "), " "},
+        {Tag(" a  "), " a"},
+        {Tag("OS/2"), "OS/2"},
+        // Bytes that are not printable ASCII print escaped, blanks after
+        // them dropped as ever.
+        {Tag(), "\\x00\\x00\\x00\\x00"},
+        {Tag(0x0A, 0x0E, 0x09, 0x02), "\\x0A\\x0E\\x09\\x02"},
+        {Tag(0x1B, '[', 'J', ' '), "\\x1B[J"},
+        {Tag(0xE9, 't', 0x7F, ' '), "\\xE9t\\x7F"},
+        {Tag('a', '\\', ' ', ' '), "a\\x5C"},
     };
     for (const Case& c : cases) EXPECT_EQ(text(c.tag), c.text);
 }

@@ -126,6 +126,22 @@ const ReadCase readCases[] = {
      {"Tag head not in alphabetical order"},
      "There is already a 'head' table"},
     {"overlapping tables", {{"head", 44, 8}, {"maxp", 48, 4}}, 56, {}, "OpenType tables 'head' and 'maxp' overlap"},
+    // Tags of a damaged directory: a line feed, the escape that starts a
+    // terminal's control sequence.
+    {"repeated tags of control bytes",
+     {{"head", 60, 4}, {"\n\x1B[J", 64, 4}, {"\n\x1B[J", 72, 4}},
+     76,
+     {"Tag \\x0A\\x1B[J not in alphabetical order", "Tag \\x0A\\x1B[J not in alphabetical order",
+      "Gap between OpenType tables '\\x0A\\x1B[J' and '\\x0A\\x1B[J'"},
+     "There is already a '\\x0A\\x1B[J' table"},
+    // Before the first table the messages name four zero characters, which
+    // are not the font's.
+    {"overlapping tags of other bytes",
+     {{"\x7F\xE9\\ ", 52, 8}, {"\t\x02zz", 56, 4}},
+     60,
+     {"Tag \\x09\\x02zz not in alphabetical order",
+      "Gap between OpenType tables '" + noTag + "' and '\\x7F\\xE9\\x5C'"},
+     "OpenType tables '\\x7F\\xE9\\x5C' and '\\x09\\x02zz' overlap"},
     {"a table over the directory",
      {{"head", 40, 8}, {"maxp", 48, 4}},
      56,

@@ -263,6 +263,15 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     EXPECT_TRUE(none.points().empty());
 }
 
+TEST_F(CompositeGlyphTest, TooManyPointsNameTheGlyphPrintably) {
+    auto square4 = util::make_counted<OpenType::OffsetComponent>(&font, square, 0, OpenType::Transform(),
+                                                                 OpenType::ComponentOffset{0, 0});
+    // 16,384 squares: 65,536 points, one more than a glyph can hold. The name
+    // holds a line feed and the escape sequence that clears a terminal.
+    OpenType::CompositeGlyph g("\n\x1B[2J", {0, 0}, OpenType::ComponentList(16384, square4));
+    EXPECT_EQ(thrownMessage([&] { g.numPoints(); }), "Composite glyph \"\\x0A\\x1B[2J\" has more than 65535 points");
+}
+
 // Taken from the component boxes or from the assembled outline, the box is
 // the assembled outline's; and it is known whether it is the box of the
 // on-curve points, for the composites that use this one.

@@ -228,6 +228,11 @@ TEST(PostTable, NameLongerThan255BytesIsAnError) {
     post.clearNames();
     post.updateFromGlyphs(glyphsNamed({".notdef", "A", longest + "b"}));
     EXPECT_EQ(thrownMessage([&] { post.serialise(); }), "Name of glyph 2 is longer than 255 bytes: " + longest + "b");
+
+    post.clearNames();
+    post.updateFromGlyphs(glyphsNamed({".notdef", longest + "\n"}));
+    EXPECT_EQ(thrownMessage([&] { post.serialise(); }),
+              "Name of glyph 1 is longer than 255 bytes: " + longest + "\\x0A");
 }
 
 }  // namespace
