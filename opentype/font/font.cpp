@@ -272,7 +272,9 @@ void Font::extractGlyphNames(ProgressTask* progress) {
     ErrorContext context("extracting glyph names");
     extractGlyphData();
     if (progress != nullptr) progress->setTotal(static_cast<double>(glyphs_.size()));
-    nameIndex_ = NameIndex(glyphs_.size());
+    // Room for the glyphs a run adds (a tenth to a third of a font's as a
+    // rule), so that the index seldom grows: growing reads every name again.
+    nameIndex_ = NameIndex(std::min<size_t>(glyphs_.size() + glyphs_.size() / 2, limits::maxGlyphs));
     for (size_t i = 0; i < glyphs_.size(); ++i) {
         // A name that occurs twice keeps its first glyph.
         nameIndex_.insert(static_cast<uint32_t>(i), nameTextOf(glyphs_));
@@ -282,8 +284,12 @@ void Font::extractGlyphNames(ProgressTask* progress) {
 }
 
 std::optional<GlyphId> Font::glyphNamed(const util::shared_string& name) {
-    FontErrorContext fontContext(*this);
-    extractGlyphNames();
+    // Asked for every new glyph: once the names are in, without the error
+    // context that extracting them would need.
+    if (!glyphNamesExtracted_) {
+        FontErrorContext fontContext(*this);
+        extractGlyphNames();
+    }
     std::optional<uint32_t> glyph = nameIndex_.find(std::string_view(name.data(), name.length()), nameTextOf(glyphs_));
     if (!glyph) return std::nullopt;
     return static_cast<GlyphId>(*glyph);
