@@ -133,7 +133,8 @@ BENCHMARK_CAPTURE(readLayoutTables, full, OpenType::LayoutMode::full)->Unit(benc
 
 // Making N composites in one font, as the main loop does for each character:
 // shaping the decomposition, building the composite with its box and bearing,
-// naming and mapping it. Divided by N, the time of one composite.
+// naming it (the font's name index made at the first name) and mapping it.
+// Divided by N, the time of one composite.
 void makeComposites(benchmark::State& state, OpenType::LayoutMode mode) {
     for (const char* path :
          {bench_support::dejaVuSansPath, bench_support::unicodeDataPath, bench_support::glyphListPath})
@@ -160,7 +161,7 @@ void makeComposites(benchmark::State& state, OpenType::LayoutMode mode) {
             string.fill(characters[i]->decomposition());
             string.applyLookups(latin, defaultLanguage, latinFeatures, alternates);
             uint32_t codePoint = characters[i]->codePoint();
-            font->addMapping(codePoint, string.buildComposite(names.nameFor(codePoint)));
+            font->addMapping(codePoint, string.buildComposite(names.freeNameFor(codePoint, *font)));
         }
     }
     state.SetComplexityN(state.range(0));

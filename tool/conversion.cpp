@@ -1,9 +1,14 @@
 #include "tool/conversion.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 #include "opentype/layout/alternate_selector.h"
+#include "opentype/tables/post_table.h"
 #include "tool/console.h"
 #include "tool/console_font.h"
 #include "tool/glyph_names.h"
@@ -38,6 +43,61 @@ private:
     UnicodeRangeList::const_iterator end_;
 };
 
+// The advance every character of a font whose 'post' declares a fixed pitch
+// takes: the one most of its glyphs with an advance share. Not hhea's
+// advanceWidthMax, which the few double-width glyphs such a font may hold
+// (Noto Sans Mono's) would set. Worked out at the first composite, from the
+// glyphs as read: they are read by then, so no message moves.
+class FixedPitch {
+public:
+    explicit FixedPitch(OpenType::Font& font) : font_(font) {}
+
+    // The pitch a composite of this advance would break, if any. Zero keeps
+    // it too: a combining character takes no cell.
+    std::optional<uint16_t> brokenBy(uint16_t advance) {
+        if (!known_) {
+            pitch_ = sharedAdvance();
+            known_ = true;
+        }
+        if (!pitch_ || advance == *pitch_ || advance == 0) return std::nullopt;
+        return pitch_;
+    }
+
+private:
+    std::optional<uint16_t> sharedAdvance() {
+        if (font_.post(true)->isFixedPitch() == 0) return std::nullopt;
+        std::vector<uint16_t> advances;
+        for (const OpenType::GlyphPtr& glyph : font_.glyphs())
+            if (glyph->metric().advanceWidth != 0) advances.push_back(glyph->metric().advanceWidth);
+        std::sort(advances.begin(), advances.end());
+        std::optional<uint16_t> shared;
+        size_t longest = 0;
+        // Of advances shared equally often, the smallest.
+        for (auto run = advances.begin(); run != advances.end();) {
+            auto next = std::upper_bound(run, advances.end(), *run);
+            if (size_t(next - run) > longest) {
+                longest = next - run;
+                shared = *run;
+            }
+            run = next;
+        }
+        return shared;
+    }
+
+    OpenType::Font& font_;
+    bool known_ = false;
+    std::optional<uint16_t> pitch_;
+};
+
+void warnOfBrokenPitch(OpenType::Font& font, const UnicodeCharacter& character, uint16_t advance, uint16_t pitch) {
+    OpenType::FontErrorContext fontContext(font);
+    OpenType::ErrorContext context("building " + character.label());
+    OpenType::Exception warning("Composite advance " + util::decimal(advance) + " differs from the fixed pitch " +
+                                util::decimal(pitch));
+    warning.addMessage("This character will be left out");
+    font.warn(util::make_counted<OpenType::Exception>(warning));
+}
+
 bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints)
         if (font.charToGlyph(codePoint) == 0) return false;
@@ -54,6 +114,7 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
 
     RangeCursor cursor(ranges);
     LegacyAlternateSelector selector;
+    FixedPitch pitch(font);
     for (size_t i = 0; i < characters.size(); ++i) {
         // Most characters lie in no range to treat: they are not expanded.
         uint32_t codePoint = characters.codePointAt(i);
@@ -69,7 +130,11 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         LegacyGlyphString string(&font);
         string.fill(character->decomposition());
         string.applyLookups(range->script(), range->language(), range->features(), selector);
-        OpenType::GlyphId glyph = string.buildComposite(names.nameFor(codePoint));
+        if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
+            warnOfBrokenPitch(font, *character, string.advance(), *broken);
+            continue;
+        }
+        OpenType::GlyphId glyph = string.buildComposite(names.freeNameFor(codePoint, font));
         font.addMapping(codePoint, glyph);
     }
 }

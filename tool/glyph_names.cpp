@@ -1,5 +1,6 @@
 #include "tool/glyph_names.h"
 
+#include "opentype/font/font.h"
 #include "tool/data_file.h"
 #include "tool/unicode_data.h"
 
@@ -44,4 +45,16 @@ util::shared_string GlyphNameList::nameFor(uint32_t codePoint) const {
     if (slot == 0) return "uni" + codePointDigits(codePoint);
     const Entry& entry = entries_[slot - 1];
     return util::shared_string(file_->text() + entry.nameOffset, entry.nameLength);
+}
+
+util::shared_string GlyphNameList::freeNameFor(uint32_t codePoint, OpenType::Font& font) const {
+    util::shared_string listed = nameFor(codePoint);
+    if (!font.glyphNamed(listed)) return listed;
+    util::shared_string plain = codePoint > 0xFFFF ? "u" + util::shared_string(codePoint, 16, 5)
+                                                   : "uni" + util::shared_string(codePoint, 16, 4);
+    if (!font.glyphNamed(plain)) return plain;
+    for (uint32_t suffix = 1;; ++suffix) {
+        util::shared_string suffixed = plain + "." + util::decimal(suffix);
+        if (!font.glyphNamed(suffixed)) return suffixed;
+    }
 }

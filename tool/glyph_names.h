@@ -8,6 +8,10 @@
 #include "util/mapped_file.h"
 #include "util/shared_string.h"
 
+namespace OpenType {
+class Font;
+}
+
 // The glyph names of "glyphlist.txt" by code point.
 class GlyphNameList {
 public:
@@ -16,6 +20,11 @@ public:
     // The listed name of codePoint (of its first line when several name it),
     // else "uni" with the code point's hexadecimal digits, e.g. "uni01FA".
     util::shared_string nameFor(uint32_t codePoint) const;
+    // The name of a new glyph for codePoint that no glyph of the font has,
+    // so that tools finding glyphs by name take the right one: nameFor's
+    // where free, else "uniXXXX" ("uXXXXX" above U+FFFF) where free, else
+    // that name with the first free suffix ".1", ".2", ...
+    util::shared_string freeNameFor(uint32_t codePoint, OpenType::Font& font) const;
 
 private:
     // A name is a part of the file, which the list keeps mapped: no string

@@ -45,12 +45,16 @@ void LegacyGlyphString::substitutionsDone() {
     }
 }
 
-OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& name) {
-    OpenType::FontErrorContext context(*font_);
+uint16_t LegacyGlyphString::advance() const {
     uint16_t total = 0;
     for (const OpenType::GlyphElementPtr& element : elements())
         total = static_cast<uint16_t>(total + element->advance());
+    return total;
+}
 
+OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& name) {
+    OpenType::FontErrorContext context(*font_);
+    uint16_t total = advance();
     uint16_t pen = 0;
     OpenType::ComponentList components;
     for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);

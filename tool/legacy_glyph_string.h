@@ -47,6 +47,8 @@ public:
     // Numbers the outline points as the composite will hold them.
     void substitutionsDone() override;
 
+    // The advance of the shaped string, which the composite takes.
+    uint16_t advance() const;
     // Adds the composite (or, when every glyph is empty, an empty glyph) with
     // the string's advance to the font and returns its index.
     OpenType::GlyphId buildComposite(const util::shared_string& name);

@@ -33,6 +33,14 @@ auto decodeWith(Font* font) {
     return [font](const BlockPtr& bytes) { return util::make_counted<T>(font, DataPointer(bytes)); };
 }
 
+// The text of a glyph's name, as the name index reads it.
+auto nameTextOf(const GlyphList& glyphs) {
+    return [&glyphs](uint32_t glyph) {
+        const util::shared_string& name = glyphs[glyph]->name();
+        return std::string_view(name.data(), name.length());
+    };
+}
+
 }  // namespace
 
 Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
@@ -174,7 +182,7 @@ GlyphId Font::addGlyph(const GlyphPtr& glyph) {
         throw Exception("Font cannot hold more than " + util::decimal(limits::maxGlyphs) + " glyphs");
     GlyphId index = static_cast<GlyphId>(glyphs_.size());
     glyphs_.push_back(glyph);
-    if (glyphNamesExtracted_) nameIndex_.emplace(glyph->name(), index);
+    if (glyphNamesExtracted_) nameIndex_.insert(index, nameTextOf(glyphs_));
     return index;
 }
 
@@ -264,12 +272,27 @@ void Font::extractGlyphNames(ProgressTask* progress) {
     ErrorContext context("extracting glyph names");
     extractGlyphData();
     if (progress != nullptr) progress->setTotal(static_cast<double>(glyphs_.size()));
+    // Room for the glyphs a run adds (a tenth to a third of a font's as a
+    // rule), so that the index seldom grows: growing reads every name again.
+    nameIndex_ = NameIndex(std::min<size_t>(glyphs_.size() + glyphs_.size() / 2, limits::maxGlyphs));
     for (size_t i = 0; i < glyphs_.size(); ++i) {
         // A name that occurs twice keeps its first glyph.
-        nameIndex_.emplace(glyphs_[i]->name(), static_cast<GlyphId>(i));
+        nameIndex_.insert(static_cast<uint32_t>(i), nameTextOf(glyphs_));
         if (progress != nullptr) progress->setDone(static_cast<double>(i));
     }
     glyphNamesExtracted_ = true;
+}
+
+std::optional<GlyphId> Font::glyphNamed(const util::shared_string& name) {
+    // Asked for every new glyph: once the names are in, without the error
+    // context that extracting them would need.
+    if (!glyphNamesExtracted_) {
+        FontErrorContext fontContext(*this);
+        extractGlyphNames();
+    }
+    std::optional<uint32_t> glyph = nameIndex_.find(std::string_view(name.data(), name.length()), nameTextOf(glyphs_));
+    if (!glyph) return std::nullopt;
+    return static_cast<GlyphId>(*glyph);
 }
 
 // ---------------------------------------------------------------- mappings

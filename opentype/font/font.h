@@ -2,10 +2,10 @@
 #define OPENTYPE_FONT_FONT_H
 
 #include <cstdint>
-#include <map>
 #include <optional>
 #include <vector>
 
+#include "opentype/core/name_index.h"
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
@@ -80,6 +80,9 @@ public:
     GlyphId addGlyph(const GlyphPtr& glyph);
     void extractGlyphData(ProgressTask* progress = nullptr);
     void extractGlyphNames(ProgressTask* progress = nullptr);
+    // The first glyph with this name. Names are read with the glyphs: in a
+    // font whose 'post' keeps none (version 3.0) every name is empty.
+    std::optional<GlyphId> glyphNamed(const util::shared_string& name);
     const GlyphList& glyphs();
 
     // Character mappings.
@@ -134,7 +137,8 @@ private:
     // About the length of 'glyf' as the glyphs as read will be written.
     uint32_t glyfRoom_ = 0;
     bool glyphNamesExtracted_ = false;
-    std::map<util::shared_string, GlyphId> nameIndex_;
+    // By glyph index.
+    NameIndex nameIndex_;
     util::counted_ptr<CmapEncodingRecord> currentMapping_;
     util::counted_ptr<CmapEncodingRecord> bmpMapping_;
     util::counted_ptr<CmapEncodingRecord> fullMapping_;

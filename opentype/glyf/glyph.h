@@ -60,7 +60,7 @@ public:
     // its outline (see OutlineReach); null when they are not known so.
     virtual std::optional<PlacedBoxes> movedBoxes(int16_t dx, int16_t dy) const;
 
-    util::shared_string name() const { return name_; }
+    const util::shared_string& name() const noexcept { return name_; }
     HorizontalMetric metric() const { return metric_; }
     void setMetric(const HorizontalMetric& metric) { metric_ = metric; }
 

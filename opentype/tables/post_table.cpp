@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
-#include "opentype/core/limits.h"
+#include "opentype/core/name_index.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
@@ -337,21 +337,14 @@ namespace {
 
 // The index each name is written with, the standard names' from the start
 // and every other name's from its first glyph, which makes it the next own
-// string. Open addressing over one array of 32-bit slots, so that thousands
-// of names cost no allocation each: a slot holds the number of its name plus
-// one (the name's index: a standard name's, or 258 plus its own string's
-// number) and above it a few bits of the name's hash, so that probing past
-// other names seldom reads them.
+// string. A name's number is its index: a standard name's, or 258 plus its
+// own string's number.
 class NameIndices {
 public:
-    explicit NameIndices(const std::vector<util::shared_string>& glyphNames) : glyphNames_(glyphNames) {
-        size_t names = ownStringBase + glyphNames.size();
-        size_t slots = 1;
-        // At most half full, so that a probe run stays short.
-        while (slots < 2 * names) slots *= 2;
-        slots_.assign(slots, 0);
+    explicit NameIndices(const std::vector<util::shared_string>& glyphNames)
+        : glyphNames_(glyphNames), known_(ownStringBase + glyphNames.size()) {
         ownGlyphs_.reserve(glyphNames.size());
-        for (uint32_t i = 0; i < ownStringBase; ++i) insert(i);
+        for (uint32_t i = 0; i < ownStringBase; ++i) known_.insert(i, *this);
     }
 
     // The index of the glyph's name; tells whether the name is new, now the
@@ -359,7 +352,7 @@ public:
     std::pair<uint32_t, bool> insertGlyph(uint32_t glyph) {
         // In place as the next own string while its name is compared.
         ownGlyphs_.push_back(glyph);
-        auto [number, added] = insert(ownStringBase + static_cast<uint32_t>(ownGlyphs_.size()) - 1);
+        auto [number, added] = known_.insert(ownStringBase + static_cast<uint32_t>(ownGlyphs_.size()) - 1, *this);
         if (!added) ownGlyphs_.pop_back();
         return {number, added};
     }
@@ -367,43 +360,16 @@ public:
     // The glyph that first has each own string, in the strings' order.
     std::vector<uint32_t> takeOwnGlyphs() { return std::move(ownGlyphs_); }
 
-private:
-    // Enough for every glyph of a font besides the standard names.
-    static constexpr uint32_t numberBits = 18;
-    static constexpr uint32_t numberMask = (1u << numberBits) - 1;
-    static_assert(ownStringBase + limits::maxGlyphs < numberMask);
-
-    std::pair<uint32_t, bool> insert(uint32_t number) {
-        std::string_view text = nameText(number);
-        uint32_t hashed = hash(text);
-        uint32_t hashBits = hashed & ~numberMask;
-        size_t mask = slots_.size() - 1;
-        for (size_t slot = hashed & mask;; slot = (slot + 1) & mask) {
-            uint32_t& entry = slots_[slot];
-            if (entry == 0) {
-                entry = hashBits | (number + 1);
-                return {number, true};
-            }
-            uint32_t known = (entry & numberMask) - 1;
-            if ((entry & ~numberMask) == hashBits && nameText(known) == text) return {known, false};
-        }
-    }
-
-    std::string_view nameText(uint32_t number) const {
+    // The text of the name numbered so, as the index reads it.
+    std::string_view operator()(uint32_t number) const {
         if (number < ownStringBase) return StandardGlyphNames[number];
         const util::shared_string& text = glyphNames_[ownGlyphs_[number - ownStringBase]];
         return std::string_view(text.data(), text.length());
     }
 
-    // FNV-1a: glyph names are short, and its spread suffices for them.
-    static uint32_t hash(std::string_view name) {
-        uint32_t value = 2166136261u;
-        for (char c : name) value = (value ^ static_cast<uint8_t>(c)) * 16777619u;
-        return value;
-    }
-
+private:
     const std::vector<util::shared_string>& glyphNames_;
-    std::vector<uint32_t> slots_;
+    NameIndex known_;
     std::vector<uint32_t> ownGlyphs_;
 };
 

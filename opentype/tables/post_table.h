@@ -29,6 +29,8 @@ public:
     Tag tag() const override;
 
     uint32_t version() const noexcept { return version_; }
+    // Non-zero when every glyph is meant to take the same advance.
+    uint32_t isFixedPitch() const noexcept { return isFixedPitch_; }
     const std::vector<util::shared_string>& names() const noexcept { return names_; }
 
     // The name of a glyph; the empty name when there is none, with a warning

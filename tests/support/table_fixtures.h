@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "opentype/core/exception.h"
 #include "support/bytes.h"
@@ -82,6 +83,19 @@ inline Bytes hheaBytes(const HheaFields& fields = {}) {
     bytes.i16(1).i16(0).i16(3);                             // caret slope rise, run, offset
     for (int i = 0; i < 4; ++i) bytes.u16(fields.reserved);
     return bytes.i16(fields.metricDataFormat).u16(fields.numberOfHMetrics);
+}
+
+// A 'post' table with isFixedPitch as given: version 2.0 naming the glyphs,
+// each name an own string, or version 3.0 without names.
+inline Bytes postBytes(const std::vector<std::string>& names, uint32_t isFixedPitch = 0,
+                       uint32_t version = 0x00020000) {
+    Bytes bytes;
+    bytes.u32(version).u32(0).i16(-100).i16(50).u32(isFixedPitch).u32(0).u32(0).u32(0).u32(0);
+    if (version != 0x00020000) return bytes;
+    bytes.u16(names.size());
+    for (size_t i = 0; i < names.size(); ++i) bytes.u16(258 + i);
+    for (const std::string& name : names) bytes.u8(name.size()).text(name);
+    return bytes;
 }
 
 // An 'OS/2' table of the version with the 96 bytes of version 3, every byte

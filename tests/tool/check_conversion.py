@@ -13,8 +13,10 @@ come after the original ones and each is mapped by exactly one new character;
 the rebuilt tables agree with the glyphs.
 
 shaping: the new mappings are exactly the characters the run should build
-(decomposable, in a range with a script, unmapped in the input, drawable),
-each named from glyphlist.txt; and each new composite's components sit where
+(decomposable, in a range with a script, unmapped in the input, drawable,
+and in a fixed-pitch font of its pitch: each one left out is warned of),
+each under a name no other glyph has, glyphlist.txt's where free; and each
+new composite's components sit where
 HarfBuzz places the same glyphs when it shapes the decomposition from the
 input font with the range's script and features only. Prints the agreement
 count and every kind of difference it allows.
@@ -372,30 +374,88 @@ def characters_to_build(characters, cmap_in, first, last):
     return wanted
 
 
+def plain_name(code):
+    return f"uni{code:04X}" if code <= 0xFFFF else f"u{code:05X}"
+
+
+def free_name(code, glyph_names, taken):
+    """The name the tool gives the new glyph of code when the font has the
+    names taken: the list's where free, else uniXXXX (uXXXXX) where free, else
+    that with the first free suffix .1, .2, ..."""
+    listed = glyph_names.get(code, f"uni{code:04X}" if code <= 0xFFFF else f"uni{code:08X}")
+    if listed not in taken:
+        return listed
+    name, suffix = plain_name(code), 0
+    while name in taken:
+        suffix += 1
+        name = f"{plain_name(code)}.{suffix}"
+    return name
+
+
+def post_names(font):
+    """The names 'post' gives the glyphs, none for a table without names;
+    unlike the glyph order, without fontTools' marks on repeated names."""
+    post = font["post"]
+    return set() if post.formatType == 3.0 else {name.split("#")[0] for name in font.getGlyphOrder()}
+
+
+LEFT_OUT = re.compile(r"building U\+([0-9A-F]+) [^:]*: Composite advance (\d+) differs from the fixed pitch (\d+); "
+                      r"This character will be left out\.$")
+
+
+def fixed_pitch(font):
+    """The advance most glyphs with an advance share, in a font whose 'post'
+    declares a fixed pitch; None otherwise."""
+    if not font["post"].isFixedPitch:
+        return None
+    advances = collections.Counter(advance for advance, _ in font["hmtx"].metrics.values() if advance)
+    return min(advances, key=lambda advance: (-advances[advance], advance))
+
+
+def left_out(printed_output, pitch):
+    """The characters the run left out for their advance, each checked against
+    the font's pitch."""
+    with open(printed_output, encoding="utf-8") as lines:
+        matches = [match for match in map(LEFT_OUT.search, lines) if match]
+    for match in matches:
+        if pitch is None or int(match[3]) != pitch or int(match[2]) in (pitch, 0):
+            problem(f"U+{match[1]}: left out with advance {match[2]} for pitch {match[3]}, the font's {pitch}")
+    return {int(match[1], 16) for match in matches}
+
+
 def check_shaping(input_path, original, converted, directory, printed_output):
     characters = read_decompositions(os.path.join(directory, "UnicodeData.txt"))
     glyph_names = read_glyph_names(os.path.join(directory, "glyphlist.txt"))
     cmap_in = original.getBestCmap()
     added = {code: name for code, name in converted.getBestCmap().items() if code not in cmap_in}
     ignored = ignored_subtable_kinds(printed_output)
+    pitch = fixed_pitch(original)
+    refused = left_out(printed_output, pitch)
+    taken = post_names(original)
     print(f"lookup subtables the engine ignores: {sorted(ignored) or 'none'}")
+    if pitch is not None:
+        print(f"fixed pitch {pitch}: {len(refused)} characters left out for their advance")
     with tempfile.TemporaryDirectory() as work:
         reduced_path = os.path.join(work, "reduced.ttf")
         without_subtables(input_path, ignored, reduced_path)
         check = ShapingCheck(input_path, original, converted, reduced_path)
         for first, last, script, language, features in read_ranges(os.path.join(directory, "UnicodeRanges.txt")):
             wanted = characters_to_build(characters, cmap_in, first, last)
+            wanted = {code: decomposition for code, decomposition in wanted.items() if code not in refused}
             built = {code: added.pop(code) for code in list(added) if first <= code <= last}
             if built.keys() != wanted.keys():
                 missing, extra = sorted(wanted.keys() - built.keys()), sorted(built.keys() - wanted.keys())
                 problem(f"range {first:04X}-{last:04X}: not built {[f'{c:04X}' for c in missing[:10]]}, "
                         f"built unexpectedly {[f'{c:04X}' for c in extra[:10]]}")
                 continue
-            for code, glyph_name in built.items():
-                expected_name = glyph_names.get(code, f"uni{code:04X}")
-                # fontTools tells apart a name that an original glyph has too.
-                if glyph_name.split("#")[0] != expected_name:
+            for code, glyph_name in sorted(built.items()):
+                expected_name = free_name(code, glyph_names, taken)
+                taken.add(expected_name)
+                if glyph_name != expected_name:
                     problem(f"U+{code:04X}: glyph named {glyph_name}, expected {expected_name}")
+                advance = converted["hmtx"][glyph_name][0]
+                if pitch is not None and advance not in (pitch, 0):
+                    problem(f"U+{code:04X}: advance {advance} in a font of fixed pitch {pitch}")
             check.run(script, language, features, {code: (wanted[code], built[code]) for code in built})
     if added:
         problem(f"{len(added)} characters outside every range with a script were added, first U+{min(added):04X}")

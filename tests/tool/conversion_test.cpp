@@ -40,7 +40,9 @@ const char* const unicodeData =
     "00C9;LATIN CAPITAL LETTER E WITH ACUTE;Lu;0;L;0045 0301;;;;N;;;;00E9;\n"
     "01FA;LATIN CAPITAL LETTER A WITH RING ABOVE AND ACUTE;Lu;0;L;00C5 0301;;;;N;;;;01FB;\n"
     "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;;;;;\n"
-    "030A;COMBINING RING ABOVE;Mn;230;NSM;;;;;N;;;;;\n";
+    "030A;COMBINING RING ABOVE;Mn;230;NSM;;;;;N;;;;;\n"
+    "0344;COMBINING GREEK DIALYTIKA TONOS;Mn;230;NSM;0308 0301;;;;N;GREEK NON-SPACING DIAERESIS TONOS;;;;\n"
+    "1D15E;MUSICAL SYMBOL HALF NOTE;So;0;L;1D157 1D165;;;;N;;;;;\n";
 
 const char* const glyphList =
     "# name;code\n"
@@ -52,13 +54,34 @@ protected:
     // The fixture font maps A, the two marks and the blank; with withAring
     // it also maps U+00C5 already.
     void load(bool withAring) {
-        testing_support::CodeMap mappings{
-            {0x41, capitalA}, {0x30A, ring}, {0x301, acute}, {0x20, blank}, {0x308, dieresis}};
+        testing_support::CodeMap mappings = bmpMappings();
         if (withAring) mappings[0xC5] = aRing;
-        std::vector<GlyphSpec> glyphs{{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}, {3, 120, 0, 120},
-                                      {0, 0, 250, 0}, {3, 50, 0, 50},   {4, 10, 600, 10}};
         font().read(testing_support::outlineFont(glyphs, mappings).write().c_str());
     }
+
+    // The fixture font without U+00C5, with this 'post', and with the two
+    // musical symbols of U+1D15E (a note head and a stem) in a (3,10)
+    // subtable.
+    void loadWithPost(const Bytes& post) {
+        testing_support::CodeMap all = bmpMappings();
+        all[0x1D157] = capitalA;
+        all[0x1D165] = ring;
+        testing_support::FontBuilder builder = testing_support::outlineFont(glyphs, bmpMappings());
+        builder.table("post", post)
+            .table("cmap", testing_support::cmapTable({
+                               {3, 1, testing_support::format4Subtable(bmpMappings())},
+                               {3, 10, testing_support::format12Subtable(all)},
+                           }));
+        font().read(builder.write().c_str());
+    }
+
+    static testing_support::CodeMap bmpMappings() {
+        return {{0x41, capitalA}, {0x30A, ring}, {0x301, acute}, {0x20, blank}, {0x308, dieresis}};
+    }
+
+    // A and the Å glyph take 600 units, the blank 250, the marks none.
+    const std::vector<GlyphSpec> glyphs{{0, 0, 500, 0}, {4, 10, 600, 10}, {3, 100, 0, 100}, {3, 120, 0, 120},
+                                        {0, 0, 250, 0}, {3, 50, 0, 50},   {4, 10, 600, 10}};
 
     // Runs the main loop over the fixture data with the given ranges and
     // returns what it printed.
@@ -105,6 +128,60 @@ TEST_F(ConversionTest, BuildsTheCharactersItCanDraw) {
     EXPECT_EQ(nameOf(0xC5), "Aring");
     EXPECT_EQ(nameOf(0x1FA), "uni01FA");
     EXPECT_TRUE(font().warnings.empty());
+}
+
+TEST_F(ConversionTest, NamesEachNewGlyphWithANameNoGlyphHas) {
+    const char* const ranges = "0000-01FF latn DFLT ccmp mark\n1D100-1D1FF latn DFLT\n";
+    struct Case {
+        uint32_t codePoint;
+        const char* named;
+        const char* unnamed;
+    } cases[] = {
+        // The list's name taken: the code point's own.
+        {0xA8, "uni00A8", "dieresis"},
+        // That taken too: the first free suffix.
+        {0xC5, "uni00C5.2", "Aring"},
+        {0x1FA, "uni01FA.1", "uni01FA"},
+        // Above U+FFFF the code point's name is uXXXXX.
+        {0x1D15E, "u1D15E", "uni0001D15E"},
+    };
+    // Each glyph of the fixture takes a name that a new glyph would want.
+    loadWithPost(
+        testing_support::postBytes({".notdef", "uni0001D15E", "uni01FA", "uni00C5.1", "uni00C5", "dieresis", "Aring"}));
+    EXPECT_EQ(convert(ranges), "");
+    for (const Case& c : cases) EXPECT_EQ(nameOf(c.codePoint), c.named) << c.unnamed;
+
+    // A 'post' without names: the glyphs have no names to take.
+    fontHolder = std::make_unique<testing_support::RecordingFont>();
+    loadWithPost(testing_support::postBytes({}, 0, 0x00030000));
+    EXPECT_EQ(convert(ranges), "");
+    for (const Case& c : cases) EXPECT_EQ(nameOf(c.codePoint), c.unnamed) << c.unnamed;
+    EXPECT_TRUE(font().warnings.empty());
+}
+
+TEST_F(ConversionTest, AFixedPitchFontBuildsOnlyCharactersOfItsPitch) {
+    const std::vector<std::string> names{".notdef", "A", "ring", "acute", "space", "dieresis", "Aring"};
+    for (uint32_t isFixedPitch : {0u, 1u}) {
+        fontHolder = std::make_unique<testing_support::RecordingFont>();
+        loadWithPost(testing_support::postBytes(names, isFixedPitch));
+        EXPECT_EQ(convert("0000-03FF latn DFLT ccmp mark\n"), "");
+        // The pitch is the advance most glyphs share, not the 2100 units of
+        // hhea's advanceWidthMax. A character of combining marks takes no
+        // advance, which keeps the pitch too.
+        for (uint32_t codePoint : {0xC5u, 0x1FAu, 0x344u}) EXPECT_NE(font().charToGlyph(codePoint), 0) << codePoint;
+        if (isFixedPitch == 0) {
+            EXPECT_NE(font().charToGlyph(0xA8), 0);
+            EXPECT_TRUE(font().warnings.empty());
+            continue;
+        }
+        // Blank and dieresis take 250 units.
+        EXPECT_EQ(font().charToGlyph(0xA8), 0);
+        std::string fileName(font().fileName().begin(), font().fileName().end());
+        EXPECT_EQ(font().warnings, std::vector<std::string>{"Font \"" + fileName +
+                                                            "\", building U+00A8 DIAERESIS: Composite advance 250 "
+                                                            "differs from the fixed pitch 600; This character will be "
+                                                            "left out."});
+    }
 }
 
 TEST_F(ConversionTest, ReportsExistingMappingsOnlyInRangesWithAScript) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "support/recording_font.h"
 #include "support/recording_progress.h"
 #include "support/sfnt_directory.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -239,6 +241,22 @@ TEST(Font, AddedGlyphsGetConsecutiveIndices) {
     EXPECT_EQ(written.numGlyphs(), 8);
     EXPECT_EQ(str(written.glyph(7)->name()), "added");
     EXPECT_EQ(written.glyph(7)->metric(), (OpenType::HorizontalMetric{300, 0}));
+}
+
+TEST(Font, FindsGlyphsByNameAddedOnesToo) {
+    std::string path = minimalFont(3).table("post", testing_support::postBytes({".notdef", "twice", "twice"})).write();
+    RecordingFont font;
+    font.read(path.c_str());
+    EXPECT_EQ(font.glyphNamed("twice"), GlyphId(1));
+    EXPECT_EQ(font.glyphNamed(".notdef"), GlyphId(0));
+    EXPECT_EQ(font.glyphNamed("absent"), std::nullopt);
+    EXPECT_EQ(font.glyphNamed("twic"), std::nullopt);
+    // Enough glyphs for the index to grow several times.
+    for (uint32_t i = 0; i < 100; ++i)
+        font.addGlyph(util::make_counted<OpenType::Glyph>("added" + util::decimal(i), OpenType::HorizontalMetric{}));
+    font.addGlyph(util::make_counted<OpenType::Glyph>("twice", OpenType::HorizontalMetric{}));
+    for (uint32_t i = 0; i < 100; ++i) ASSERT_EQ(font.glyphNamed("added" + util::decimal(i)), GlyphId(3 + i)) << i;
+    EXPECT_EQ(font.glyphNamed("twice"), GlyphId(1));
 }
 
 TEST(Font, MappingExtractionErrors) {
