@@ -95,6 +95,99 @@ TEST(GsubSubtables, AcceptTheLimitsOfTheirChecks) {
     }
 }
 
+// Two subtables, the first covering glyphs 1 and 2, the second glyph 3,
+// whose three offsets all name `tail`, the last bytes of the second: a record
+// list named within a subtable and across subtables alike. A lookup holds its
+// subtables one after the other, so the first reaches into the second.
+std::vector<Bytes> aliasingSubtables(const Bytes& tail) {
+    Bytes second = Bytes().u16(1).u16(8).u16(1).u16(14).append(coverageBytes({3})).append(tail);
+    const uint16_t firstSize = 18, tailInSecond = 14;
+    Bytes first = Bytes().u16(1).u16(10).u16(2).u16(firstSize + tailInSecond).u16(firstSize + tailInSecond);
+    return {first.append(coverageBytes({1, 2})), second};
+}
+
+// The warnings of a font with the file name left out.
+std::vector<std::string> warningsOf(const GsubFont& font) {
+    std::vector<std::string> warnings = font.font.warnings;
+    std::string name = text(font.font.fileName());
+    for (std::string& warning : warnings) warning.replace(warning.find(name), name.size(), "FONT");
+    return warnings;
+}
+
+TEST(GsubSubtables, RecordListsNamedByManyOffsetsActAndFailAsTheirCopies) {
+    auto glyphSet = [](const std::vector<uint16_t>& glyphs) {
+        Bytes set = Bytes().u16(static_cast<uint32_t>(glyphs.size()));
+        for (uint16_t glyph : glyphs) set.u16(glyph);
+        return set;
+    };
+    // A set of two offsets that name one ligature of glyph 30.
+    auto ligatureSet = [](uint16_t component) { return Bytes().u16(2).u16(6).u16(6).u16(30).u16(2).u16(component); };
+    struct Case {
+        const char* what;
+        uint16_t type;
+        Bytes tail;
+        // The same records, a copy for each offset.
+        std::vector<Bytes> copies;
+        std::vector<uint16_t> result;
+    } cases[] = {
+        {"sequence",
+         2,
+         glyphSet({5, 6}),
+         {glyphSetsBytes(1, {{1, {5, 6}}, {2, {5, 6}}}), glyphSetsBytes(1, {{3, {5, 6}}})},
+         {5, 6, 7, 5, 6, 7, 5, 6, 7}},
+        {"sequence with a missing glyph",
+         2,
+         glyphSet({5, 60}),
+         {glyphSetsBytes(1, {{1, {5, 60}}, {2, {5, 60}}}), glyphSetsBytes(1, {{3, {5, 60}}})},
+         {1, 7, 2, 7, 3, 7}},
+        {"alternate set",
+         3,
+         glyphSet({5, 6}),
+         {glyphSetsBytes(1, {{1, {5, 6}}, {2, {5, 6}}}), glyphSetsBytes(1, {{3, {5, 6}}})},
+         {6, 7, 6, 7, 6, 7}},
+        {"alternate set with a missing glyph",
+         3,
+         glyphSet({60, 6}),
+         {glyphSetsBytes(1, {{1, {60, 6}}, {2, {60, 6}}}), glyphSetsBytes(1, {{3, {60, 6}}})},
+         {1, 7, 2, 7, 3, 7}},
+        {"ligature set",
+         4,
+         ligatureSet(7),
+         {ligatureBytes({{1, {{30, {7}}, {30, {7}}}}, {2, {{30, {7}}, {30, {7}}}}}),
+          ligatureBytes({{3, {{30, {7}}, {30, {7}}}}})},
+         {30, 30, 30}},
+        {"ligature set with a missing glyph",
+         4,
+         ligatureSet(60),
+         {ligatureBytes({{1, {{30, {60}}, {30, {60}}}}, {2, {{30, {60}}, {30, {60}}}}}),
+          ligatureBytes({{3, {{30, {60}}, {30, {60}}}}})},
+         {1, 7, 2, 7, 3, 7}},
+    };
+    for (const Case& c : cases) {
+        GsubFont shared = fontWith({c.type, 0, aliasingSubtables(c.tail)});
+        GsubFont copied = fontWith({c.type, 0, c.copies});
+        for (GsubFont* font : {&shared, &copied}) {
+            FixedSelector second(1);
+            OpenType::GlyphString string(&font->font);
+            font->fill(string, {1, 7, 2, 7, 3, 7});
+            font->substitute(string, {OpenType::Tag("test")}, &second);
+            EXPECT_EQ(font->glyphIds(string), c.result) << c.what;
+        }
+        EXPECT_EQ(warningsOf(shared), warningsOf(copied)) << c.what;
+    }
+}
+
+TEST(GsubSubtables, ARecordListThatFailsFailsAgainAtEachSubtableThatNamesIt) {
+    // The sequence claims three glyphs where the table ends after two.
+    GsubFont font = fontWith({2, 0, aliasingSubtables(Bytes().u16(3).u16(5).u16(6))});
+    font.font.gsub(true);
+    ASSERT_EQ(font.font.warnings.size(), 2u);
+    EXPECT_EQ(font.font.warnings[0], font.font.warnings[1]);
+    EXPECT_NE(font.font.warnings[0].find("Reading multiple substitution format 1 table: Bounds checking error"),
+              std::string::npos)
+        << font.font.warnings[0];
+}
+
 TEST(MultipleSubstitution, InsertsGlyphsThatThePassDoesNotVisitAgain) {
     // Were the inserted dot accent visited, it would become 13.
     GsubFont font =
