@@ -134,7 +134,8 @@ MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFon
     }
     ligatures_ = readSharedOffsets<LigatureAttach>(
         offsets, ligatureArray, ligatureCount,
-        [classCount](DataPointer attach) { return readLigatureAttach(attach, classCount); }, classCount);
+        [classCount](DataPointer attach) { return readLigatureAttach(attach, classCount); }, classCount,
+        RecordCount{0, classCount});
 }
 
 // The mark belongs to the component that has componentsAfter components

@@ -83,7 +83,8 @@ util::counted_ptr<LigatureSubstitution::LigatureSet> readLigatureSet(DataPointer
     DataPointer records = set;
     uint16_t count = records.readUInt16();
     read->ligatures = readSharedOffsets<const LigatureSubstitution::Ligature>(
-        records, set, count, [numGlyphs](DataPointer ligature) { return readLigature(ligature, numGlyphs); });
+        records, set, count, [numGlyphs](DataPointer ligature) { return readLigature(ligature, numGlyphs); }, 0,
+        RecordCount{2, 1});
     for (const auto& ligature : read->ligatures) {
         read->missing = ligature->components.missing;
         if (read->missing) break;

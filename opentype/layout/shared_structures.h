@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/layout/record_reading.h"
 #include "util/counted_ptr.h"
@@ -72,17 +73,38 @@ private:
     std::vector<std::unique_ptr<AnyOutcomes>> outcomes_;  // by type index
 };
 
-// count 16-bit offsets at data, each to a structure of type T that read
-// decodes at origin + offset, shared with every other offset to it that the
-// table holds (kind as for decodeOnce): a damaged table cannot make many
-// offsets multiply one large structure in memory.
+// Where a record list keeps its count: the 16-bit value at countAt, each
+// counted entry holding `weight` records (a ligature's components are counted
+// after its glyph, a component of a ligature attachment holds an anchor per
+// mark class).
+struct RecordCount {
+    uint32_t countAt = 0;
+    uint32_t weight = 1;
+};
+
+// Whether the record list at list holds at most limits::maxUnsharedRecordList
+// records. A count beyond the end of the block counts as short: decoding such
+// a list fails at once.
+inline bool isShortRecordList(const DataPointer& list, const RecordCount& records) {
+    if (uint64_t(list.offset()) + records.countAt + 2 > list.block()->length()) return true;
+    uint64_t count = (list + records.countAt).readUInt16();
+    return count * records.weight <= limits::maxUnsharedRecordList;
+}
+
+// count 16-bit offsets at data, each to a record list of type T that read
+// decodes at origin + offset. A long list is shared with every other offset
+// to it that the table holds (kind as for decodeOnce): a damaged table cannot
+// make many offsets multiply one long list in memory.
 template <class T, class Read>
 std::vector<util::counted_ptr<T>> readSharedOffsets(DataPointer& data, const DataPointer& origin, uint16_t count,
-                                                    Read read, uint32_t kind = 0) {
+                                                    Read read, uint32_t kind = 0, RecordCount records = {}) {
     std::vector<util::counted_ptr<T>> items;
     reserveRecords(items, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i)
-        items.push_back(SharedStructures::decodeOnce<T>(origin + data.readUInt16(), read, kind));
+    for (uint16_t i = 0; i < count; ++i) {
+        DataPointer list = origin + data.readUInt16();
+        items.push_back(isShortRecordList(list, records) ? util::counted_ptr<T>(read(list))
+                                                         : SharedStructures::decodeOnce<T>(list, read, kind));
+    }
     return items;
 }
 
