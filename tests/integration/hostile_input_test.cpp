@@ -168,32 +168,36 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
 
 // A substitution of `type` whose glyphs 1 to 30,000 (one coverage range)
 // all name one record list: for multiple and alternate substitution a list of
-// 30,000 glyphs 'A', for ligature substitution a set whose 30,000 offsets all
-// name one ligature of 30,000 components 'A'.
-Bytes aliasedRecordsGsub(uint16_t type) {
+// `length` glyphs 'A', for ligature substitution a set whose `length` offsets
+// all name one ligature of `length` components 'A'.
+Bytes aliasedRecordsGsub(uint16_t type, uint16_t length) {
     const uint16_t count = 30000;
     Bytes subtable = Bytes().u16(1).u16(6 + 2 * count).u16(count);
     for (uint16_t i = 0; i < count; ++i) subtable.u16(6 + 2 * count + 10);
     subtable.u16(2).u16(1).u16(1).u16(count).u16(0);
+    subtable.u16(length);
     if (type == 4) {
-        subtable.u16(count);
-        for (uint16_t i = 0; i < count; ++i) subtable.u16(2 + 2 * count);
-        subtable.u16(2).u16(count);
-        for (uint16_t i = 1; i < count; ++i) subtable.u16(1);
+        for (uint16_t i = 0; i < length; ++i) subtable.u16(2 + 2 * length);
+        subtable.u16(2).u16(length);
+        for (uint16_t i = 1; i < length; ++i) subtable.u16(1);
     } else {
-        subtable.u16(count);
-        for (uint16_t i = 0; i < count; ++i) subtable.u16(1);
+        for (uint16_t i = 0; i < length; ++i) subtable.u16(1);
     }
     return layoutTableBytes({{"test", {0}}}, {{type, 0, {subtable}}});
 }
 
 TEST(HostileInput, RecordListsThatManyOffsetsNameAreDecodedOnce) {
-    auto font = [](uint16_t type) { return grownFontTables(30001).table("GSUB", aliasedRecordsGsub(type)).build(); };
+    auto font = [](uint16_t type, uint16_t length) {
+        return grownFontTables(30001).table("GSUB", aliasedRecordsGsub(type, length)).build();
+    };
     expectBoundedRuns({
-        {"30,000 offsets naming one sequence of 30,000 glyphs", font(2),
+        {"30,000 offsets naming one sequence of 30,000 glyphs", font(2, 30000),
          "Error: Font \"input.ttf\", applying OT lookups: Glyph string grown beyond 8192 glyphs."},
-        {"30,000 offsets naming one alternate set of 30,000 glyphs", font(3), ""},
-        {"30,000 offsets naming one set of 30,000 offsets naming one ligature of 30,000 components", font(4), ""},
+        {"30,000 offsets naming one alternate set of 30,000 glyphs", font(3, 30000), ""},
+        {"30,000 offsets naming one set of 30,000 offsets naming one ligature of 30,000 components", font(4, 30000),
+         ""},
+        // The longest lists that each offset decodes anew.
+        {"30,000 offsets naming one set of 16 offsets naming one ligature of 16 components", font(4, 16), ""},
     });
 }
 
