@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <tuple>
 #include <type_traits>
 #include <vector>
@@ -82,19 +83,25 @@ struct RecordCount {
     uint32_t weight = 1;
 };
 
-// Whether the record list at list holds at most limits::maxUnsharedRecordList
-// records. A count beyond the end of the block counts as short: decoding such
-// a list fails at once.
-inline bool isShortRecordList(const DataPointer& list, const RecordCount& records) {
-    if (uint64_t(list.offset()) + records.countAt + 2 > list.block()->length()) return true;
-    uint64_t count = (list + records.countAt).readUInt16();
-    return count * records.weight <= limits::maxUnsharedRecordList;
+// How many records the list at list holds by its count; 0 when the count lies
+// beyond the end of the block, where decoding the list fails at once.
+inline uint64_t recordsIn(const DataPointer& list, const RecordCount& records) {
+    std::optional<uint16_t> count = peekUInt16(list + records.countAt);
+    return count ? uint64_t(*count) * records.weight : 0;
 }
 
-// count 16-bit offsets at data, each to a record list of type T that read
-// decodes at origin + offset. A long list is shared with every other offset
-// to it that the table holds (kind as for decodeOnce): a damaged table cannot
-// make many offsets multiply one long list in memory.
+// The record list of `records` records at list, as read decodes it: a short
+// one at each reference, since decoding it costs about what looking it up
+// would; a long one once for the table (kind as for decodeOnce), so that a
+// damaged table cannot make many offsets multiply it in memory.
+template <class T, class Read>
+util::counted_ptr<T> readRecordList(const DataPointer& list, uint64_t records, Read read, uint32_t kind = 0) {
+    if (records <= limits::maxUnsharedRecordList) return read(list);
+    return SharedStructures::decodeOnce<T>(list, read, kind);
+}
+
+// count 16-bit offsets at data, each to a record list of type T at origin +
+// offset, read as readRecordList does.
 template <class T, class Read>
 std::vector<util::counted_ptr<T>> readSharedOffsets(DataPointer& data, const DataPointer& origin, uint16_t count,
                                                     Read read, uint32_t kind = 0, RecordCount records = {}) {
@@ -102,8 +109,7 @@ std::vector<util::counted_ptr<T>> readSharedOffsets(DataPointer& data, const Dat
     reserveRecords(items, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) {
         DataPointer list = origin + data.readUInt16();
-        items.push_back(isShortRecordList(list, records) ? util::counted_ptr<T>(read(list))
-                                                         : SharedStructures::decodeOnce<T>(list, read, kind));
+        items.push_back(readRecordList<T>(list, recordsIn(list, records), read, kind));
     }
     return items;
 }

@@ -84,6 +84,7 @@ struct Case {
     // The last line, or "" for the success line.
     std::string ending;
     TextFiles files = dataFiles();
+    std::string layout = "";
 };
 
 const std::string success = "Legacy OpenType font successfully written to output.ttf.";
@@ -91,7 +92,7 @@ const std::string success = "Legacy OpenType font successfully written to output
 void expectBoundedRuns(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         std::string directory = runDirectory(c.font.data(), c.files);
-        BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+        BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun, c.layout);
         bool written = std::filesystem::exists(directory + "/output.ttf");
         std::filesystem::remove_all(directory);
         ASSERT_EQ(toolEndingFault(run, "output.ttf"), "") << c.shape;
@@ -169,16 +170,21 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
 // A substitution of `type` whose glyphs 1 to 30,000 (one coverage range)
 // all name one record list: for multiple and alternate substitution a list of
 // `length` glyphs 'A', for ligature substitution a set whose `length` offsets
-// all name one ligature of `length` components 'A'.
+// all name one ligature of `length` components 'A', for context substitution
+// (format 1) a rule set whose `length` offsets all name one rule of `length`
+// input glyphs 'A'.
 Bytes aliasedRecordsGsub(uint16_t type, uint16_t length) {
     const uint16_t count = 30000;
     Bytes subtable = Bytes().u16(1).u16(6 + 2 * count).u16(count);
     for (uint16_t i = 0; i < count; ++i) subtable.u16(6 + 2 * count + 10);
     subtable.u16(2).u16(1).u16(1).u16(count).u16(0);
     subtable.u16(length);
-    if (type == 4) {
+    if (type == 4 || type == 5) {
         for (uint16_t i = 0; i < length; ++i) subtable.u16(2 + 2 * length);
-        subtable.u16(2).u16(length);
+        if (type == 4)
+            subtable.u16(2).u16(length);
+        else
+            subtable.u16(length).u16(0);
         for (uint16_t i = 1; i < length; ++i) subtable.u16(1);
     } else {
         for (uint16_t i = 0; i < length; ++i) subtable.u16(1);
@@ -198,6 +204,8 @@ TEST(HostileInput, RecordListsThatManyOffsetsNameAreDecodedOnce) {
          ""},
         // The longest lists that each offset decodes anew.
         {"30,000 offsets naming one set of 16 offsets naming one ligature of 16 components", font(4, 16), ""},
+        {"30,000 offsets naming one rule set of 30,000 offsets naming one rule of 30,000 glyphs", font(5, 30000), "",
+         dataFiles(), "full"},
     });
 }
 
