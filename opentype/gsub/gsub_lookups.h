@@ -16,8 +16,9 @@ class LayoutFont;
 
 // Glyphs that offsets of several covered glyphs, or of several subtables, may
 // name alike: a sequence, a set of alternates, the components of a ligature.
-// Each is decoded once; the first of its glyphs that the font lacks is kept
-// for the subtable to report once all its records are read.
+// A long list is decoded once for the table, so the first of its glyphs that
+// the font lacks is kept for each subtable to report once all its records are
+// read, in the order a check of every copy would find it.
 struct SubstituteGlyphs {
     std::vector<GlyphId> glyphs;
     std::optional<GlyphId> missing;

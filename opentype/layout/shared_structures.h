@@ -21,8 +21,8 @@ namespace OpenType {
 class LookupSubtable;
 
 // While a layout table is decoded, the structures that several of its offsets
-// point at (lookup subtables, coverages, class definitions, the glyph lists of
-// substitutions) are decoded once and shared: a crafted table of a few
+// point at (lookup subtables, coverages, class definitions, long record lists)
+// are decoded once and shared: a crafted table of a few
 // kilobytes can otherwise make thousands of offsets decode one large structure
 // again and again. A structure that fails to decode fails again at every later
 // reference, with the error a fresh decoding there would give.
