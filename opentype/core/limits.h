@@ -25,6 +25,16 @@ constexpr unsigned maxCompositeNesting = 64;
 // make them nest without end.
 constexpr uint32_t maxLookupNesting = 64;
 
+// A record list that offsets of a layout table name (a sequence, a set of
+// alternates, ligatures, pairs or context rules, a ligature's components, a
+// rule) is decoded once for the whole table when it counts more records than
+// this, since thousands of offsets may name one long list. A shorter one is
+// decoded at each offset: it costs about what looking it up would, so the
+// short lists of real fonts pay nothing for the sharing, and a crafted table
+// gains at most this many records (this many squared through a set of
+// ligatures or rules) per 2-byte offset.
+constexpr uint32_t maxUnsharedRecordList = 16;
+
 // Multiple substitution can grow the glyph string, every lookup walks the
 // whole string once per subtable, and context lookups can fan out onto nested
 // lookups without bound. As HarfBuzz does (HB_BUFFER_MAX_LEN_FACTOR,

@@ -4,6 +4,7 @@
 #include "opentype/gpos/subtable_reading.h"
 #include "opentype/layout/glyph_string.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -131,8 +132,10 @@ MarkToLigaturePositioning::MarkToLigaturePositioning(DataPointer data, LayoutFon
     if (ligatureCount != targetCoverage_->glyphCount()) {
         throw Exception("Number of glyphs in ligature array does not equal number of glyphs in coverage table");
     }
-    ligatures_ = readSharedOffsets(offsets, ligatureArray, ligatureCount,
-                                   [classCount](DataPointer attach) { return readLigatureAttach(attach, classCount); });
+    ligatures_ = readSharedOffsets<LigatureAttach>(
+        offsets, ligatureArray, ligatureCount,
+        [classCount](DataPointer attach) { return readLigatureAttach(attach, classCount); }, classCount,
+        RecordCount{0, classCount});
 }
 
 // The mark belongs to the component that has componentsAfter components

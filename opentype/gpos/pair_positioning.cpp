@@ -3,6 +3,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/gpos/subtable_reading.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -15,6 +16,8 @@ struct ValueFormats {
     uint16_t second;
 
     uint32_t size() const { return valueRecordSize(first) + valueRecordSize(second); }
+    // Tells apart what pair sets of different formats make of the same bytes.
+    uint32_t kind() const { return uint32_t(first) << 16 | second; }
 };
 
 // The fields both formats start with: the format, the coverage and the two
@@ -63,8 +66,9 @@ PairPositioningFormat1::PairPositioningFormat1(DataPointer data, LayoutFont* fon
     secondUnchanged_ = formats.second == 0;
     uint16_t pairSetCount = data.readUInt16();
     if (pairSetCount != coverage_->glyphCount()) throwCountMismatch();
-    pairSets_ = readSharedOffsets(data, subtable, pairSetCount,
-                                  [&formats](DataPointer pairSet) { return readPairSet(pairSet, formats); });
+    pairSets_ = readSharedOffsets<PairSet>(
+        data, subtable, pairSetCount, [&formats](DataPointer pairSet) { return readPairSet(pairSet, formats); },
+        formats.kind());
 }
 
 PairPositioningFormat1::~PairPositioningFormat1() = default;

@@ -2,14 +2,11 @@
 #define OPENTYPE_GPOS_SUBTABLE_READING_H
 
 #include <cstdint>
-#include <map>
-#include <vector>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
 #include "opentype/layout/coverage.h"
-#include "opentype/layout/record_reading.h"
 
 namespace OpenType {
 
@@ -34,24 +31,6 @@ inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data
 // counts as not covered.
 inline bool findRecord(const Coverage& coverage, GlyphId glyph, size_t recordCount, uint16_t& index) {
     return coverage.find(glyph, &index) && index < recordCount;
-}
-
-// count 16-bit offsets at data, each to an item that read decodes at origin +
-// offset. Offsets that repeat share one decoded item: a damaged table cannot
-// make many offsets multiply one large item in memory.
-template <class Read>
-auto readSharedOffsets(DataPointer& data, const DataPointer& origin, uint16_t count, Read read) {
-    using Item = decltype(read(origin));
-    std::map<uint16_t, Item> byOffset;
-    std::vector<Item> items;
-    reserveRecords(items, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i) {
-        uint16_t offset = data.readUInt16();
-        auto found = byOffset.find(offset);
-        if (found == byOffset.end()) found = byOffset.emplace(offset, read(origin + offset)).first;
-        items.push_back(found->second);
-    }
-    return items;
 }
 
 }  // namespace OpenType

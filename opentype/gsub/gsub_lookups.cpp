@@ -4,6 +4,7 @@
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -23,39 +24,72 @@ void checkRecordCount(uint32_t count, const Coverage& coverage, const char* mess
     if (count != coverage.glyphCount()) throw Exception(message);
 }
 
-void checkGlyphs(const std::vector<GlyphId>& glyphs, uint16_t numGlyphs) {
+// The first of glyphs that the font lacks.
+std::optional<GlyphId> firstMissing(const std::vector<GlyphId>& glyphs, uint16_t numGlyphs) {
     for (GlyphId glyph : glyphs)
-        if (glyph >= numGlyphs) throw Exception("Invalid glyph index: " + util::shared_string(uint32_t(glyph)));
+        if (glyph >= numGlyphs) return glyph;
+    return std::nullopt;
 }
 
-// A 16-bit count of offsets from subtable, each to an item that read decodes.
-template <class Read>
-auto readOffsetArray(DataPointer& data, const DataPointer& subtable, Read read) {
-    using Item = decltype(read(subtable));
-    uint16_t count = data.readUInt16();
-    std::vector<Item> items;
-    reserveRecords(items, count, data, 2);
-    for (uint16_t i = 0; i < count; ++i) items.push_back(read(subtable + data.readUInt16()));
-    return items;
+[[noreturn]] void throwMissing(GlyphId glyph) {
+    throw Exception("Invalid glyph index: " + util::shared_string(uint32_t(glyph)));
+}
+
+void checkGlyphs(const std::vector<GlyphId>& glyphs, uint16_t numGlyphs) {
+    if (std::optional<GlyphId> missing = firstMissing(glyphs, numGlyphs)) throwMissing(*missing);
+}
+
+// Reports the first missing glyph of the shared items in their order, as
+// checking each glyph of each in turn would; an item named many times costs
+// a look at what its decoding found.
+template <class Items>
+void checkSharedGlyphs(const Items& items) {
+    for (const auto& item : items)
+        if (item->missing) throwMissing(*item->missing);
+}
+
+SubstituteGlyphs readSubstituteGlyphs(DataPointer& data, uint32_t count, uint16_t numGlyphs) {
+    SubstituteGlyphs read;
+    read.glyphs = readUInt16Array(data, count);
+    read.missing = firstMissing(read.glyphs, numGlyphs);
+    return read;
 }
 
 // The sets of glyphs of multiple and alternate substitution, one per covered
 // glyph, each a counted list of glyphs below the font's glyph count.
-std::vector<std::vector<GlyphId>> readGlyphSets(DataPointer& data, const DataPointer& subtable,
-                                                const Coverage& coverage, LayoutFont* font, const char* countMessage) {
-    auto sets = readOffsetArray(data, subtable, [](DataPointer set) { return readCountedUInt16Array(set); });
-    checkRecordCount(static_cast<uint32_t>(sets.size()), coverage, countMessage);
+std::vector<SubstituteGlyphsPtr> readGlyphSets(DataPointer& data, const DataPointer& subtable, const Coverage& coverage,
+                                               LayoutFont* font, const char* countMessage) {
     uint16_t numGlyphs = font->numGlyphs();
-    for (const std::vector<GlyphId>& set : sets) checkGlyphs(set, numGlyphs);
+    uint16_t count = data.readUInt16();
+    auto sets = readSharedOffsets<const SubstituteGlyphs>(data, subtable, count, [numGlyphs](DataPointer set) {
+        uint16_t glyphCount = set.readUInt16();
+        return util::make_counted<SubstituteGlyphs>(readSubstituteGlyphs(set, glyphCount, numGlyphs));
+    });
+    checkRecordCount(count, coverage, countMessage);
+    checkSharedGlyphs(sets);
     return sets;
 }
 
-LigatureSubstitution::Ligature readLigature(DataPointer data) {
-    LigatureSubstitution::Ligature ligature;
-    ligature.glyph = data.readUInt16();
+util::counted_ptr<LigatureSubstitution::Ligature> readLigature(DataPointer data, uint16_t numGlyphs) {
+    auto ligature = util::make_counted<LigatureSubstitution::Ligature>();
+    ligature->glyph = data.readUInt16();
     uint16_t componentCount = data.readUInt16();
-    if (componentCount > 1) ligature.components = readUInt16Array(data, componentCount - 1u);
+    if (componentCount > 1) ligature->components = readSubstituteGlyphs(data, componentCount - 1u, numGlyphs);
     return ligature;
+}
+
+util::counted_ptr<LigatureSubstitution::LigatureSet> readLigatureSet(DataPointer set, uint16_t numGlyphs) {
+    auto read = util::make_counted<LigatureSubstitution::LigatureSet>();
+    DataPointer records = set;
+    uint16_t count = records.readUInt16();
+    read->ligatures = readSharedOffsets<const LigatureSubstitution::Ligature>(
+        records, set, count, [numGlyphs](DataPointer ligature) { return readLigature(ligature, numGlyphs); }, 0,
+        RecordCount{2, 1});
+    for (const auto& ligature : read->ligatures) {
+        read->missing = ligature->components.missing;
+        if (read->missing) break;
+    }
+    return read;
 }
 
 // Whether the components follow the covered glyph at position, each the next
@@ -132,7 +166,7 @@ bool MultipleSubstitution::substitute(uint16_t index, Iterator& current, Iterato
     // deletes the element at current: the next position is taken first.
     Iterator next = current;
     ++next;
-    current.string()->substituteMultiple(current, sequences_[index]);
+    current.string()->substituteMultiple(current, sequences_[index]->glyphs);
     current = next;
     return true;
 }
@@ -147,7 +181,7 @@ AlternateSubstitution::AlternateSubstitution(DataPointer data, LayoutFont* font)
 uint32_t AlternateSubstitution::recordCount() const { return static_cast<uint32_t>(alternateSets_.size()); }
 
 bool AlternateSubstitution::substitute(uint16_t index, Iterator& current, Iterator, AlternateSelector& selector) {
-    const std::vector<GlyphId>& alternates = alternateSets_[index];
+    const std::vector<GlyphId>& alternates = alternateSets_[index]->glyphs;
     uint16_t count = static_cast<uint16_t>(alternates.size());
     int choice = selector.chooseAlternate(current->glyphId(), count);
     if (choice >= count) {
@@ -163,23 +197,21 @@ LigatureSubstitution::LigatureSubstitution(DataPointer data, LayoutFont* font) {
     ErrorContext context("Reading ligature substitution format 1 table");
     DataPointer subtable = data;
     coverage_ = readLeadingCoverage(data, font);
-    ligatureSets_ = readOffsetArray(data, subtable, [](DataPointer set) {
-        DataPointer records = set;
-        return readOffsetArray(records, set, readLigature);
-    });
-    checkRecordCount(static_cast<uint32_t>(ligatureSets_.size()), *coverage_, "Invalid number of ligatures");
     uint16_t numGlyphs = font->numGlyphs();
-    for (const std::vector<Ligature>& set : ligatureSets_)
-        for (const Ligature& ligature : set) checkGlyphs(ligature.components, numGlyphs);
+    uint16_t count = data.readUInt16();
+    ligatureSets_ = readSharedOffsets<const LigatureSet>(
+        data, subtable, count, [numGlyphs](DataPointer set) { return readLigatureSet(set, numGlyphs); });
+    checkRecordCount(count, *coverage_, "Invalid number of ligatures");
+    checkSharedGlyphs(ligatureSets_);
 }
 
 uint32_t LigatureSubstitution::recordCount() const { return static_cast<uint32_t>(ligatureSets_.size()); }
 
 bool LigatureSubstitution::substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector&) {
-    for (const Ligature& ligature : ligatureSets_[index]) {
+    for (const util::counted_ptr<const Ligature>& ligature : ligatureSets_[index]->ligatures) {
         Iterator after;
-        if (matchComponents(ligature.components, current, last, after)) {
-            current = current.string()->ligate(current, after, ligature.glyph);
+        if (matchComponents(ligature->components.glyphs, current, last, after)) {
+            current = current.string()->ligate(current, after, ligature->glyph);
             ++current;
             return true;
         }

@@ -2,6 +2,7 @@
 #define OPENTYPE_GSUB_GSUB_LOOKUPS_H
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -12,6 +13,17 @@
 namespace OpenType {
 
 class LayoutFont;
+
+// Glyphs that offsets of several covered glyphs, or of several subtables, may
+// name alike: a sequence, a set of alternates, the components of a ligature.
+// A long list is decoded once for the table, so the first of its glyphs that
+// the font lacks is kept for each subtable to report once all its records are
+// read, in the order a check of every copy would find it.
+struct SubstituteGlyphs {
+    std::vector<GlyphId> glyphs;
+    std::optional<GlyphId> missing;
+};
+using SubstituteGlyphsPtr = util::counted_ptr<const SubstituteGlyphs>;
 
 // What every substitution shares: a glyph that the coverage does not cover is
 // passed over, and so is one whose coverage index lies beyond the subtable's
@@ -64,7 +76,7 @@ private:
     uint32_t recordCount() const override;
     bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
-    std::vector<std::vector<GlyphId>> sequences_;
+    std::vector<SubstituteGlyphsPtr> sequences_;
 };
 
 // Replaces a covered glyph by the alternate that the selector chooses.
@@ -76,7 +88,7 @@ private:
     uint32_t recordCount() const override;
     bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
-    std::vector<std::vector<GlyphId>> alternateSets_;
+    std::vector<SubstituteGlyphsPtr> alternateSets_;
 };
 
 // Merges a covered glyph and the glyphs that follow it into one ligature.
@@ -85,7 +97,13 @@ public:
     struct Ligature {
         GlyphId glyph;
         // The components after the first, which is the covered glyph.
-        std::vector<GlyphId> components;
+        SubstituteGlyphs components;
+    };
+    // The ligatures of one covered glyph, shared like its glyphs, with the
+    // first missing glyph of their components.
+    struct LigatureSet {
+        std::vector<util::counted_ptr<const Ligature>> ligatures;
+        std::optional<GlyphId> missing;
     };
 
     LigatureSubstitution(DataPointer data, LayoutFont* font);
@@ -94,7 +112,7 @@ private:
     uint32_t recordCount() const override;
     bool substitute(uint16_t index, Iterator& current, Iterator last, AlternateSelector& selector) override;
 
-    std::vector<std::vector<Ligature>> ligatureSets_;
+    std::vector<util::counted_ptr<const LigatureSet>> ligatureSets_;
 };
 
 }  // namespace OpenType

@@ -1,10 +1,12 @@
 #include "opentype/layout/context_lookup.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "opentype/core/exception.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
+#include "opentype/layout/shared_structures.h"
 
 namespace OpenType {
 
@@ -242,18 +244,47 @@ bool readChainingRule(DataPointer data, LookupList* lookups, Rule& rule) {
     return true;
 }
 
+// Null for a rule of no input glyphs, which could not move the pass on.
+util::counted_ptr<const Rule> readRule(DataPointer data, LookupList* lookups, bool chaining) {
+    auto rule = util::make_counted<Rule>();
+    if (chaining ? readChainingRule(data, lookups, *rule) : readContextRule(data, lookups, *rule)) return rule;
+    return util::counted_ptr<const Rule>();
+}
+
+// How many values and lookup records a rule holds by its counts, as far as
+// they lie within the block (decoding the rule fails where they end).
+uint64_t ruleLength(const DataPointer& rule, bool chaining) {
+    if (!chaining) {
+        std::optional<uint16_t> glyphCount = peekUInt16(rule), lookupCount = peekUInt16(rule + 2);
+        return uint64_t(glyphCount.value_or(0)) + lookupCount.value_or(0);
+    }
+    // The backtrack, the input after its first glyph, the look-ahead, the
+    // lookup records of 4 bytes.
+    uint64_t length = 0;
+    uint32_t at = 0;
+    for (int part = 0; part < 4; ++part) {
+        std::optional<uint16_t> count = peekUInt16(rule + at);
+        if (!count) break;
+        length += *count;
+        uint32_t values = part == 1 ? std::max<uint32_t>(*count, 1) - 1 : *count;
+        at += 2 + values * (part == 3 ? 4 : 2);
+    }
+    return length;
+}
+
 // A rule set: a count and offsets to rules, counted from the set. Rules of no
-// input glyphs, which could not move the pass on, are left out.
-util::counted_ptr<RuleSet> readRuleSet(DataPointer data, LookupList* lookups, bool chaining) {
+// input glyphs are left out.
+util::counted_ptr<const RuleSet> readRuleSet(DataPointer data, LookupList* lookups, bool chaining) {
     auto rules = util::make_counted<RuleSet>();
     DataPointer offsets = data;
     uint16_t count = offsets.readUInt16();
     reserveRecords(*rules, count, offsets, 2);
+    auto read = [lookups, chaining](DataPointer rule) { return readRule(rule, lookups, chaining); };
     for (uint16_t i = 0; i < count; ++i) {
-        Rule rule;
         DataPointer ruleData = data + offsets.readUInt16();
-        if (chaining ? readChainingRule(ruleData, lookups, rule) : readContextRule(ruleData, lookups, rule))
-            rules->push_back(rule);
+        util::counted_ptr<const Rule> rule =
+            readRecordList<const Rule>(ruleData, ruleLength(ruleData, chaining), read, chaining);
+        if (rule) rules->push_back(rule);
     }
     return rules;
 }
@@ -278,10 +309,12 @@ SequenceRuleContext::SequenceRuleContext(DataPointer data, LookupList* lookups, 
     if (byClass_ && chaining) lookaheadClasses_ = readClassDefAt(subtable, data);
     uint16_t count = data.readUInt16();
     reserveRecords(ruleSets_, count, data, 2);
+    auto read = [lookups, chaining](DataPointer set) { return readRuleSet(set, lookups, chaining); };
     for (uint16_t i = 0; i < count; ++i) {
         uint16_t offset = data.readUInt16();
-        ruleSets_.push_back(offset != 0 ? readRuleSet(subtable + offset, lookups, chaining)
-                                        : util::counted_ptr<RuleSet>());
+        DataPointer set = subtable + offset;
+        ruleSets_.push_back(offset != 0 ? readRecordList<const RuleSet>(set, recordsIn(set, {}), read, chaining)
+                                        : util::counted_ptr<const RuleSet>());
     }
 }
 
@@ -313,10 +346,10 @@ bool SequenceRuleContext::matches(const Rule& rule, Iterator first, Iterator cur
 bool SequenceRuleContext::apply(Iterator first, Iterator& current, Iterator last, Iterator end,
                                 AlternateSelector& selector) {
     if (const RuleSet* rules = ruleSet(current->glyphId())) {
-        for (const Rule& rule : *rules) {
+        for (const util::counted_ptr<const Rule>& rule : *rules) {
             Iterator matchEnd;
-            if (!matches(rule, first, current, last, end, matchEnd)) continue;
-            applyRecords(rule.records, first, current, matchEnd, end, selector);
+            if (!matches(*rule, first, current, last, end, matchEnd)) continue;
+            applyRecords(rule->records, first, current, matchEnd, end, selector);
             current = matchEnd;
             return true;
         }

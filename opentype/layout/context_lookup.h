@@ -109,7 +109,9 @@ public:
         std::vector<uint16_t> lookahead;
         std::vector<LookupRecordPtr> records;
     };
-    using RuleSet = std::vector<Rule>;
+    // Rules and rule sets that several offsets name are shared as other
+    // record lists are.
+    using RuleSet = std::vector<util::counted_ptr<const Rule>>;
 
 private:
     uint16_t valueOf(const ClassDefPtr& classes, GlyphId glyph) const;
@@ -125,7 +127,7 @@ private:
     ClassDefPtr inputClasses_;
     ClassDefPtr lookaheadClasses_;
     // Null for a set the subtable leaves out.
-    std::vector<util::counted_ptr<RuleSet>> ruleSets_;
+    std::vector<util::counted_ptr<const RuleSet>> ruleSets_;
 };
 
 // The context (chaining false) or chaining context subtable of format, or

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -32,6 +33,12 @@ inline std::vector<uint16_t> readUInt16Array(DataPointer& data, uint32_t count) 
     reserveRecords(values, count, data, 2);
     for (uint32_t i = 0; i < count; ++i) values.push_back(data.readUInt16());
     return values;
+}
+
+// The 16-bit value at data, or none where the block ends before it.
+inline std::optional<uint16_t> peekUInt16(DataPointer data) {
+    if (uint64_t(data.offset()) + 2 > data.block()->length()) return std::nullopt;
+    return data.readUInt16();
 }
 
 // A 16-bit count followed by that many 16-bit values.

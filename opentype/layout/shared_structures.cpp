@@ -1,8 +1,6 @@
 #include "opentype/layout/shared_structures.h"
 
-#include "opentype/layout/class_def.h"
-#include "opentype/layout/coverage.h"
-#include "opentype/layout/lookup.h"
+#include <atomic>
 
 namespace OpenType {
 
@@ -11,5 +9,10 @@ SharedStructures* SharedStructures::current_ = nullptr;
 SharedStructures::SharedStructures() : outer_(current_) { current_ = this; }
 
 SharedStructures::~SharedStructures() { current_ = outer_; }
+
+size_t SharedStructures::newTypeIndex() {
+    static std::atomic<size_t> count{0};
+    return count++;
+}
 
 }  // namespace OpenType

@@ -38,7 +38,7 @@ TextFiles dataFiles() {
 // minimalFont(3) with further glyphs after its three: the given ones and then
 // empty ones up to count glyphs, every glyph with the advance of glyph 2, no
 // glyph names ('post' 3.0).
-Bytes grownFont(uint16_t count, const std::vector<Bytes>& further = {}) {
+FontBuilder grownFontTables(uint16_t count, const std::vector<Bytes>& further = {}) {
     std::vector<Bytes> glyphs = minimalGlyphs(3);
     glyphs.insert(glyphs.end(), further.begin(), further.end());
     glyphs.resize(count);
@@ -53,8 +53,11 @@ Bytes grownFont(uint16_t count, const std::vector<Bytes>& further = {}) {
         .table("loca", tables.loca)
         .table("hhea", hheaBytes(hhea))
         .table("hmtx", hmtx)
-        .table("post", Bytes().u32(0x00030000).zeros(28))
-        .build();
+        .table("post", Bytes().u32(0x00030000).zeros(28));
+}
+
+Bytes grownFont(uint16_t count, const std::vector<Bytes>& further = {}) {
+    return grownFontTables(count, further).build();
 }
 
 // Composite glyphs from glyph 3 on, each using the glyph before it `uses`
@@ -81,6 +84,7 @@ struct Case {
     // The last line, or "" for the success line.
     std::string ending;
     TextFiles files = dataFiles();
+    std::string layout = "";
 };
 
 const std::string success = "Legacy OpenType font successfully written to output.ttf.";
@@ -88,7 +92,7 @@ const std::string success = "Legacy OpenType font successfully written to output
 void expectBoundedRuns(const std::vector<Case>& cases) {
     for (const Case& c : cases) {
         std::string directory = runDirectory(c.font.data(), c.files);
-        BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun);
+        BoundedRun run = runQuilvaneBounded(directory, "input.ttf", "output.ttf", secondsPerRun, c.layout);
         bool written = std::filesystem::exists(directory + "/output.ttf");
         std::filesystem::remove_all(directory);
         ASSERT_EQ(toolEndingFault(run, "output.ttf"), "") << c.shape;
@@ -160,6 +164,48 @@ TEST(HostileInput, LayoutTablesCostTheirSizeAndShapingItsString) {
          font(sharedOffsetsTable(16000, 1, 1000, singleFormat1Bytes({2}, 0))), tooMuch},
         {"16,000 lookups sharing one of 1 subtable", font(sharedOffsetsTable(16000, 1, 1, singleFormat1Bytes({2}, 0))),
          ""},
+    });
+}
+
+// A substitution of `type` whose glyphs 1 to 30,000 (one coverage range)
+// all name one record list: for multiple and alternate substitution a list of
+// `length` glyphs 'A', for ligature substitution a set whose `length` offsets
+// all name one ligature of `length` components 'A', for context substitution
+// (format 1) a rule set whose `length` offsets all name one rule of `length`
+// input glyphs 'A'.
+Bytes aliasedRecordsGsub(uint16_t type, uint16_t length) {
+    const uint16_t count = 30000;
+    Bytes subtable = Bytes().u16(1).u16(6 + 2 * count).u16(count);
+    for (uint16_t i = 0; i < count; ++i) subtable.u16(6 + 2 * count + 10);
+    subtable.u16(2).u16(1).u16(1).u16(count).u16(0);
+    subtable.u16(length);
+    if (type == 4 || type == 5) {
+        for (uint16_t i = 0; i < length; ++i) subtable.u16(2 + 2 * length);
+        if (type == 4)
+            subtable.u16(2).u16(length);
+        else
+            subtable.u16(length).u16(0);
+        for (uint16_t i = 1; i < length; ++i) subtable.u16(1);
+    } else {
+        for (uint16_t i = 0; i < length; ++i) subtable.u16(1);
+    }
+    return layoutTableBytes({{"test", {0}}}, {{type, 0, {subtable}}});
+}
+
+TEST(HostileInput, RecordListsThatManyOffsetsNameAreDecodedOnce) {
+    auto font = [](uint16_t type, uint16_t length) {
+        return grownFontTables(30001).table("GSUB", aliasedRecordsGsub(type, length)).build();
+    };
+    expectBoundedRuns({
+        {"30,000 offsets naming one sequence of 30,000 glyphs", font(2, 30000),
+         "Error: Font \"input.ttf\", applying OT lookups: Glyph string grown beyond 8192 glyphs."},
+        {"30,000 offsets naming one alternate set of 30,000 glyphs", font(3, 30000), ""},
+        {"30,000 offsets naming one set of 30,000 offsets naming one ligature of 30,000 components", font(4, 30000),
+         ""},
+        // The longest lists that each offset decodes anew.
+        {"30,000 offsets naming one set of 16 offsets naming one ligature of 16 components", font(4, 16), ""},
+        {"30,000 offsets naming one rule set of 30,000 offsets naming one rule of 30,000 glyphs", font(5, 30000), "",
+         dataFiles(), "full"},
     });
 }
 

@@ -95,6 +95,113 @@ TEST(GsubSubtables, AcceptTheLimitsOfTheirChecks) {
     }
 }
 
+// Two subtables, the first covering glyphs 1 and 2, the second glyph 3,
+// whose three offsets all name `tail`, the last bytes of the second: a record
+// list named within a subtable and across subtables alike. A lookup holds its
+// subtables one after the other, so the first reaches into the second.
+std::vector<Bytes> aliasingSubtables(const Bytes& tail) {
+    Bytes second = Bytes().u16(1).u16(8).u16(1).u16(14).append(coverageBytes({3})).append(tail);
+    const uint16_t firstSize = 18, tailInSecond = 14;
+    Bytes first = Bytes().u16(1).u16(10).u16(2).u16(firstSize + tailInSecond).u16(firstSize + tailInSecond);
+    return {first.append(coverageBytes({1, 2})), second};
+}
+
+// The warnings of a font with the file name left out.
+std::vector<std::string> warningsOf(const GsubFont& font) {
+    std::vector<std::string> warnings = font.font.warnings;
+    std::string name = text(font.font.fileName());
+    for (std::string& warning : warnings) warning.replace(warning.find(name), name.size(), "FONT");
+    return warnings;
+}
+
+Bytes glyphListBytes(const std::vector<uint16_t>& glyphs) {
+    Bytes list = Bytes().u16(static_cast<uint32_t>(glyphs.size()));
+    for (uint16_t glyph : glyphs) list.u16(glyph);
+    return list;
+}
+
+std::vector<uint16_t> lacking(std::vector<uint16_t> glyphs) {
+    glyphs.back() = 60;
+    return glyphs;
+}
+
+TEST(GsubSubtables, RecordListsNamedByManyOffsetsActAndFailAsTheirCopies) {
+    // Lists of 2 entries are decoded at each offset, lists of 17 once.
+    for (uint16_t length : {2, 17}) {
+        std::vector<uint16_t> sequence(length, 5), alternates(length, 5), components(length - 1u, 7);
+        alternates[1] = 6;
+        // Each covered glyph, or what it becomes, followed by the components.
+        auto withComponents = [&](const std::vector<uint16_t>& becomes) {
+            std::vector<uint16_t> glyphs;
+            for (uint16_t covered : {1, 2, 3}) {
+                if (becomes.empty()) glyphs.push_back(covered);
+                glyphs.insert(glyphs.end(), becomes.begin(), becomes.end());
+                glyphs.insert(glyphs.end(), components.begin(), components.end());
+            }
+            return glyphs;
+        };
+        // `length` offsets that all name one ligature of glyph 30.
+        auto ligatureSet = [&](const std::vector<uint16_t>& components) {
+            Bytes set = Bytes().u16(length);
+            for (uint16_t i = 0; i < length; ++i) set.u16(2 + 2 * length);
+            set.u16(30).u16(length);
+            for (uint16_t component : components) set.u16(component);
+            return set;
+        };
+        auto ligatureCopies = [&](const std::vector<uint16_t>& components) {
+            std::vector<LigatureBytes> set(length, LigatureBytes{30, components});
+            return std::vector<Bytes>{ligatureBytes({{1, set}, {2, set}}), ligatureBytes({{3, set}})};
+        };
+        auto setCopies = [](const std::vector<uint16_t>& glyphs) {
+            return std::vector<Bytes>{glyphSetsBytes(1, {{1, glyphs}, {2, glyphs}}), glyphSetsBytes(1, {{3, glyphs}})};
+        };
+        struct Case {
+            const char* what;
+            uint16_t type;
+            Bytes tail;
+            // The same records, a copy for each offset.
+            std::vector<Bytes> copies;
+            std::vector<uint16_t> result;
+        } cases[] = {
+            {"sequence", 2, glyphListBytes(sequence), setCopies(sequence), withComponents(sequence)},
+            {"sequence lacking a glyph", 2, glyphListBytes(lacking(sequence)), setCopies(lacking(sequence)),
+             withComponents({})},
+            {"alternate set", 3, glyphListBytes(alternates), setCopies(alternates), withComponents({6})},
+            {"alternate set lacking a glyph", 3, glyphListBytes(lacking(alternates)), setCopies(lacking(alternates)),
+             withComponents({})},
+            {"ligature set", 4, ligatureSet(components), ligatureCopies(components), {30, 30, 30}},
+            {"ligature set lacking a glyph", 4, ligatureSet(lacking(components)), ligatureCopies(lacking(components)),
+             withComponents({})},
+        };
+        for (const Case& c : cases) {
+            GsubFont shared = fontWith({c.type, 0, aliasingSubtables(c.tail)});
+            GsubFont copied = fontWith({c.type, 0, c.copies});
+            for (GsubFont* font : {&shared, &copied}) {
+                FixedSelector second(1);
+                OpenType::GlyphString string(&font->font);
+                font->fill(string, withComponents({}));
+                font->substitute(string, {OpenType::Tag("test")}, &second);
+                EXPECT_EQ(font->glyphIds(string), c.result) << c.what << ", " << length;
+            }
+            EXPECT_EQ(warningsOf(shared), warningsOf(copied)) << c.what << ", " << length;
+            bool unchanged = c.result == withComponents({});
+            EXPECT_EQ(shared.font.warnings.size(), unchanged ? 2u : 0u) << c.what << ", " << length;
+        }
+    }
+}
+
+TEST(GsubSubtables, ARecordListThatFailsFailsAgainAtEachSubtableThatNamesIt) {
+    // A sequence long enough to be shared claims 20 glyphs where the table
+    // ends after two.
+    GsubFont font = fontWith({2, 0, aliasingSubtables(Bytes().u16(20).u16(5).u16(6))});
+    font.font.gsub(true);
+    ASSERT_EQ(font.font.warnings.size(), 2u);
+    EXPECT_EQ(font.font.warnings[0], font.font.warnings[1]);
+    EXPECT_NE(font.font.warnings[0].find("Reading multiple substitution format 1 table: Bounds checking error"),
+              std::string::npos)
+        << font.font.warnings[0];
+}
+
 TEST(MultipleSubstitution, InsertsGlyphsThatThePassDoesNotVisitAgain) {
     // Were the inserted dot accent visited, it would become 13.
     GsubFont font =

@@ -230,6 +230,28 @@ TEST(ContextRules, ClassicModeDropsThemAndFullModeReadsThem) {
     EXPECT_EQ(fullMode.substituted({1, 2}), (std::vector<uint16_t>{1, 3}));
 }
 
+TEST(ContextRules, RuleSetsAndRulesNamedByManyOffsetsActAsTheirCopies) {
+    // Rules and sets of 2 entries are decoded at each offset, of 17 once.
+    for (bool chaining : {false, true}) {
+        for (uint16_t length : {2, 17}) {
+            SequenceRuleBytes rule{{0, 2}, std::vector<LookupRecordBytes>(length, {1, 1})};
+            // Glyphs 1 and 6 both name one set whose offsets all name the rule.
+            Bytes set = Bytes().u16(length);
+            for (uint16_t i = 0; i < length; ++i) set.u16(2 + 2 * length);
+            Bytes shared = Bytes().u16(1).u16(10).u16(2).u16(18).u16(18).append(coverageBytes({1, 6}));
+            shared.append(set).append(sequenceRuleBytes(chaining, rule));
+            std::vector<SequenceRuleBytes> rules(length, rule);
+            Bytes copies = glyphContextBytes(chaining, {{1, rules}, {6, rules}});
+            for (const Bytes& subtable : {shared, copies}) {
+                GsubFont font = contextFont({uint16_t(chaining ? 6 : 5), 0, {subtable}}, {nestedSubstitution()}, full);
+                EXPECT_EQ(font.substituted({1, 2, 6, 2}), (std::vector<uint16_t>{1, 3, 6, 3}))
+                    << chaining << ", " << length;
+                EXPECT_TRUE(font.font.warnings.empty());
+            }
+        }
+    }
+}
+
 TEST(ContextRules, ABadRuleSetOffsetDropsTheSubtableUnderItsReadingLine) {
     struct Case {
         uint16_t type;
