@@ -107,7 +107,9 @@ private:
     // decode it with make(bytes) and put the result in its place.
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
-    void prepareFileData(const util::shared_string& fileName);
+    // The tables of the file: the font's own with the glyph tables built
+    // from the glyph list.
+    std::vector<TablePtr> prepareFileData(const util::shared_string& fileName);
     // The warnings and then the error of the failed 'GDEF' as raised again
     // under the open scopes.
     const std::vector<util::counted_ptr<Exception>>& gdefFailureHere();
