@@ -353,8 +353,10 @@ private:
                                additions_.lookup->index);
     }
 
+    // The new lookup's subtables are the bulk added in front: they move
+    // behind extension subtables first.
     void resolve(Id block, size_t link) {
-        if (block == newLookup_ && !newBehindExtension_) {
+        if (!newBehindExtension_ && additions_.lookup && !additions_.lookup->subtables.empty()) {
             newBehindExtension_ = true;
         } else if (block == lookupList_ && !isInserted(link) && !moved_.count(oldLookup(link))) {
             moved_.insert(oldLookup(link));
