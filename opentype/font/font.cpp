@@ -9,6 +9,7 @@
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
+#include "opentype/tables/kern_table.h"
 #include "opentype/tables/loca_table.h"
 #include "opentype/tables/maxp_table.h"
 #include "opentype/tables/os2_table.h"
@@ -92,6 +93,10 @@ util::counted_ptr<CmapTable> Font::cmap(bool required) {
 
 util::counted_ptr<OS2Table> Font::os2(bool required) {
     return decoded(os2_, Tag("OS/2"), required, decodeWith<OS2Table>(this));
+}
+
+util::counted_ptr<KernTable> Font::kern(bool required) {
+    return decoded(kern_, Tag("kern"), required, decodeWith<KernTable>(this));
 }
 
 // ---------------------------------------------------------------- whole font

@@ -27,6 +27,13 @@ uint32_t ClassDefFormat1::classCount() const {
     return largest == classValues_.end() ? 1 : uint32_t(*largest) + 1;
 }
 
+std::map<GlyphId, uint16_t> ClassDefFormat1::glyphClasses() const {
+    std::map<GlyphId, uint16_t> classes;
+    for (size_t i = 0; i < classValues_.size(); ++i)
+        if (classValues_[i] != 0) classes.emplace(static_cast<GlyphId>(startGlyph_ + i), classValues_[i]);
+    return classes;
+}
+
 ClassDefFormat2::ClassDefFormat2(DataPointer data) {
     data.advance(2);  // format
     uint16_t rangeCount = data.readUInt16();
@@ -56,6 +63,14 @@ uint32_t ClassDefFormat2::classCount() const {
     return largest + 1;
 }
 
+std::map<GlyphId, uint16_t> ClassDefFormat2::glyphClasses() const {
+    std::map<GlyphId, uint16_t> classes;
+    for (const Range& range : ranges_)
+        for (uint32_t glyph = range.start; glyph <= range.end && range.classValue != 0; ++glyph)
+            classes.emplace(static_cast<GlyphId>(glyph), range.classValue);
+    return classes;
+}
+
 ClassDefPtr readClassDef(DataPointer data) {
     return SharedStructures::decodeOnce<ClassDef>(data, [](DataPointer at) -> ClassDefPtr {
         uint16_t format = (at + 0).readUInt16();
@@ -68,6 +83,47 @@ ClassDefPtr readClassDef(DataPointer data) {
                 throw Exception("Unknown class definition table format " + util::shared_string(uint32_t(format)));
         }
     });
+}
+
+namespace {
+
+// Runs of consecutive glyphs of one class.
+std::vector<ClassDefFormat2::Range> classRanges(const std::map<GlyphId, uint16_t>& classes) {
+    std::vector<ClassDefFormat2::Range> ranges;
+    for (const auto& [glyph, value] : classes) {
+        if (!ranges.empty() && ranges.back().end + 1 == glyph && ranges.back().classValue == value)
+            ranges.back().end = glyph;
+        else
+            ranges.push_back({glyph, glyph, value});
+    }
+    return ranges;
+}
+
+}  // namespace
+
+BlockPtr encodeClassDef(const std::map<GlyphId, uint16_t>& classes) {
+    auto block = util::make_counted<MemoryBlock>();
+    DataWriter writer(block);
+    std::vector<ClassDefFormat2::Range> ranges = classRanges(classes);
+    uint32_t span = classes.empty() ? 0 : classes.rbegin()->first - classes.begin()->first + 1u;
+    if (6 + 2 * span < 4 + 6 * uint64_t(ranges.size())) {
+        writer.writeUInt16(1);
+        writer.writeUInt16(classes.begin()->first);
+        writer.writeUInt16(static_cast<uint16_t>(span));
+        for (uint32_t glyph = classes.begin()->first; glyph < classes.begin()->first + span; ++glyph) {
+            auto found = classes.find(static_cast<GlyphId>(glyph));
+            writer.writeUInt16(found == classes.end() ? 0 : found->second);
+        }
+        return block;
+    }
+    writer.writeUInt16(2);
+    writer.writeUInt16(static_cast<uint16_t>(ranges.size()));
+    for (const ClassDefFormat2::Range& range : ranges) {
+        writer.writeUInt16(range.start);
+        writer.writeUInt16(range.end);
+        writer.writeUInt16(range.classValue);
+    }
+    return block;
 }
 
 }  // namespace OpenType

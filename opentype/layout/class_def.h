@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_CLASS_DEF_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -19,6 +20,8 @@ public:
     // The largest class value plus one (1 when only class 0 occurs). Kept
     // wider than a class so that a class of 0xFFFF does not wrap it to 0.
     virtual uint32_t classCount() const = 0;
+    // Every glyph of a nonzero class with its class.
+    virtual std::map<GlyphId, uint16_t> glyphClasses() const = 0;
 };
 
 using ClassDefPtr = util::counted_ptr<ClassDef>;
@@ -29,6 +32,7 @@ public:
     explicit ClassDefFormat1(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
+    std::map<GlyphId, uint16_t> glyphClasses() const override;
 
 private:
     GlyphId startGlyph_;
@@ -41,6 +45,7 @@ public:
     explicit ClassDefFormat2(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
+    std::map<GlyphId, uint16_t> glyphClasses() const override;
 
     struct Range {
         GlyphId start;
@@ -54,6 +59,10 @@ private:
 
 // Decodes the class definition table that data points at.
 ClassDefPtr readClassDef(DataPointer data);
+
+// The class definition table of these nonzero classes in the smaller of its
+// two formats (format 2 when they are as long).
+BlockPtr encodeClassDef(const std::map<GlyphId, uint16_t>& classes);
 
 }  // namespace OpenType
 

@@ -11,7 +11,7 @@
 #include "support/gsub_fixtures.h"
 #include "support/layout_table_bytes.h"
 #include "support/layout_tables.h"
-#include "support/tool_run.h"
+#include "support/table_dump.h"
 
 namespace {
 
@@ -25,17 +25,10 @@ using testing_support::SequenceRuleBytes;
 const LookupKinds gsubKinds{5, 6, 7};
 const LookupKinds gposKinds{7, 8, 9};
 
-bool fontToolsAvailable() { return testing_support::runCommand("/usr/bin/python3 -c 'import fontTools'").status == 0; }
+using testing_support::fontToolsAvailable;
 
-// What fontTools reads from the table (tests/opentype/layout/written_table_dump.py).
 std::string dumped(const std::string& tag, const OpenType::BlockPtr& table, uint32_t glyphCount = 40) {
-    std::string path = testing_support::temporaryDirectory() + "/table.bin";
-    testing_support::writeFile(path, testing_support::blockBytes(table));
-    testing_support::ToolRun run = testing_support::runCommand("/usr/bin/python3 '" QUILVANE_SOURCE_DIR
-                                                               "/tests/opentype/layout/written_table_dump.py' " +
-                                                               tag + " '" + path + "' " + std::to_string(glyphCount));
-    EXPECT_EQ(run.status, 0) << run.output;
-    return run.output;
+    return testing_support::fontToolsDump(tag, table, glyphCount);
 }
 
 // An empty single substitution or adjustment lookup at index.
