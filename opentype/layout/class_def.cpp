@@ -27,10 +27,10 @@ uint32_t ClassDefFormat1::classCount() const {
     return largest == classValues_.end() ? 1 : uint32_t(*largest) + 1;
 }
 
-std::map<GlyphId, uint16_t> ClassDefFormat1::glyphClasses() const {
-    std::map<GlyphId, uint16_t> classes;
-    for (size_t i = 0; i < classValues_.size(); ++i)
-        if (classValues_[i] != 0) classes.emplace(static_cast<GlyphId>(startGlyph_ + i), classValues_[i]);
+GlyphClasses ClassDefFormat1::glyphClasses() const {
+    GlyphClasses classes;
+    for (size_t i = 0; i < classValues_.size() && startGlyph_ + i <= 0xFFFF; ++i)
+        if (classValues_[i] != 0) classes.emplace_back(static_cast<GlyphId>(startGlyph_ + i), classValues_[i]);
     return classes;
 }
 
@@ -63,11 +63,11 @@ uint32_t ClassDefFormat2::classCount() const {
     return largest + 1;
 }
 
-std::map<GlyphId, uint16_t> ClassDefFormat2::glyphClasses() const {
-    std::map<GlyphId, uint16_t> classes;
+GlyphClasses ClassDefFormat2::glyphClasses() const {
+    GlyphClasses classes;
     for (const Range& range : ranges_)
         for (uint32_t glyph = range.start; glyph <= range.end && range.classValue != 0; ++glyph)
-            classes.emplace(static_cast<GlyphId>(glyph), range.classValue);
+            classes.emplace_back(static_cast<GlyphId>(glyph), range.classValue);
     return classes;
 }
 
@@ -88,7 +88,7 @@ ClassDefPtr readClassDef(DataPointer data) {
 namespace {
 
 // Runs of consecutive glyphs of one class.
-std::vector<ClassDefFormat2::Range> classRanges(const std::map<GlyphId, uint16_t>& classes) {
+std::vector<ClassDefFormat2::Range> classRanges(const GlyphClasses& classes) {
     std::vector<ClassDefFormat2::Range> ranges;
     for (const auto& [glyph, value] : classes) {
         if (!ranges.empty() && ranges.back().end + 1 == glyph && ranges.back().classValue == value)
@@ -101,19 +101,19 @@ std::vector<ClassDefFormat2::Range> classRanges(const std::map<GlyphId, uint16_t
 
 }  // namespace
 
-BlockPtr encodeClassDef(const std::map<GlyphId, uint16_t>& classes) {
+BlockPtr encodeClassDef(const GlyphClasses& classes) {
     auto block = util::make_counted<MemoryBlock>();
     DataWriter writer(block);
     std::vector<ClassDefFormat2::Range> ranges = classRanges(classes);
-    uint32_t span = classes.empty() ? 0 : classes.rbegin()->first - classes.begin()->first + 1u;
+    uint32_t span = classes.empty() ? 0 : classes.back().first - classes.front().first + 1u;
     if (6 + 2 * span < 4 + 6 * uint64_t(ranges.size())) {
         writer.writeUInt16(1);
-        writer.writeUInt16(classes.begin()->first);
+        writer.writeUInt16(classes.front().first);
         writer.writeUInt16(static_cast<uint16_t>(span));
-        for (uint32_t glyph = classes.begin()->first; glyph < classes.begin()->first + span; ++glyph) {
-            auto found = classes.find(static_cast<GlyphId>(glyph));
-            writer.writeUInt16(found == classes.end() ? 0 : found->second);
-        }
+        // The glyphs between the listed ones are of class 0.
+        std::vector<uint16_t> values(span, 0);
+        for (const auto& [glyph, value] : classes) values[glyph - classes.front().first] = value;
+        for (uint16_t value : values) writer.writeUInt16(value);
         return block;
     }
     writer.writeUInt16(2);

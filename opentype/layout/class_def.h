@@ -2,7 +2,7 @@
 #define OPENTYPE_LAYOUT_CLASS_DEF_H
 
 #include <cstdint>
-#include <map>
+#include <utility>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -10,6 +10,9 @@
 #include "util/counted_ptr.h"
 
 namespace OpenType {
+
+// Glyphs with their nonzero classes, in glyph order.
+using GlyphClasses = std::vector<std::pair<GlyphId, uint16_t>>;
 
 // A class definition table: a 16-bit class for each glyph it lists, 0 for
 // every other glyph. Immutable once decoded.
@@ -21,7 +24,7 @@ public:
     // wider than a class so that a class of 0xFFFF does not wrap it to 0.
     virtual uint32_t classCount() const = 0;
     // Every glyph of a nonzero class with its class.
-    virtual std::map<GlyphId, uint16_t> glyphClasses() const = 0;
+    virtual GlyphClasses glyphClasses() const = 0;
 };
 
 using ClassDefPtr = util::counted_ptr<ClassDef>;
@@ -32,7 +35,7 @@ public:
     explicit ClassDefFormat1(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
-    std::map<GlyphId, uint16_t> glyphClasses() const override;
+    GlyphClasses glyphClasses() const override;
 
 private:
     GlyphId startGlyph_;
@@ -45,7 +48,7 @@ public:
     explicit ClassDefFormat2(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
-    std::map<GlyphId, uint16_t> glyphClasses() const override;
+    GlyphClasses glyphClasses() const override;
 
     struct Range {
         GlyphId start;
@@ -62,7 +65,7 @@ ClassDefPtr readClassDef(DataPointer data);
 
 // The class definition table of these nonzero classes in the smaller of its
 // two formats (format 2 when they are as long).
-BlockPtr encodeClassDef(const std::map<GlyphId, uint16_t>& classes);
+BlockPtr encodeClassDef(const GlyphClasses& classes);
 
 }  // namespace OpenType
 

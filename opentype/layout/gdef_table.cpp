@@ -24,6 +24,23 @@ bool readable(uint32_t version, LayoutMode mode) {
 
 uint32_t headerSizeOf(uint32_t version) { return version == version10 ? headerSize : version == version12 ? 14 : 18; }
 
+// The classes as read, those added taking their glyphs; class 0 is no class.
+GlyphClasses withAdded(const GlyphClasses& read, const std::map<GlyphId, uint16_t>& added) {
+    GlyphClasses classes;
+    classes.reserve(read.size() + added.size());
+    auto next = added.begin();
+    auto addUpTo = [&](uint32_t glyph) {
+        for (; next != added.end() && next->first < glyph; ++next)
+            if (next->second != 0) classes.push_back(*next);
+    };
+    for (const auto& entry : read) {
+        addUpTo(entry.first);
+        if (next == added.end() || next->first != entry.first) classes.push_back(entry);
+    }
+    addUpTo(0x10000);
+    return classes;
+}
+
 // In file order: the header, the class definition when it fits before the
 // parts as read, those parts, the class definition when it does not.
 enum Section : uint8_t { header, classDefBefore, parts, classDefAfter };
@@ -148,13 +165,7 @@ BlockPtr GDEFTable::serialise() {
 BlockPtr GDEFTable::withAddedClasses() const {
     ErrorContext context("writing the glyph class definition with additions");
     if (!glyphClassDef_) throw Exception("The glyph class definition could not be read");
-    std::map<GlyphId, uint16_t> classes = glyphClassDef_->glyphClasses();
-    for (const auto& [glyph, value] : addedClasses_) {
-        if (value == 0)
-            classes.erase(glyph);
-        else
-            classes[glyph] = value;
-    }
+    GlyphClasses classes = withAdded(glyphClassDef_->glyphClasses(), addedClasses_);
     BlockPtr classDef = encodeClassDef(classes);
     for (uint8_t section : {classDefBefore, classDefAfter}) {
         PackedTable packed = packedWith(data_, classDef, section);

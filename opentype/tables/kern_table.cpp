@@ -1,5 +1,7 @@
 #include "opentype/tables/kern_table.h"
 
+#include <iterator>
+
 #include "opentype/core/exception.h"
 
 namespace OpenType {
@@ -66,16 +68,23 @@ bool KernTable::addPairs(size_t index, const Pairs& pairs) {
     Subtable& subtable = subtables_.at(index);
     if (subtable.format() != 0)
         throw Exception("Pairs added to a kerning subtable of format " + util::decimal(subtable.format()));
-    Pairs joined = subtable.pairs;
-    for (const auto& [pair, value] : pairs) joined[pair] = value;
-    if (joined.size() > maxPairs) {
+    // Both are in pair order: one walk counts the new pairs, and each
+    // insertion starts where the one before ended.
+    size_t total = subtable.pairs.size();
+    auto held = subtable.pairs.begin();
+    for (const auto& entry : pairs) {
+        while (held != subtable.pairs.end() && held->first < entry.first) ++held;
+        if (held == subtable.pairs.end() || held->first != entry.first) ++total;
+    }
+    if (total > maxPairs) {
         FontErrorContext fontContext(*owner_);
         owner_->warn("Kerning subtable " + util::decimal(static_cast<uint32_t>(index)) + " would hold " +
-                     util::decimal(static_cast<uint32_t>(joined.size())) + " pairs, more than " +
-                     util::decimal(maxPairs) + ": it is left as it is");
+                     util::decimal(static_cast<uint32_t>(total)) + " pairs, more than " + util::decimal(maxPairs) +
+                     ": it is left as it is");
         return false;
     }
-    subtable.pairs = std::move(joined);
+    auto hint = subtable.pairs.begin();
+    for (const auto& [pair, value] : pairs) hint = std::next(subtable.pairs.insert_or_assign(hint, pair, value));
     changed_ = true;
     return true;
 }

@@ -91,7 +91,7 @@ namespace {
 TEST(ClassDef, EncodedInTheSmallerFormat) {
     struct Case {
         const char* name;
-        std::map<OpenType::GlyphId, uint16_t> classes;
+        OpenType::GlyphClasses classes;
         std::vector<uint8_t> bytes;
     } cases[] = {
         {"alternating classes", {{4, 1}, {5, 2}, {6, 1}}, Bytes().u16(1).u16(4).u16(3).u16(1).u16(2).u16(1).data()},
