@@ -6,9 +6,10 @@ share, and HarfBuzz shapes a fixed set of strings alike with both fonts.
 
 usage: check_layout_round_trip.py INPUT OUTPUT [MAX_GROWTH]
 
-The growth counted leaves out the bytes that an empty lookup takes itself
-(its lookup table and its offset, and a lookup list where there was none):
-a table of a few dozen bytes cannot take them within any share.
+The growth counted leaves out the bytes that an empty lookup takes itself:
+its lookup table and its offset, and in a table without lookups a lookup
+list of its own (an empty one may share its bytes with an empty feature
+list). A table of a few dozen bytes cannot take them within any share.
 
 Prints one line per table with its sizes and one with the strings compared;
 exit status 1 on the first difference found.
@@ -26,8 +27,10 @@ from fontTools.ttLib import TTFont
 # Strings of a pair adjustment lookup taken at most, so that a font stays a
 # few seconds.
 MAX_PAIRS = 4000
-# The lookup table (type, flag, no subtables), its offset and a count.
-EMPTY_LOOKUP_BYTES = 6 + 2 + 2
+# The lookup table (type, flag, no subtables) and its offset; a lookup list
+# of its own, with its count.
+EMPTY_LOOKUP_BYTES = 6 + 2
+OWN_LOOKUP_LIST_BYTES = 4
 LATIN_BASES = [chr(c) for c in list(range(0x41, 0x5B)) + list(range(0x61, 0x7B)) + [0x131, 0x237]]
 
 
@@ -39,6 +42,12 @@ def fail(message):
 def table_lengths(path):
     font = TTFont(path, lazy=True)
     return {tag: font.reader.tables[tag].length for tag in ("GSUB", "GPOS") if tag in font.reader.tables}
+
+
+def lookup_counts(path):
+    font = TTFont(path, lazy=True)
+    return {tag: len(font[tag].table.LookupList.Lookup) if font[tag].table.LookupList else 0
+            for tag in ("GSUB", "GPOS") if tag in font}
 
 
 def decode_whole(path):
@@ -101,10 +110,12 @@ def main():
         fail("ots-sanitize: " + ots.stdout + ots.stderr)
     font = decode_whole(written)
     before, after = table_lengths(source), table_lengths(written)
+    lookups = lookup_counts(source)
     if sorted(before) != sorted(after):
         fail("tables differ: %s against %s" % (sorted(before), sorted(after)))
     for tag in sorted(before):
-        growth = (after[tag] - EMPTY_LOOKUP_BYTES) / before[tag] - 1
+        allowance = EMPTY_LOOKUP_BYTES + (OWN_LOOKUP_LIST_BYTES if lookups[tag] == 0 else 0)
+        growth = (after[tag] - allowance) / before[tag] - 1
         print("%s %d %d %+.2f%%" % (tag, before[tag], after[tag], 100 * growth))
         if growth > max_growth:
             fail("%s grew by %.2f%%" % (tag, 100 * growth))

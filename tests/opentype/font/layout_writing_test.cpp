@@ -111,6 +111,24 @@ TEST(LayoutWriting, GdefWithoutGlyphClassesStaysAsRead) {
     EXPECT_EQ(testing_support::blockBytes(writtenTable(font, Tag("GDEF"))), gdef.data());
 }
 
+// A glyph class definition that could not be read cannot take glyphs: the
+// table is kept as read, with a warning after the one of the reading.
+TEST(LayoutWriting, GdefWithADamagedGlyphClassDefinitionIsKeptAsRead) {
+    Bytes gdef = testing_support::gdefTable(testing_support::classDefFormat2({{1, 2, 1}, {4, 4, 9}}));
+    std::string path = testing_support::minimalFont(5).table("GDEF", gdef).write();
+    RecordingFont font;
+    font.read(path.c_str());
+    font.gdef(true)->addGlyphClasses({{5, 1}});
+    std::string written = writtenCopy(font);
+    ASSERT_EQ(font.warnings.size(), 2u);
+    EXPECT_EQ(font.warnings[1], "Font \"" + path + "\", writing tables to file \"" + written +
+                                    "\", writing the glyph class definition with additions: The glyph class "
+                                    "definition could not be read; Table 'GDEF' is kept as read.");
+    RecordingFont reread;
+    reread.read(written.c_str());
+    EXPECT_EQ(testing_support::blockBytes(reread.find(Tag("GDEF"), true)->serialise()), gdef.data());
+}
+
 Bytes kernSubtable(const std::vector<std::vector<int>>& pairs) {
     Bytes bytes = Bytes().u16(0).u16(14 + 6 * static_cast<uint32_t>(pairs.size())).u16(1);
     bytes.u16(static_cast<uint32_t>(pairs.size())).u16(6).u16(0).u16(6 * static_cast<uint32_t>(pairs.size()) - 6);
