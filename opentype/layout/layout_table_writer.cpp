@@ -4,6 +4,7 @@
 #include <set>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 #include "opentype/layout/lookup_index_patching.h"
 #include "opentype/layout/packed_table.h"
 #include "opentype/layout/record_reading.h"
@@ -208,13 +209,16 @@ TableIn readTable(const BlockPtr& table) {
 
 // ---------------------------------------------------------------- the additions applied
 
-// Old feature and lookup indices to new ones.
+// Old feature and lookup indices to new ones; an index past the lists stays.
 struct Renumbering {
     std::vector<uint16_t> features;
-    uint16_t insertedLookup = UINT16_MAX;
+    // Past every index when no lookup is inserted.
+    uint32_t insertedLookup = 0x10000;
 
     uint16_t feature(uint16_t index) const { return index < features.size() ? features[index] : index; }
-    uint16_t lookup(uint16_t index) const { return index >= insertedLookup ? index + 1 : index; }
+    uint16_t lookup(uint16_t index) const {
+        return index >= insertedLookup && index != 0xFFFF ? static_cast<uint16_t>(index + 1) : index;
+    }
 };
 
 void addSorted(std::vector<uint16_t>& indices, uint16_t index) {
@@ -328,11 +332,13 @@ public:
     BlockPtr write() {
         // Each round moves the lookups that could not be reached; it ends at
         // a layout without overflow or at an overflow it cannot resolve.
-        for (size_t round = 0; round <= table_.lookups.size() + 2; ++round) {
+        for (unsigned round = 0; round < limits::maxLayoutPackingRounds; ++round) {
             PackedTable packed = pack();
             std::vector<std::pair<Id, size_t>> overflows = packed.overflows();
             if (overflows.empty()) return packed.write();
-            for (const auto& [block, link] : overflows) resolve(block, link);
+            bool moved = false;
+            for (const auto& [block, link] : overflows) moved |= resolve(block, link);
+            if (!moved) break;
         }
         throw cannotLayOut();
     }
@@ -354,15 +360,15 @@ private:
     }
 
     // The new lookup's subtables are the bulk added in front: they move
-    // behind extension subtables first.
-    void resolve(Id block, size_t link) {
+    // behind extension subtables first. Returns whether anything moved.
+    bool resolve(Id block, size_t link) {
         if (!newBehindExtension_ && additions_.lookup && !additions_.lookup->subtables.empty()) {
             newBehindExtension_ = true;
-        } else if (block == lookupList_ && !isInserted(link) && !moved_.count(oldLookup(link))) {
-            moved_.insert(oldLookup(link));
-        } else if (block != newLookup_ && block != lookupList_) {
-            throw cannotLayOut();
+            return true;
         }
+        if (block == lookupList_ && !isInserted(link)) return moved_.insert(oldLookup(link)).second;
+        if (block != newLookup_ && block != lookupList_) throw cannotLayOut();
+        return false;
     }
 
     bool isInserted(size_t index) const { return additions_.lookup && index == additions_.lookup->index; }

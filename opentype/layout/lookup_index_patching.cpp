@@ -1,8 +1,10 @@
 #include "opentype/layout/lookup_index_patching.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "opentype/core/exception.h"
+#include "opentype/core/limits.h"
 
 namespace OpenType {
 
@@ -14,7 +16,12 @@ constexpr uint16_t extensionFormat = 1;
 class Patcher {
 public:
     Patcher(const BlockPtr& table, const BlockPtr& copy, uint32_t start, uint16_t inserted)
-        : table_(table), copy_(copy), start_(start), inserted_(inserted) {}
+        : table_(table),
+          copy_(copy),
+          start_(start),
+          inserted_(inserted),
+          reads_(std::max<uint64_t>(limits::minLayoutWalkReads,
+                                    uint64_t(limits::layoutWalkReadsPerByte) * table->length())) {}
 
     void subtable(const SubtablePlace& place, const LookupKinds& kinds) {
         if (!firstVisit(place.offset)) return;
@@ -32,11 +39,18 @@ private:
     // Marks where a structure starts; false when it was walked before.
     bool firstVisit(uint32_t offset) { return visited_.insert(offset).second; }
 
+    // Counts count reads against the budget of the walk.
+    void spend(uint32_t count) {
+        if (count > reads_) throw Exception("Context rules overlap beyond the table's size");
+        reads_ -= count;
+    }
+
     // The coverage (and class definitions) come before the rule set offsets.
     void ruleSets(DataPointer subtable, uint16_t format, bool chaining) {
         DataPointer fields = subtable + 4;
         if (format == 2) fields += chaining ? 6 : 2;
         uint16_t count = fields.readUInt16();
+        spend(count);
         for (uint16_t i = 0; i < count; ++i) {
             uint16_t offset = fields.readUInt16();
             if (offset != 0) ruleSet(subtable + offset, chaining);
@@ -47,6 +61,7 @@ private:
         if (!firstVisit(set.offset())) return;
         DataPointer fields = set;
         uint16_t count = fields.readUInt16();
+        spend(count);
         for (uint16_t i = 0; i < count; ++i) {
             DataPointer rule = set + fields.readUInt16();
             if (firstVisit(rule.offset())) chaining ? chainedRule(rule) : contextRule(rule);
@@ -65,7 +80,8 @@ private:
         uint16_t inputCount = rule.readUInt16();
         if (inputCount > 0) rule += 2u * (inputCount - 1);
         rule += 2u * rule.readUInt16();
-        records(rule, rule.readUInt16());
+        uint16_t recordCount = rule.readUInt16();
+        records(rule, recordCount);
     }
 
     void contextFormat3(DataPointer data) {
@@ -76,16 +92,19 @@ private:
 
     void chainingFormat3(DataPointer data) {
         for (int sequence = 0; sequence < 3; ++sequence) data += 2u * data.readUInt16();
-        records(data, data.readUInt16());
+        uint16_t recordCount = data.readUInt16();
+        records(data, recordCount);
     }
 
     // Each record: sequenceIndex, then the lookup index.
+    // An index of 0xFFFF names no lookup and stays.
     void records(DataPointer data, uint16_t count) {
+        spend(count);
         for (uint16_t i = 0; i < count; ++i) {
             data.readUInt16();
             uint32_t at = data.offset();
             uint16_t index = data.readUInt16();
-            if (index >= inserted_) {
+            if (index >= inserted_ && index != 0xFFFF) {
                 DataWriter writer(DataPointer(copy_, at - start_));
                 writer.writeUInt16(static_cast<uint16_t>(index + 1));
             }
@@ -96,6 +115,7 @@ private:
     BlockPtr copy_;
     uint32_t start_;
     uint16_t inserted_;
+    uint64_t reads_;
     std::unordered_set<uint32_t> visited_;
 };
 
