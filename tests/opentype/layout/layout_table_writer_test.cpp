@@ -12,6 +12,7 @@
 #include "support/layout_table_bytes.h"
 #include "support/layout_tables.h"
 #include "support/table_dump.h"
+#include "support/table_fixtures.h"
 
 namespace {
 
@@ -203,6 +204,21 @@ TEST(LayoutTableWriter, ALookupOutOfReachMovesBehindAnExtension) {
     OpenType::BlockPtr written = OpenType::writeLayoutTable(table.block(), lookupAt(0), gsubKinds);
     EXPECT_EQ(dumped("GSUB", written, 16378),
               "langsys latn DFLT 65535 0\nfeature 0 test 1 2\nlookup 0 1 0\nlookup 1 1 1\nlookup 2 7 1\n");
+}
+
+// 2,000 rule sets that overlap, each of 4,096 rules: a walk of every rule
+// set would read sixteen million offsets and records from a table of 44 KB:
+// the walk stops at its budget.
+TEST(LayoutTableWriter, OverlappingRuleSetsStopTheWalk) {
+    const uint32_t sets = 2000;
+    Bytes subtable = Bytes().u16(1).u16(6 + 2 * sets).u16(sets);
+    for (uint32_t i = 0; i < sets; ++i) subtable.u16(6 + 2 * sets + 6 + 2 * i);
+    subtable.append(testing_support::coverageBytes({1}));
+    for (uint32_t i = 0; i < 20000; ++i) subtable.u16(4096);
+    Bytes table = testing_support::layoutTableBytes({{"test", {0}}}, {{5, 0, {subtable}}});
+    EXPECT_EQ(
+        testing_support::thrownMessage([&] { OpenType::writeLayoutTable(table.block(), lookupAt(0), gsubKinds); }),
+        "Context rules overlap beyond the table's size");
 }
 
 }  // namespace
