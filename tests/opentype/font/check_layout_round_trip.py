@@ -2,7 +2,9 @@
 """Compares the layout tables of a font written with an inserted lookup
 against the font as read: ots-sanitize accepts the output, fontTools decodes
 its 'GSUB' and 'GPOS' whole, neither table grows by more than the allowed
-share, and HarfBuzz shapes a fixed set of strings alike with both fonts.
+share, and HarfBuzz shapes a fixed set of strings alike with both fonts: with its
+default features, and the characters alone again with each feature of the
+font turned on and off.
 
 usage: check_layout_round_trip.py INPUT OUTPUT [MAX_GROWTH]
 
@@ -27,6 +29,8 @@ from fontTools.ttLib import TTFont
 # Strings of a pair adjustment lookup taken at most, so that a font stays a
 # few seconds.
 MAX_PAIRS = 4000
+# Characters shaped alone with each feature turned on and off.
+MAX_TOGGLED = 1500
 # The lookup table (type, flag, no subtables) and its offset; a lookup list
 # of its own, with its count.
 EMPTY_LOOKUP_BYTES = 6 + 2
@@ -94,12 +98,35 @@ def test_strings(font):
     return [s for s in strings if "\n" not in s and "\r" not in s and "\u2028" not in s and "\u2029" not in s]
 
 
-def shape(path, text_file):
-    run = subprocess.run(["hb-shape", "--no-glyph-names", "--text-file=" + text_file, path],
+def feature_tags(font):
+    tags = set()
+    for tag in ("GSUB", "GPOS"):
+        if tag in font and font[tag].table.FeatureList:
+            tags |= {record.FeatureTag for record in font[tag].table.FeatureList.FeatureRecord}
+    return sorted(tags)
+
+
+def shape(path, text_file, options):
+    run = subprocess.run(["hb-shape", "--no-glyph-names", "--text-file=" + text_file] + options + [path],
                          capture_output=True, text=True)
     if run.returncode != 0:
         fail("hb-shape failed on " + path + ": " + run.stderr)
     return run.stdout.splitlines()
+
+
+def compare_shaping(source, written, strings, options=()):
+    """Fails at the first string that the two fonts shape differently."""
+    with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8", delete=False) as text:
+        text.write("\n".join(strings) + "\n")
+    try:
+        expected, shaped = shape(source, text.name, list(options)), shape(written, text.name, list(options))
+    finally:
+        os.unlink(text.name)
+    if len(expected) != len(strings) or len(shaped) != len(strings):
+        fail("hb-shape gave %d and %d lines for %d strings" % (len(expected), len(shaped), len(strings)))
+    for string, want, got in zip(strings, expected, shaped):
+        if want != got:
+            fail("%r shaped %s, as read %s %s" % (string, got, want, " ".join(options)))
 
 
 def main():
@@ -120,18 +147,13 @@ def main():
         if growth > max_growth:
             fail("%s grew by %.2f%%" % (tag, 100 * growth))
     strings = test_strings(font)
-    with tempfile.NamedTemporaryFile("w", suffix=".txt", encoding="utf-8", delete=False) as text:
-        text.write("\n".join(strings) + "\n")
-    try:
-        expected, shaped = shape(source, text.name), shape(written, text.name)
-    finally:
-        os.unlink(text.name)
-    if len(expected) != len(strings) or len(shaped) != len(strings):
-        fail("hb-shape gave %d and %d lines for %d strings" % (len(expected), len(shaped), len(strings)))
-    for string, want, got in zip(strings, expected, shaped):
-        if want != got:
-            fail("%r shaped %s, as read %s" % (string, got, want))
-    print("strings %d alike" % len(strings))
+    compare_shaping(source, written, strings)
+    alone = [s for s in strings if len(s) == 1][:MAX_TOGGLED]
+    tags = feature_tags(font)
+    for tag in tags:
+        for setting in "+-":
+            compare_shaping(source, written, alone, ["--features=" + setting + tag])
+    print("strings %d alike, and %d alone with each of %d features on and off" % (len(strings), len(alone), len(tags)))
 
 
 if __name__ == "__main__":
