@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +12,8 @@
 #include "opentype/gpos/gpos_table.h"
 #include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/alternate_selector.h"
+#include "opentype/layout/gdef_table.h"
+#include "opentype/tables/kern_table.h"
 #include "tool/glyph_names.h"
 #include "tool/legacy_glyph_string.h"
 #include "tool/unicode_data.h"
@@ -130,6 +133,45 @@ void readLayoutTables(benchmark::State& state, OpenType::LayoutMode mode) {
 }
 BENCHMARK_CAPTURE(readLayoutTables, classic, OpenType::LayoutMode::classic)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(readLayoutTables, full, OpenType::LayoutMode::full)->Unit(benchmark::kMicrosecond);
+
+// Writing 'GSUB', 'GPOS', 'GDEF' and 'kern' with what a run that extends
+// them adds for 900 new glyphs: a first lookup with a 9 KB subtable and a
+// 'ccmp' feature in every language system, a glyph class for each new glyph,
+// ten pairs for each new glyph. The tables are decoded before the timing.
+void writeLayoutTables(benchmark::State& state, const char* path) {
+    if (!installed(state, path)) return;
+    QuietFont font(OpenType::LayoutMode::full);
+    font.read(path);
+    const uint16_t added = 900;
+    uint16_t first = font.numGlyphs();
+    const std::vector<uint8_t> subtable(9000);
+    OpenType::LayoutAdditions additions;
+    auto subtableBlock = util::make_counted<OpenType::MemoryBlock>(subtable.data(), 9000);
+    additions.lookup = OpenType::LayoutAdditions::Lookup{0, 2, 0, {subtableBlock}, 0};
+    additions.features = {{OpenType::Tag("ccmp"), {0}, true}};
+    std::map<OpenType::GlyphId, uint16_t> classes;
+    OpenType::KernTable::Pairs pairs;
+    for (uint16_t glyph = first; glyph < first + added; ++glyph) {
+        classes[glyph] = 1;
+        for (uint16_t other = 1; other <= 10; ++other) pairs[{glyph, other}] = -10;
+    }
+    auto gsub = font.gsub(true);
+    auto gpos = font.gpos(true);
+    auto gdef = font.gdef(true);
+    auto kern = font.kern(false);
+    if (!kern) kern = util::make_counted<OpenType::KernTable>(&font);
+    kern->addSubtable(OpenType::KernTable::horizontal);
+    for (auto _ : state) {
+        gsub->setAdditions(additions);
+        gpos->setAdditions(additions);
+        gdef->addGlyphClasses(classes);
+        kern->addPairs(kern->subtables().size() - 1, pairs);
+        benchmark::DoNotOptimize(gsub->serialise()->length() + gpos->serialise()->length() +
+                                 gdef->serialise()->length() + kern->serialise()->length());
+    }
+}
+BENCHMARK_CAPTURE(writeLayoutTables, DejaVuSans, bench_support::dejaVuSansPath)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(writeLayoutTables, GentiumPlus, bench_support::gentiumPlusPath)->Unit(benchmark::kMicrosecond);
 
 // Making N composites in one font, as the main loop does for each character:
 // shaping the decomposition, building the composite with its box and bearing,

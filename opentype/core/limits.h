@@ -70,6 +70,19 @@ constexpr uint64_t maxDataFileSize = uint64_t(256) << 20;
 // it gives up (ELOOP).
 constexpr unsigned maxLinksFollowed = 40;
 
+// Writing a layout table with additions walks the rule sets and rules of its
+// context lookups once each, but rule sets that overlap in a crafted table
+// can still make the walk read far more than the table holds; real tables
+// read each byte about once. Past this many reads per byte (with a floor for
+// small tables) the table is kept as read.
+constexpr uint32_t layoutWalkReadsPerByte = 16;
+constexpr uint32_t minLayoutWalkReads = 1 << 16;
+
+// Offsets that do not reach are resolved in rounds, each moving what it finds
+// out of reach behind extension subtables; real fonts need two or three.
+// Past this many the table is kept as read.
+constexpr unsigned maxLayoutPackingRounds = 16;
+
 }  // namespace OpenType::limits
 
 #endif

@@ -465,17 +465,19 @@ WriteEntry* fillDirectory(const BlockPtr& header, std::vector<WriteEntry>& entri
 
 }  // namespace
 
-void FontFile::write(const util::shared_string& fileName) {
+void FontFile::write(const util::shared_string& fileName) { writeTables(fileName, tables_); }
+
+void FontFile::writeTables(const util::shared_string& fileName, const std::vector<TablePtr>& tables) {
     FontErrorContext fontContext(*this);
     ErrorContext context("writing tables to file \"" + fileName + "\"");
     AtomicOutput output(fileName);
 
     std::vector<WriteEntry> entries;
-    entries.reserve(tables_.size());
+    entries.reserve(tables.size());
     uint32_t sum = 0;
-    for (size_t i = 0; i < tables_.size(); ++i) {
-        Tag tag = tables_[i]->tag();
-        BlockPtr block = tables_[i]->serialise();
+    for (size_t i = 0; i < tables.size(); ++i) {
+        Tag tag = tables[i]->tag();
+        BlockPtr block = tables[i]->serialise();
         if (holdsAdjustment(tag, block)) block = withAdjustment(block, 0);
         uint32_t checksum = block->checksum();
         sum += checksum;

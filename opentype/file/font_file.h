@@ -93,6 +93,9 @@ protected:
     // Whether read takes a file of this sfnt version: here only TrueType
     // outlines under their OpenType version.
     virtual bool readsSfntVersion(uint32_t version) const;
+    // Writes these tables, sorted by tag, as the file: a font writes its own
+    // list with the tables it builds only for the file added.
+    void writeTables(const util::shared_string& fileName, const std::vector<TablePtr>& tables);
 
 private:
     static constexpr uint32_t trueTypeVersion = 0x00010000;

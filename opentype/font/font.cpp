@@ -1,6 +1,7 @@
 #include "opentype/font/font.h"
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "opentype/core/limits.h"
 #include "opentype/glyf/glyph.h"
@@ -8,6 +9,7 @@
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
+#include "opentype/tables/kern_table.h"
 #include "opentype/tables/loca_table.h"
 #include "opentype/tables/maxp_table.h"
 #include "opentype/tables/os2_table.h"
@@ -101,6 +103,10 @@ util::counted_ptr<OS2Table> Font::os2(bool required) {
     return decoded(os2_, Tag("OS/2"), required, decodeWith<OS2Table>(this));
 }
 
+util::counted_ptr<KernTable> Font::kern(bool required) {
+    return decoded(kern_, Tag("kern"), required, decodeWith<KernTable>(this));
+}
+
 // ---------------------------------------------------------------- whole font
 
 void Font::read(const util::shared_string& fileName, Progress* progress) {
@@ -112,45 +118,57 @@ void Font::read(const util::shared_string& fileName, Progress* progress) {
 
 void Font::write(const util::shared_string& fileName) {
     FontErrorContext fontContext(*this);
-    if (glyphDataExtracted_) prepareFileData(fileName);
+    std::vector<TablePtr> fileTables = glyphDataExtracted_ ? prepareFileData(fileName) : tables();
     // The (3,1) subtable is the BMP part of the (3,10) one, whatever was added
     // to either.
     if (fullMapping_) {
         bmpMapping_->subtable->clear();
         bmpMapping_->subtable->copyFrom(*fullMapping_->subtable, true, false);
     }
-    FontFile::write(fileName);
+    writeTables(fileName, fileTables);
 }
 
-void Font::prepareFileData(const util::shared_string& fileName) {
+namespace {
+
+// The tables with these added in tag order; the font's own list stays as it is.
+std::vector<TablePtr> withTables(std::vector<TablePtr> tables, std::initializer_list<TablePtr> added) {
+    for (const TablePtr& table : added) {
+        auto at = std::lower_bound(tables.begin(), tables.end(), table->tag(),
+                                   [](const TablePtr& held, const Tag& tag) { return held->tag() < tag; });
+        tables.insert(at, table);
+    }
+    return tables;
+}
+
+}  // namespace
+
+std::vector<TablePtr> Font::prepareFileData(const util::shared_string& fileName) {
     ErrorContext context("preparing file data for \"" + fileName + "\"");
-    loca_ = util::make_counted<LocaTable>(this, static_cast<uint32_t>(glyphs_.size() + 1));
+    auto locaTable = util::make_counted<LocaTable>(this, static_cast<uint32_t>(glyphs_.size() + 1));
     BlockPtr glyfBytes = util::make_counted<MemoryBlock>();
     // A new composite rarely takes more than 64 bytes. Sized so, the block
     // does not double past the need of a large font.
-    uint64_t addedGlyphs = glyphs_.size() - maxp(true)->numGlyphs();
+    uint64_t addedGlyphs = glyphs_.size() - std::min<size_t>(glyphs_.size(), maxp(true)->numGlyphs());
     glyfBytes->reserveExactly(static_cast<uint32_t>(std::min<uint64_t>(glyfRoom_ + 64 * addedGlyphs, UINT32_MAX)));
     DataWriter writer(glyfBytes);
     for (const GlyphPtr& glyph : glyphs_) {
         glyph->refreshBounds();
-        loca_->addOffset(glyfBytes->length());
+        locaTable->addOffset(glyfBytes->length());
         glyph->write(writer);
         writer.align(4);
     }
-    loca_->addOffset(glyfBytes->length());
-    add(util::make_counted<RawTable>(this, glyfTag, glyfBytes), true);
-    add(loca_, true);
+    locaTable->addOffset(glyfBytes->length());
 
     auto hheaTable = hhea(true);
-    hmtx_ = util::make_counted<HmtxTable>(this, glyphs_, *hheaTable);
-    add(hmtx_, true);
+    auto hmtxTable = util::make_counted<HmtxTable>(this, glyphs_, *hheaTable);
     // Before 'maxp' takes the new glyph count: these tables are read with the
     // count they were made for.
     extendGlyphCountTables();
     post(true)->updateFromGlyphs(glyphs_);
     maxp(true)->updateFromGlyphs(glyphs_);
-    head(true)->updateFromGlyphs(glyphs_, *loca_);
+    head(true)->updateFromGlyphs(glyphs_, *locaTable);
     hheaTable->updateFromGlyphs(glyphs_);
+    return withTables(tables(), {util::make_counted<RawTable>(this, glyfTag, glyfBytes), locaTable, hmtxTable});
 }
 
 // ---------------------------------------------------------------- glyphs

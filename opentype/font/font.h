@@ -35,6 +35,7 @@ class LTSHTable;
 class GvarTable;
 class MetricsVariationsTable;
 class SbixTable;
+class KernTable;
 
 // A font whose tables are decoded on first use. It owns the glyph list once
 // the glyphs are cut out of 'glyf', maps characters through the Microsoft
@@ -60,6 +61,7 @@ public:
     util::counted_ptr<PostTable> post(bool required);
     util::counted_ptr<CmapTable> cmap(bool required);
     util::counted_ptr<OS2Table> os2(bool required);
+    util::counted_ptr<KernTable> kern(bool required);
     util::counted_ptr<GDEFTable> gdef(bool required);
     util::counted_ptr<GSUBTable> gsub(bool required);
     util::counted_ptr<GPOSTable> gpos(bool required);
@@ -110,7 +112,9 @@ private:
     // decode it with make(bytes) and put the result in its place.
     template <class T, class Make>
     util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
-    void prepareFileData(const util::shared_string& fileName);
+    // The tables of the file: the font's own with the glyph tables built
+    // from the glyph list.
+    std::vector<TablePtr> prepareFileData(const util::shared_string& fileName);
     // The warnings and then the error of the failed 'GDEF' as raised again
     // under the open scopes.
     const std::vector<util::counted_ptr<Exception>>& gdefFailureHere();
@@ -151,6 +155,7 @@ private:
     util::counted_ptr<PostTable> post_;
     util::counted_ptr<CmapTable> cmap_;
     util::counted_ptr<OS2Table> os2_;
+    util::counted_ptr<KernTable> kern_;
     util::counted_ptr<GDEFTable> gdef_;
     std::optional<DecodeFailure> gdefFailure_;
     // What repeatGDEFFailure handed out last, the error last, and how many

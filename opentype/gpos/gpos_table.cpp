@@ -7,7 +7,8 @@
 
 namespace OpenType {
 
-GPOSTable::GPOSTable(LayoutFont* font, const BlockPtr& data) : LayoutTable(font, data, {makeGPOSSubtable, 9}) {}
+GPOSTable::GPOSTable(LayoutFont* font, const BlockPtr& data)
+    : LayoutTable(font, data, {makeGPOSSubtable, 9}, {7, 8, 9}) {}
 
 SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
                              LayoutFont* font) {

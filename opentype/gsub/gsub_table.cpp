@@ -5,7 +5,8 @@
 
 namespace OpenType {
 
-GSUBTable::GSUBTable(LayoutFont* font, const BlockPtr& data) : LayoutTable(font, data, {makeGSUBSubtable, 7}) {}
+GSUBTable::GSUBTable(LayoutFont* font, const BlockPtr& data)
+    : LayoutTable(font, data, {makeGSUBSubtable, 7}, {5, 6, 7}) {}
 
 SubtablePtr makeGSUBSubtable(uint16_t lookupType, uint16_t format, DataPointer data, LookupList* lookups,
                              LayoutFont* font) {

@@ -27,6 +27,13 @@ uint32_t ClassDefFormat1::classCount() const {
     return largest == classValues_.end() ? 1 : uint32_t(*largest) + 1;
 }
 
+GlyphClasses ClassDefFormat1::glyphClasses() const {
+    GlyphClasses classes;
+    for (size_t i = 0; i < classValues_.size() && startGlyph_ + i <= 0xFFFF; ++i)
+        if (classValues_[i] != 0) classes.emplace_back(static_cast<GlyphId>(startGlyph_ + i), classValues_[i]);
+    return classes;
+}
+
 ClassDefFormat2::ClassDefFormat2(DataPointer data) {
     data.advance(2);  // format
     uint16_t rangeCount = data.readUInt16();
@@ -56,6 +63,14 @@ uint32_t ClassDefFormat2::classCount() const {
     return largest + 1;
 }
 
+GlyphClasses ClassDefFormat2::glyphClasses() const {
+    GlyphClasses classes;
+    for (const Range& range : ranges_)
+        for (uint32_t glyph = range.start; glyph <= range.end && range.classValue != 0; ++glyph)
+            classes.emplace_back(static_cast<GlyphId>(glyph), range.classValue);
+    return classes;
+}
+
 ClassDefPtr readClassDef(DataPointer data) {
     return SharedStructures::decodeOnce<ClassDef>(data, [](DataPointer at) -> ClassDefPtr {
         uint16_t format = (at + 0).readUInt16();
@@ -68,6 +83,47 @@ ClassDefPtr readClassDef(DataPointer data) {
                 throw Exception("Unknown class definition table format " + util::shared_string(uint32_t(format)));
         }
     });
+}
+
+namespace {
+
+// Runs of consecutive glyphs of one class.
+std::vector<ClassDefFormat2::Range> classRanges(const GlyphClasses& classes) {
+    std::vector<ClassDefFormat2::Range> ranges;
+    for (const auto& [glyph, value] : classes) {
+        if (!ranges.empty() && ranges.back().end + 1 == glyph && ranges.back().classValue == value)
+            ranges.back().end = glyph;
+        else
+            ranges.push_back({glyph, glyph, value});
+    }
+    return ranges;
+}
+
+}  // namespace
+
+BlockPtr encodeClassDef(const GlyphClasses& classes) {
+    auto block = util::make_counted<MemoryBlock>();
+    DataWriter writer(block);
+    std::vector<ClassDefFormat2::Range> ranges = classRanges(classes);
+    uint32_t span = classes.empty() ? 0 : classes.back().first - classes.front().first + 1u;
+    if (6 + 2 * span < 4 + 6 * uint64_t(ranges.size())) {
+        writer.writeUInt16(1);
+        writer.writeUInt16(classes.front().first);
+        writer.writeUInt16(static_cast<uint16_t>(span));
+        // The glyphs between the listed ones are of class 0.
+        std::vector<uint16_t> values(span, 0);
+        for (const auto& [glyph, value] : classes) values[glyph - classes.front().first] = value;
+        for (uint16_t value : values) writer.writeUInt16(value);
+        return block;
+    }
+    writer.writeUInt16(2);
+    writer.writeUInt16(static_cast<uint16_t>(ranges.size()));
+    for (const ClassDefFormat2::Range& range : ranges) {
+        writer.writeUInt16(range.start);
+        writer.writeUInt16(range.end);
+        writer.writeUInt16(range.classValue);
+    }
+    return block;
 }
 
 }  // namespace OpenType

@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_CLASS_DEF_H
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -9,6 +10,9 @@
 #include "util/counted_ptr.h"
 
 namespace OpenType {
+
+// Glyphs with their nonzero classes, in glyph order.
+using GlyphClasses = std::vector<std::pair<GlyphId, uint16_t>>;
 
 // A class definition table: a 16-bit class for each glyph it lists, 0 for
 // every other glyph. Immutable once decoded.
@@ -19,6 +23,8 @@ public:
     // The largest class value plus one (1 when only class 0 occurs). Kept
     // wider than a class so that a class of 0xFFFF does not wrap it to 0.
     virtual uint32_t classCount() const = 0;
+    // Every glyph of a nonzero class with its class.
+    virtual GlyphClasses glyphClasses() const = 0;
 };
 
 using ClassDefPtr = util::counted_ptr<ClassDef>;
@@ -29,6 +35,7 @@ public:
     explicit ClassDefFormat1(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
+    GlyphClasses glyphClasses() const override;
 
 private:
     GlyphId startGlyph_;
@@ -41,6 +48,7 @@ public:
     explicit ClassDefFormat2(DataPointer data);
     uint16_t classOf(GlyphId glyph) const override;
     uint32_t classCount() const override;
+    GlyphClasses glyphClasses() const override;
 
     struct Range {
         GlyphId start;
@@ -54,6 +62,10 @@ private:
 
 // Decodes the class definition table that data points at.
 ClassDefPtr readClassDef(DataPointer data);
+
+// The class definition table of these nonzero classes in the smaller of its
+// two formats (format 2 when they are as long).
+BlockPtr encodeClassDef(const GlyphClasses& classes);
 
 }  // namespace OpenType
 

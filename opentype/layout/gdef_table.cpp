@@ -1,7 +1,10 @@
 #include "opentype/layout/gdef_table.h"
 
+#include <algorithm>
+
 #include "opentype/core/exception.h"
 #include "opentype/layout/layout_font.h"
+#include "opentype/layout/packed_table.h"
 #include "opentype/layout/record_reading.h"
 
 namespace OpenType {
@@ -17,6 +20,52 @@ constexpr uint32_t version13 = 0x00010003;
 
 bool readable(uint32_t version, LayoutMode mode) {
     return version == version10 || (mode == LayoutMode::full && (version == version12 || version == version13));
+}
+
+uint32_t headerSizeOf(uint32_t version) { return version == version10 ? headerSize : version == version12 ? 14 : 18; }
+
+// The classes as read, those added taking their glyphs; class 0 is no class.
+GlyphClasses withAdded(const GlyphClasses& read, const std::map<GlyphId, uint16_t>& added) {
+    GlyphClasses classes;
+    classes.reserve(read.size() + added.size());
+    auto next = added.begin();
+    auto addUpTo = [&](uint32_t glyph) {
+        for (; next != added.end() && next->first < glyph; ++next)
+            if (next->second != 0) classes.push_back(*next);
+    };
+    for (const auto& entry : read) {
+        addUpTo(entry.first);
+        if (next == added.end() || next->first != entry.first) classes.push_back(entry);
+    }
+    addUpTo(0x10000);
+    return classes;
+}
+
+// In file order: the header, the class definition when it fits before the
+// parts as read, those parts, the class definition when it does not.
+enum Section : uint8_t { header, classDefBefore, parts, classDefAfter };
+
+// The header with the new class definition and the offsets of the other
+// parts moved with them.
+PackedTable packedWith(const BlockPtr& table, const BlockPtr& classDef, uint8_t classDefSection) {
+    DataPointer fields(table);
+    uint32_t version = fields.readUInt32();
+    uint32_t size = headerSizeOf(version);
+    PackedTable packed;
+    PackedTable::Id kept =
+        packed.addKept(parts, util::make_counted<MemoryBlock>(table, size, table->length() - size), size);
+    PackedTable::Builder block;
+    block.u32(version).offset16(packed.addKept(classDefSection, classDef, 0));
+    fields.readUInt16();
+    auto keptOffset = [&](uint32_t offset, bool wide) {
+        if (offset != 0 && offset < size) throw Exception("Offset into the table header");
+        if (offset == 0) wide ? block.u32(0) : block.none16();
+        if (offset != 0) wide ? block.offset32(kept, offset - size) : block.offset16(kept, offset - size);
+    };
+    for (uint32_t at = 6; at < std::min<uint32_t>(size, 14); at += 2) keptOffset(fields.readUInt16(), false);
+    if (version == version13) keptOffset(fields.readUInt32(), true);
+    packed.add(header, std::move(block));
+    return packed;
 }
 
 }  // namespace
@@ -93,6 +142,36 @@ std::vector<CoveragePtr> GDEFTable::readMarkGlyphSets(DataPointer& header) {
         font_->warning(util::make_counted<Exception>(error));
         return {};
     }
+}
+
+void GDEFTable::addGlyphClasses(const std::map<GlyphId, uint16_t>& classes) {
+    for (const auto& [glyph, value] : classes) addedClasses_[glyph] = value;
+    written_.reset();
+}
+
+BlockPtr GDEFTable::serialise() {
+    if (addedClasses_.empty() || DataPointer(data_, 4).readUInt16() == 0) return data_;
+    if (written_) return written_;
+    try {
+        written_ = withAddedClasses();
+    } catch (Exception& error) {
+        error.addMessage("Table 'GDEF' is kept as read");
+        font_->warning(util::make_counted<Exception>(error));
+        written_ = data_;
+    }
+    return written_;
+}
+
+BlockPtr GDEFTable::withAddedClasses() const {
+    ErrorContext context("writing the glyph class definition with additions");
+    if (!glyphClassDef_) throw Exception("The glyph class definition could not be read");
+    GlyphClasses classes = withAdded(glyphClassDef_->glyphClasses(), addedClasses_);
+    BlockPtr classDef = encodeClassDef(classes);
+    for (uint8_t section : {classDefBefore, classDefAfter}) {
+        PackedTable packed = packedWith(data_, classDef, section);
+        if (packed.overflows().empty()) return packed.write();
+    }
+    throw Exception("Offsets do not fit the table's 16-bit fields");
 }
 
 ClassDefPtr GDEFTable::readClassDefAt(uint16_t offset, const char* lowOffsetMessage) {

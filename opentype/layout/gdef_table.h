@@ -2,6 +2,7 @@
 #define OPENTYPE_LAYOUT_GDEF_TABLE_H
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "opentype/core/memory_block.h"
@@ -18,14 +19,21 @@ class LayoutFont;
 // lookup flags act on, and in full layout mode the mark glyph sets of
 // versions 1.2 and 1.3. Classic mode reads version 1.0 only. A damaged class
 // definition or set list is dropped with a warning rather than failing the
-// font. Written back exactly as read.
+// font. Written back exactly as read, unless glyph classes were added.
 class GDEFTable : public Table {
 public:
     GDEFTable(LayoutFont* font, const BlockPtr& data);
     ~GDEFTable() override;
 
-    BlockPtr serialise() override { return data_; }
+    // A table whose glyph class definition cannot take the added classes is
+    // kept as read, with a warning; one without a glyph class definition is
+    // kept as read.
+    BlockPtr serialise() override;
     Tag tag() const override { return Tag("GDEF"); }
+
+    // The table is written with these glyphs in its glyph class definition
+    // (in the smaller of its formats), every other part kept.
+    void addGlyphClasses(const std::map<GlyphId, uint16_t>& classes);
 
     // 0 for glyphs without a class or when the definition is absent.
     uint16_t glyphClass(GlyphId glyph) const;
@@ -38,12 +46,15 @@ private:
     ClassDefPtr readMarkAttachClassDef(DataPointer& header);
     ClassDefPtr readClassDefAt(uint16_t offset, const char* lowOffsetMessage);
     std::vector<CoveragePtr> readMarkGlyphSets(DataPointer& header);
+    BlockPtr withAddedClasses() const;
 
     LayoutFont* font_;
     BlockPtr data_;
     ClassDefPtr glyphClassDef_;
     ClassDefPtr markAttachClassDef_;
     std::vector<CoveragePtr> markGlyphSets_;
+    std::map<GlyphId, uint16_t> addedClasses_;
+    BlockPtr written_;
 };
 
 }  // namespace OpenType

@@ -120,8 +120,8 @@ void FeatureList::selectLookups(std::vector<bool>& flags, uint16_t index) const 
     }
 }
 
-LayoutTable::LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading)
-    : Table(font), font_(font), data_(data) {
+LayoutTable::LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading, const LookupKinds& kinds)
+    : Table(font), font_(font), data_(data), kinds_(kinds) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
     if (!readable(version, font->layoutMode()))
@@ -138,6 +138,24 @@ LayoutTable::LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupRea
 }
 
 LayoutTable::~LayoutTable() = default;
+
+void LayoutTable::setAdditions(const LayoutAdditions& additions) {
+    additions_ = additions;
+    written_.reset();
+}
+
+BlockPtr LayoutTable::serialise() {
+    if (additions_.empty()) return data_;
+    if (written_) return written_;
+    try {
+        written_ = writeLayoutTable(data_, additions_, kinds_);
+    } catch (Exception& error) {
+        error.addMessage("Table '" + tag().text() + "' is kept as read");
+        font_->warning(util::make_counted<Exception>(error));
+        written_ = data_;
+    }
+    return written_;
+}
 
 void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag& language,
                                const std::vector<Tag>& featureTags, AlternateSelector& selector) {

@@ -8,6 +8,7 @@
 #include "opentype/core/memory_block.h"
 #include "opentype/core/tag.h"
 #include "opentype/file/font_file.h"
+#include "opentype/layout/layout_table_writer.h"
 #include "opentype/layout/lookup.h"
 #include "util/counted_ptr.h"
 
@@ -117,11 +118,15 @@ private:
 // derived table adds its tag and the factory that knows its lookup types.
 class LayoutTable : public Table {
 public:
-    LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading);
+    LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupReading& reading, const LookupKinds& kinds);
     ~LayoutTable() override;
 
-    // The bytes as read: layout tables are written back unchanged.
-    BlockPtr serialise() override { return data_; }
+    // The bytes as read, unless additions were asked for. A table that
+    // cannot be written with them is kept as read, with a warning.
+    BlockPtr serialise() override;
+    // The table is written with these additions; the lookups read stay as
+    // they are.
+    void setAdditions(const LayoutAdditions& additions);
 
     // Runs, once each and in lookup-list order, the lookups of the required
     // feature and of the wanted features of the language system.
@@ -154,6 +159,10 @@ private:
 
     LayoutFont* font_;
     BlockPtr data_;
+    LookupKinds kinds_;
+    LayoutAdditions additions_;
+    // The bytes written with the additions, made once.
+    BlockPtr written_;
     util::counted_ptr<ScriptList> scriptList_;
     util::counted_ptr<FeatureList> featureList_;
     util::counted_ptr<LookupList> lookupList_;

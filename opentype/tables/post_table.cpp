@@ -457,7 +457,8 @@ void PostTable::clearNames() { names_ = std::vector<util::shared_string>(); }
 
 void PostTable::updateFromGlyphs(const GlyphList& glyphs) {
     if (version_ != version2) return;
-    names_.reserve(names_.size() + glyphs.size());
+    names_.clear();
+    names_.reserve(glyphs.size());
     for (const GlyphPtr& glyph : glyphs) names_.push_back(glyph->name());
 }
 

@@ -37,7 +37,7 @@ public:
     // for a version 2.0 table.
     util::shared_string glyphName(uint32_t glyph);
     void clearNames();
-    // Appends each glyph's name for a version 2.0 table.
+    // Takes each glyph's name for a version 2.0 table.
     void updateFromGlyphs(const GlyphList& glyphs);
 
 private:

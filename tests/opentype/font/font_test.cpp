@@ -259,6 +259,32 @@ TEST(Font, FindsGlyphsByNameAddedOnesToo) {
     EXPECT_EQ(font.glyphNamed("twice"), GlyphId(1));
 }
 
+// A font written twice, with a glyph added in between, gives each time the
+// file of its glyphs then, and its own table list is never changed.
+TEST(Font, WritingLeavesTheFontAsItWas) {
+    std::string path = minimalFont(5).write();
+    RecordingFont font;
+    font.read(path.c_str());
+    font.addGlyph(util::make_counted<OpenType::Glyph>("first", OpenType::HorizontalMetric{300, 0}));
+    font.extractAllTables();
+    std::vector<Tag> tags;
+    for (const OpenType::TablePtr& table : font.tables()) tags.push_back(table->tag());
+    std::vector<uint8_t> first = testing_support::readFile(writtenCopy(font));
+    EXPECT_EQ(testing_support::readFile(writtenCopy(font)), first);
+    font.addGlyph(util::make_counted<OpenType::Glyph>("second", OpenType::HorizontalMetric{400, 0}));
+
+    RecordingFont written;
+    written.read(writtenCopy(font).c_str());
+    std::vector<Tag> after;
+    for (const OpenType::TablePtr& table : font.tables()) after.push_back(table->tag());
+    EXPECT_EQ(after, tags);
+    EXPECT_EQ(written.numGlyphs(), 7);
+    EXPECT_EQ(str(written.glyph(5)->name()), "first");
+    EXPECT_EQ(str(written.glyph(6)->name()), "second");
+    EXPECT_EQ(written.glyph(6)->metric(), (OpenType::HorizontalMetric{400, 0}));
+    EXPECT_TRUE(font.warnings.empty());
+}
+
 TEST(Font, MappingExtractionErrors) {
     std::string noMicrosoft =
         minimalFont(3)
@@ -497,10 +523,6 @@ TEST(Font, WritingRebuildsTheGlyphTables) {
         EXPECT_EQ(written.glyph(i)->name(), font.glyph(i)->name());
         EXPECT_EQ(written.glyph(i)->metric(), font.glyph(i)->metric());
     }
-    // The first write entered the rebuilt 'glyf'; a second one cannot enter it again.
-    std::string again = testing_support::temporaryDirectory() + "/again.ttf";
-    EXPECT_EQ(errorText([&] { font.write(again.c_str()); }),
-              fontLine(path) + ", preparing file data for \"" + again + "\": There is already a 'glyf' table.");
 }
 
 }  // namespace

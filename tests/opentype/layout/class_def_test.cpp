@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "support/bytes.h"
 #include "support/table_fixtures.h"
 
@@ -76,6 +79,31 @@ TEST(ClassDef, TruncatedTablesFailOnTheBoundsCheck) {
     for (const Bytes& bytes :
          {Bytes().u16(1).u16(10).u16(3).u16(1).u16(2), Bytes().u16(2).u16(2).u16(1).u16(2).u16(1), Bytes().u8(0)}) {
         EXPECT_THROW(readClassDef(bytes.pointer()), OpenType::Exception);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// The encoder takes the smaller format, format 2 on a tie, and what it writes
+// reads back as the classes it was given.
+TEST(ClassDef, EncodedInTheSmallerFormat) {
+    struct Case {
+        const char* name;
+        OpenType::GlyphClasses classes;
+        std::vector<uint8_t> bytes;
+    } cases[] = {
+        {"alternating classes", {{4, 1}, {5, 2}, {6, 1}}, Bytes().u16(1).u16(4).u16(3).u16(1).u16(2).u16(1).data()},
+        {"one long range", {{4, 1}, {5, 1}, {6, 1}, {7, 1}}, Bytes().u16(2).u16(1).u16(4).u16(7).u16(1).data()},
+        {"a gap", {{4, 1}, {6, 2}}, Bytes().u16(1).u16(4).u16(3).u16(1).u16(0).u16(2).data()},
+        {"a tie", {{4, 1}, {5, 1}}, Bytes().u16(2).u16(1).u16(4).u16(5).u16(1).data()},
+        {"none", {}, Bytes().u16(2).u16(0).data()},
+    };
+    for (const Case& c : cases) {
+        OpenType::BlockPtr encoded = OpenType::encodeClassDef(c.classes);
+        EXPECT_EQ(testing_support::blockBytes(encoded), c.bytes) << c.name;
+        EXPECT_EQ(readClassDef(OpenType::DataPointer(encoded))->glyphClasses(), c.classes) << c.name;
     }
 }
 

@@ -1,0 +1,126 @@
+#include "opentype/tables/kern_table.h"
+
+#include <iterator>
+
+#include "opentype/core/exception.h"
+
+namespace OpenType {
+
+namespace {
+
+constexpr uint16_t subtableHeaderSize = 14;
+constexpr uint16_t pairSize = 6;
+
+// searchRange, entrySelector and rangeShift of a binary search over count
+// records of size bytes.
+void writeSearchFields(DataWriter& writer, uint32_t count, uint32_t size) {
+    uint32_t power = 1, exponent = 0;
+    while (power * 2 <= count) {
+        power *= 2;
+        ++exponent;
+    }
+    uint32_t searchRange = count == 0 ? 0 : power * size;
+    writer.writeUInt16(static_cast<uint16_t>(searchRange));
+    writer.writeUInt16(static_cast<uint16_t>(exponent));
+    writer.writeUInt16(static_cast<uint16_t>(count * size - searchRange));
+}
+
+}  // namespace
+
+KernTable::KernTable(FontFile* font) : Table(font) {}
+
+KernTable::KernTable(FontFile* font, DataPointer data) : Table(font), data_(data.block()) {
+    ErrorContext context("reading the kerning table");
+    uint16_t version = data.readUInt16();
+    if (version != 0) throw Exception("Unknown kerning table version " + util::decimal(version));
+    uint16_t count = data.readUInt16();
+    for (uint16_t i = 0; i < count; ++i) subtables_.push_back(readSubtable(data));
+}
+
+KernTable::~KernTable() = default;
+
+Tag KernTable::tag() const { return Tag("kern"); }
+
+// A format 0 subtable's length may have wrapped past 16 bits: its pair count
+// says where it ends.
+KernTable::Subtable KernTable::readSubtable(DataPointer& data) {
+    DataPointer start = data;
+    Subtable subtable{data.readUInt16(), 0, {}, BlockPtr()};
+    uint16_t length = data.readUInt16();
+    subtable.coverage = data.readUInt16();
+    if (subtable.format() != 0) {
+        if (length < 6) throw Exception("Kerning subtable shorter than its header");
+        subtable.bytes = start.readBlock(length);
+        data = start;
+        return subtable;
+    }
+    uint16_t count = data.readUInt16();
+    data.advance(6);  // searchRange, entrySelector, rangeShift
+    for (uint16_t i = 0; i < count; ++i) {
+        GlyphId left = data.readUInt16();
+        GlyphId right = data.readUInt16();
+        subtable.pairs.emplace(Pair(left, right), data.readInt16());
+    }
+    return subtable;
+}
+
+bool KernTable::addPairs(size_t index, const Pairs& pairs) {
+    Subtable& subtable = subtables_.at(index);
+    if (subtable.format() != 0)
+        throw Exception("Pairs added to a kerning subtable of format " + util::decimal(subtable.format()));
+    // Both are in pair order: one walk counts the new pairs, and each
+    // insertion starts where the one before ended.
+    size_t total = subtable.pairs.size();
+    auto held = subtable.pairs.begin();
+    for (const auto& entry : pairs) {
+        while (held != subtable.pairs.end() && held->first < entry.first) ++held;
+        if (held == subtable.pairs.end() || held->first != entry.first) ++total;
+    }
+    if (total > maxPairs) {
+        FontErrorContext fontContext(*owner_);
+        owner_->warn("Kerning subtable " + util::decimal(static_cast<uint32_t>(index)) + " would hold " +
+                     util::decimal(static_cast<uint32_t>(total)) + " pairs, more than " + util::decimal(maxPairs) +
+                     ": it is left as it is");
+        return false;
+    }
+    auto hint = subtable.pairs.begin();
+    for (const auto& [pair, value] : pairs) hint = std::next(subtable.pairs.insert_or_assign(hint, pair, value));
+    changed_ = true;
+    return true;
+}
+
+size_t KernTable::addSubtable(uint16_t coverage) {
+    subtables_.push_back({0, static_cast<uint16_t>(coverage & 0x00FF), {}, BlockPtr()});
+    changed_ = true;
+    return subtables_.size() - 1;
+}
+
+void KernTable::writeSubtable(DataWriter& writer, const Subtable& subtable) const {
+    if (subtable.bytes) {
+        writer.writeBlock(subtable.bytes);
+        return;
+    }
+    auto count = static_cast<uint32_t>(subtable.pairs.size());
+    writer.writeUInt16(subtable.version);
+    writer.writeUInt16(static_cast<uint16_t>(subtableHeaderSize + pairSize * count));
+    writer.writeUInt16(subtable.coverage);
+    writer.writeUInt16(static_cast<uint16_t>(count));
+    writeSearchFields(writer, count, pairSize);
+    for (const auto& [pair, value] : subtable.pairs) {
+        writer.writeUInt16(pair.first);
+        writer.writeUInt16(pair.second);
+        writer.writeInt16(value);
+    }
+}
+
+BlockPtr KernTable::serialise() {
+    if (data_ && !changed_) return data_;
+    auto block = util::make_counted<MemoryBlock>();
+    DataWriter writer(block);
+    writer.writeUInt16(0);
+    writer.writeUInt16(static_cast<uint16_t>(subtables_.size()));
+    for (const Subtable& subtable : subtables_) writeSubtable(writer, subtable);
+    return block;
+}
+
+}  // namespace OpenType
