@@ -79,11 +79,12 @@ INSTANTIATE_TEST_SUITE_P(Installed, LayoutWritingRealFont,
                              return name.substr(0, name.find_first_of("-."));
                          });
 
-// For measuring many fonts by hand: QUILVANE_LAYOUT_ROUND_TRIP names a file
-// with one font path a line; each font's figures are printed.
-TEST(LayoutWritingRealFonts, FontsOfAList) {
+// For measuring many fonts by hand, left out of the suite (tests/CMakeLists.txt):
+// QUILVANE_LAYOUT_ROUND_TRIP names a file with one font path a line; each
+// font's figures are printed.
+TEST(LayoutWritingSweep, FontsOfAList) {
     const char* list = std::getenv("QUILVANE_LAYOUT_ROUND_TRIP");
-    if (list == nullptr) GTEST_SKIP() << "QUILVANE_LAYOUT_ROUND_TRIP is not set";
+    ASSERT_NE(list, nullptr) << "QUILVANE_LAYOUT_ROUND_TRIP names no list of fonts";
     std::ifstream paths(list);
     for (std::string path; std::getline(paths, path);)
         if (!path.empty()) std::cout << path << "\n" << checkRoundTrip(path);
