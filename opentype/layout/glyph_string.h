@@ -195,6 +195,8 @@ public:
     uint16_t componentsAfter() const noexcept { return componentsAfter_; }
     LayoutFont* font() const noexcept { return font_; }
 
+    // Whether a lookup attached this element, to a base or cursively.
+    bool attached() const noexcept { return attached_; }
     // Full layout mode: the element this one's offset is relative to, until
     // resolved; null otherwise.
     const GlyphElement* attachmentTarget() const noexcept { return target_; }

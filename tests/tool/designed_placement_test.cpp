@@ -1,0 +1,154 @@
+#include "tool/designed_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "opentype/glyf/glyph.h"
+#include "support/gpos_fixtures.h"
+#include "support/outline_font.h"
+#include "support/recording_font.h"
+#include "tool/glyph_names.h"
+#include "tool/legacy_glyph_string.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Glyphs as rectangles (units per em 1000): a base letter and an Epsilon of
+// ink (100, 0) to (500, 700) and advance 600; marks drawn left of their
+// origin at small-letter height; a space; a spacing breve with side bearings
+// of 50.
+const std::vector<BoxGlyph> glyphs = {
+    {0, 0, 0, 0, 500},           // .notdef
+    {100, 0, 500, 700, 600},     // 1: A
+    {-300, 400, -100, 500, 0},   // 2: U+0301
+    {-300, 400, -100, 500, 0},   // 3: U+0308
+    {-300, -150, -100, -50, 0},  // 4: U+0323
+    {0, 0, 0, 0, 500},           // 5: space
+    {50, 500, 250, 650, 300},    // 6: U+02D8
+    {100, 0, 500, 700, 600},     // 7: U+0395
+};
+const CodeMap codes = {{0x41, 1}, {0x301, 2}, {0x308, 3}, {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
+
+// Where a glyph's ink begins: its left edge and its bottom.
+struct InkCorner {
+    int32_t left;
+    int32_t bottom;
+    friend bool operator==(const InkCorner& a, const InkCorner& b) { return a.left == b.left && a.bottom == b.bottom; }
+    friend std::ostream& operator<<(std::ostream& stream, const InkCorner& ink) {
+        return stream << "(" << ink.left << ", " << ink.bottom << ")";
+    }
+};
+
+class DesignedPlacementTest : public testing::Test {
+protected:
+    // gpos: the font's positioning, feature 'test' of script 'latn'.
+    void load(const CodeMap& mappings, const Bytes& gpos = Bytes()) {
+        FontBuilder builder = boxFont(glyphs, mappings);
+        if (gpos.size() != 0) builder.table("GPOS", gpos);
+        font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
+        font->read(builder.write().c_str());
+        CombiningClasses classes;
+        classes.classes = {{0x301, 230}, {0x308, 230}, {0x323, 220}};
+        placement = std::make_unique<DesignedPlacement>(*font, names, classes);
+    }
+
+    // The string of the code points, shaped and placed.
+    std::unique_ptr<LegacyGlyphString> placed(const std::vector<uint32_t>& codePoints) {
+        auto string = std::make_unique<LegacyGlyphString>(font.get());
+        string->fill(codePoints);
+        FixedSelector declining(-1);
+        OpenType::Tag script("latn"), language("DFLT");
+        std::vector<OpenType::Tag> features{OpenType::Tag("test")};
+        string->applyLookups(script, language, features, declining);
+        placement->apply(*string, codePoints, {script, language, features, declining});
+        return string;
+    }
+
+    std::vector<InkCorner> inks(LegacyGlyphString& string) {
+        std::vector<InkCorner> result;
+        int32_t pen = 0;
+        for (const OpenType::GlyphElementPtr& element : string.elements()) {
+            OpenType::GlyphPtr glyph = font->glyph(element->glyphId());
+            glyph->refreshBounds();
+            result.push_back({pen + element->offset().x + glyph->metric().leftSideBearing,
+                              element->offset().y + glyph->bounds().yMin});
+            pen += element->advance();
+        }
+        return result;
+    }
+
+    static uint32_t total(const LegacyGlyphString& string) {
+        uint32_t sum = 0;
+        for (const OpenType::GlyphElementPtr& element : string.elements()) sum += element->advance();
+        return sum;
+    }
+
+    std::unique_ptr<RecordingFont> font;
+    GlyphNameList names;
+    std::unique_ptr<DesignedPlacement> placement;
+};
+
+// Without anchors the gap is a sixteenth of the em, 62: each mark goes
+// centred on the base, above or below by its class, the second above on the
+// first; the mark below moves down only as far as the gap needs.
+TEST_F(DesignedPlacementTest, MarksNoLookupPlacedGoOnTheirBase) {
+    load(codes);
+    auto string = placed({0x41, 0x301, 0x308, 0x323});
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 700 + 62}, {200, 762 + 100 + 62}, {200, -162}}));
+    EXPECT_EQ(total(*string), 600u);
+}
+
+// The acute attached by the font's anchors stays where they put it; the
+// dieresis no lookup placed goes over it.
+TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
+    Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{1, {Point{300, 800}}}}, 1)}}});
+    load(codes, gpos);
+    auto string = placed({0x41, 0x301, 0x308});
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 800}, {200, 900 + 62}}));
+}
+
+// A space and a mark: the mark's ink gets an advance of its own with the
+// side bearings of the spacing breve (50 and 50), or, without spacing
+// accents, centred in the space's advance.
+TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        InkCorner mark;
+        uint32_t advance;
+    } cases[] = {
+        {"with a spacing breve", codes, {50, 400}, 50 + 200 + 50},
+        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, {150, 400}, 500},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed({0x20, 0x301});
+        EXPECT_EQ(inks(*string)[1], c.mark) << c.what;
+        EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
+}
+
+// Tonos on a capital Epsilon: the accent moves to the origin with its top a
+// third of its height over the letter (733), and the letter moves right
+// until its stem is 3% of the em (30) clear of the accent, widening the
+// advance by as much.
+TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
+    load(codes);
+    auto string = placed({0x395, 0x301});
+    int32_t shift = 200 + 30 - 100;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 733 - 100}}));
+    EXPECT_EQ(total(*string), uint32_t(600 + shift));
+}
+
+TEST(PlacementNamed, NamesShapedOrDesigned) {
+    EXPECT_EQ(placementNamed(nullptr), Placement::shaped);
+    EXPECT_EQ(placementNamed(""), Placement::shaped);
+    EXPECT_EQ(placementNamed("shaped"), Placement::shaped);
+    EXPECT_EQ(placementNamed("designed"), Placement::designed);
+    EXPECT_EQ(placementNamed("Designed"), std::nullopt);
+}
+
+}  // namespace

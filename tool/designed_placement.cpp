@@ -1,0 +1,412 @@
+#include "tool/designed_placement.h"
+
+#include <algorithm>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <string_view>
+
+#include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
+#include "opentype/tables/head_table.h"
+#include "tool/glyph_names.h"
+#include "tool/legacy_glyph_string.h"
+#include "tool/unicode_data.h"
+
+namespace {
+
+using OpenType::GlyphElement;
+using Part = DesignedPlacement::Part;
+using Ink = DesignedPlacement::Ink;
+
+constexpr uint32_t space = 0x0020;
+
+// Combining classes (UAX #44) by where a mark goes.
+bool goesBelow(uint8_t combiningClass) {
+    switch (combiningClass) {
+        case 202:  // attached below
+        case 218:  // below left
+        case 220:  // below
+        case 222:  // below right
+        case 233:  // double below
+        case 240:  // iota subscript
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Attached marks touch their base: a cedilla.
+bool touchesItsBase(uint8_t combiningClass) { return combiningClass == 202 || combiningClass == 214; }
+
+constexpr uint8_t horn = 216;
+
+bool alignsRight(uint8_t combiningClass) { return combiningClass == 222 || combiningClass == 232; }
+
+constexpr uint8_t overlay = 1;
+
+// The accents that Greek capitals carry on their left: varia, oxia (tonos),
+// psili, dasia and perispomeni over a breathing.
+bool goesLeftOfGreekCapital(uint32_t codePoint) {
+    return codePoint == 0x0300 || codePoint == 0x0301 || codePoint == 0x0313 || codePoint == 0x0314 ||
+           codePoint == 0x0342;
+}
+
+bool isGreekCapital(uint32_t codePoint) { return codePoint >= 0x0391 && codePoint <= 0x03A9; }
+
+int32_t median(std::vector<int32_t> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// Moves the element's glyph by (dx, dy) and widens its advance by
+// dAdvance. Full layout mode adds an adjustment of an attached element to
+// its placement; otherwise the placement replaces the offset.
+void shiftElement(GlyphElement& element, int32_t dx, int32_t dy, int32_t dAdvance = 0) {
+    OpenType::Coordinates offset = element.offset();
+    bool adds = element.attached() && element.font()->layoutMode() == OpenType::LayoutMode::full;
+    int32_t x = adds ? dx : offset.x + dx;
+    int32_t y = adds ? dy : offset.y + dy;
+    element.adjustPosition(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(dAdvance), 0);
+}
+
+// Straight lines between the outline's points, off-curve points taken as
+// corners: close enough to tell where two outlines come near each other.
+struct Segment {
+    int32_t x0, y0, x1, y1;
+};
+
+// The x where the segments cross height y: the least or the greatest.
+std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y, bool least) {
+    std::optional<int32_t> found;
+    for (const Segment& s : segments) {
+        if ((y < s.y0 && y < s.y1) || (y > s.y0 && y > s.y1)) continue;
+        int32_t x = s.y0 == s.y1 ? (least ? std::min(s.x0, s.x1) : std::max(s.x0, s.x1))
+                                 : s.x0 + (s.x1 - s.x0) * (y - s.y0) / (s.y1 - s.y0);
+        if (!found || (least ? x < *found : x > *found)) found = x;
+    }
+    return found;
+}
+
+// The outline of a part's glyph where its ink lies, moved by (dx, dy).
+std::vector<Segment> outlineSegments(const OpenType::GlyphPtr& glyph, const Ink& ink, int32_t dx, int32_t dy) {
+    std::vector<Segment> result;
+    if (glyph->isEmpty()) return result;
+    glyph->refreshBounds();
+    int32_t x = ink.left - glyph->bounds().xMin + dx;
+    int32_t y = ink.bottom - glyph->bounds().yMin + dy;
+    OpenType::Outline outline = glyph->points();
+    const std::vector<OpenType::GlyphPoint>& points = outline.points();
+    uint32_t start = 0;
+    for (uint32_t end : outline.contourEnds()) {
+        for (uint32_t i = start; i < end; ++i) {
+            const OpenType::GlyphPoint& a = points[i];
+            const OpenType::GlyphPoint& b = points[i + 1 < end ? i + 1 : start];
+            result.push_back({a.x + x, a.y + y, b.x + x, b.y + y});
+        }
+        start = end;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::optional<Placement> placementNamed(const char* name) {
+    std::string_view text = name != nullptr ? name : "";
+    if (text.empty() || text == "shaped") return Placement::shaped;
+    if (text == "designed") return Placement::designed;
+    return std::nullopt;
+}
+
+CombiningClasses CombiningClasses::read(const util::shared_string& fileName) {
+    CombiningClasses result;
+    std::ifstream file(std::string(fileName.data(), fileName.length()));
+    std::string line;
+    while (std::getline(file, line)) {
+        // code;name;category;combining class;...
+        size_t first = line.find(';');
+        size_t second = first == std::string::npos ? first : line.find(';', first + 1);
+        size_t third = second == std::string::npos ? second : line.find(';', second + 1);
+        if (third == std::string::npos) continue;
+        unsigned long combiningClass = std::strtoul(line.c_str() + third + 1, nullptr, 10);
+        if (combiningClass != 0 && combiningClass < 256)
+            result.classes[static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 16))] =
+                static_cast<uint8_t>(combiningClass);
+    }
+    return result;
+}
+
+uint8_t CombiningClasses::of(uint32_t codePoint) const {
+    auto found = classes.find(codePoint);
+    return found == classes.end() ? 0 : found->second;
+}
+
+void DesignedPlacement::Ink::include(const Ink& other) {
+    if (other.empty) return;
+    if (empty) {
+        *this = other;
+        return;
+    }
+    left = std::min(left, other.left);
+    bottom = std::min(bottom, other.bottom);
+    right = std::max(right, other.right);
+    top = std::max(top, other.top);
+}
+
+DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CombiningClasses classes)
+    : font_(font), names_(names), classes_(std::move(classes)) {}
+
+void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
+                              const Shaping& shaping) {
+    if (!measured_) measure(shaping);
+    std::vector<Part> all = parts(string, decomposition);
+    if (placeSpacingAccent(all)) return;
+    if (placeGreekCapitalAccent(all)) return;
+    placeOpenMarks(all);
+}
+
+OpenType::GlyphId DesignedPlacement::glyphOf(uint32_t codePoint) {
+    if (OpenType::GlyphId glyph = font_.charToGlyph(codePoint)) return glyph;
+    if (glyphsByName_.empty()) {
+        const OpenType::GlyphList& glyphs = font_.glyphs();
+        for (size_t i = 0; i < glyphs.size(); ++i)
+            glyphsByName_.emplace(glyphs[i]->name(), static_cast<OpenType::GlyphId>(i));
+    }
+    for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)}) {
+        auto found = glyphsByName_.find(name);
+        if (found != glyphsByName_.end()) return found->second;
+    }
+    return 0;
+}
+
+DesignedPlacement::Ink DesignedPlacement::inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y) {
+    OpenType::GlyphPtr outline = font_.glyph(glyph);
+    Ink ink;
+    if (outline->isEmpty()) return ink;
+    outline->refreshBounds();
+    const OpenType::BoundingBox& box = outline->bounds();
+    // The composite puts the left side bearing, not the outline's minimum,
+    // at the glyph's position.
+    ink.left = x + outline->metric().leftSideBearing;
+    ink.right = ink.left + (box.xMax - box.xMin);
+    ink.bottom = y + box.yMin;
+    ink.top = y + box.yMax;
+    ink.empty = false;
+    return ink;
+}
+
+bool DesignedPlacement::isMark(const GlyphElement& element, uint32_t codePoint) const {
+    return element.glyphClass() == GlyphElement::markGlyph || classes_.of(codePoint) != 0;
+}
+
+std::vector<Part> DesignedPlacement::parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition) {
+    std::vector<Part> result;
+    // Code points are known while substitution kept one glyph per code point.
+    bool oneToOne = string.elements().size() == decomposition.size();
+    int32_t pen = 0;
+    for (const OpenType::GlyphElementPtr& element : string.elements()) {
+        uint32_t codePoint = oneToOne ? decomposition[result.size()] : 0;
+        OpenType::Coordinates offset = element->offset();
+        Part part{element.get(),
+                  codePoint,
+                  pen,
+                  inkOf(element->glyphId(), pen + offset.x, offset.y),
+                  !result.empty() && isMark(*element, codePoint),
+                  element->attached() || offset != OpenType::Coordinates()};
+        result.push_back(part);
+        pen += element->advance();
+    }
+    return result;
+}
+
+void DesignedPlacement::moveInk(Part& part, int32_t left, int32_t bottom) {
+    if (part.ink.empty) return;
+    int32_t dx = left - part.ink.left;
+    int32_t dy = bottom - part.ink.bottom;
+    shiftElement(*part.element, dx, dy);
+    part.ink.left += dx;
+    part.ink.right += dx;
+    part.ink.bottom += dy;
+    part.ink.top += dy;
+}
+
+// --- measures of the font
+
+void DesignedPlacement::measure(const Shaping& shaping) {
+    measured_ = true;
+    measureGaps(shaping);
+    measureSpacingAccents();
+    OpenType::GlyphId tonos = glyphOf(0x0384);
+    if (tonos != 0) {
+        Ink ink = inkOf(tonos, 0, 0);
+        if (!ink.empty) tonosTop_ = ink.top;
+    }
+}
+
+// The gap between a base and a mark that the font's own anchors leave, over
+// a few common pairs; without anchors, a sixteenth of the em, as layout
+// engines take when a font positions no marks.
+void DesignedPlacement::measureGaps(const Shaping& shaping) {
+    int32_t fallback = font_.head(true)->unitsPerEm() / 16;
+    std::vector<int32_t> above, below;
+    for (uint32_t base : {0x61u, 0x65u, 0x6Fu, 0x75u}) {
+        for (uint32_t mark : {0x0301u, 0x0300u, 0x0323u}) {
+            if (font_.charToGlyph(base) == 0 || font_.charToGlyph(mark) == 0) continue;
+            LegacyGlyphString pair(&font_);
+            pair.fill({base, mark});
+            pair.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+            std::vector<Part> placed = parts(pair, {base, mark});
+            if (placed.size() != 2 || !placed[1].element->attached() || placed[0].ink.empty || placed[1].ink.empty)
+                continue;
+            if (mark == 0x0323)
+                below.push_back(placed[0].ink.bottom - placed[1].ink.top);
+            else
+                above.push_back(placed[1].ink.bottom - placed[0].ink.top);
+        }
+    }
+    gapAbove_ = above.empty() ? fallback : median(above);
+    gapBelow_ = below.empty() ? fallback : median(below);
+}
+
+void DesignedPlacement::measureSpacingAccents() {
+    int32_t left = 0, right = 0, count = 0;
+    for (uint32_t codePoint = 0x02D8; codePoint <= 0x02DD; ++codePoint) {
+        OpenType::GlyphId glyph = glyphOf(codePoint);
+        if (glyph == 0) continue;
+        Ink ink = inkOf(glyph, 0, 0);
+        if (ink.empty) continue;
+        left += ink.left;
+        right += font_.glyph(glyph)->metric().advanceWidth - ink.right;
+        ++count;
+    }
+    if (count != 0) accentBearings_ = std::make_pair(left / count, right / count);
+}
+
+// --- the rules
+
+// A space and marks: the marks' ink stands in an advance of its own, with
+// the side bearings of the font's spacing accents, instead of hanging over
+// the character before.
+bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all) {
+    if (all.size() < 2 || all[0].codePoint != space) return false;
+    Ink marks;
+    for (size_t i = 1; i < all.size(); ++i) {
+        if (!all[i].mark) return false;
+        marks.include(all[i].ink);
+    }
+    if (marks.empty) return false;
+    int32_t total = 0;
+    for (const Part& part : all) total += part.element->advance();
+    std::pair<int32_t, int32_t> bearings = accentBearings_.value_or(
+        std::make_pair(std::max(0, (total - marks.width()) / 2), std::max(0, (total - marks.width()) / 2)));
+    int32_t advance = bearings.first + marks.width() + bearings.second;
+    int32_t widening = advance - total;
+    shiftElement(*all[0].element, 0, 0, widening);
+    // The marks' pens move with the space's advance.
+    for (size_t i = 1; i < all.size(); ++i)
+        moveInk(all[i], all[i].ink.left + bearings.first - marks.left - widening, all[i].ink.bottom);
+    return true;
+}
+
+// A Greek capital with tonos, oxia, varia or breathings: the accent stands
+// left of the letter with its top where the font's spacing tonos has it,
+// and the letter moves right just as far as keeps the two apart, widening
+// the advance.
+bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
+    if (all.empty() || !isGreekCapital(all[0].codePoint) || all[0].ink.empty) return false;
+    Ink accent;
+    std::vector<Part*> accents;
+    for (Part& part : all) {
+        if (part.mark && goesLeftOfGreekCapital(part.codePoint) && !part.ink.empty) {
+            accents.push_back(&part);
+            accent.include(part.ink);
+        }
+    }
+    if (accents.empty()) return false;
+    Part& letter = all[0];
+    if (arrangeSideBySide(accents)) {
+        accent = Ink();
+        for (Part* part : accents) accent.include(part->ink);
+    }
+    int32_t top = letter.ink.top + accent.height() / 3;
+    if (tonosTop_) top = std::min(top, *tonosTop_);
+    // The accent starts at the origin; the letter makes room for it.
+    int32_t dx = -accent.left;
+    int32_t dy = top - accent.top;
+
+    // The letter moves right until, at every height, its ink begins a gap
+    // after the accent's: an A leaves room under its apex, an E none.
+    std::vector<Segment> letterSegments = outlineSegments(font_.glyph(letter.element->glyphId()), letter.ink, 0, 0);
+    std::vector<Segment> accentSegments;
+    for (Part* part : accents) {
+        std::vector<Segment> own = outlineSegments(font_.glyph(part->element->glyphId()), part->ink, dx, dy);
+        accentSegments.insert(accentSegments.end(), own.begin(), own.end());
+    }
+    int32_t unitsPerEm = font_.head(true)->unitsPerEm();
+    int32_t gap = unitsPerEm * 3 / 100;
+    int32_t step = std::max(1, unitsPerEm / 128);
+    int32_t shift = 0;
+    for (int32_t y = accent.bottom + dy; y <= top; y += step) {
+        std::optional<int32_t> letterLeft = crossing(letterSegments, y, true);
+        std::optional<int32_t> accentRight = crossing(accentSegments, y, false);
+        if (letterLeft && accentRight) shift = std::max(shift, *accentRight + gap - *letterLeft);
+    }
+    shiftElement(*letter.element, shift, 0, shift);
+    // Everything after the letter moves with its advance; the accents stay.
+    for (Part* part : accents) moveInk(*part, part->ink.left + dx - shift, part->ink.bottom + dy);
+    return true;
+}
+
+// A breathing and an oxia or varia stand side by side before a capital, the
+// breathing first, their tops level.
+bool DesignedPlacement::arrangeSideBySide(const std::vector<Part*>& accents) {
+    auto find = [&](uint32_t first, uint32_t second) -> Part* {
+        for (Part* part : accents)
+            if (part->codePoint == first || part->codePoint == second) return part;
+        return nullptr;
+    };
+    Part* breathing = find(0x0313, 0x0314);
+    Part* stress = find(0x0300, 0x0301);
+    if (breathing == nullptr || stress == nullptr) return false;
+    int32_t gap = font_.head(true)->unitsPerEm() / 40;
+    moveInk(*stress, breathing->ink.right + gap, breathing->ink.top - stress->ink.height());
+    return true;
+}
+
+// A mark that no lookup placed goes on its base's ink: above or below as its
+// combining class says, centred, over the marks already on that side, with
+// the gap that the font's anchors leave.
+void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
+    for (size_t i = 1; i < all.size(); ++i) {
+        Part& mark = all[i];
+        // A horn is drawn in its place on the letter's shoulder.
+        if (!mark.mark || mark.placedByLookup || mark.ink.empty || classes_.of(mark.codePoint) == horn) continue;
+        size_t base = i;
+        while (base > 0 && all[base].mark) --base;
+        if (all[base].mark || all[base].ink.empty) continue;
+        const Ink& baseInk = all[base].ink;
+        int32_t middle = (baseInk.bottom + baseInk.top) / 2;
+        int32_t above = baseInk.top, below = baseInk.bottom;
+        for (size_t k = base + 1; k < i; ++k) {
+            if (all[k].ink.empty) continue;
+            if ((all[k].ink.bottom + all[k].ink.top) / 2 > middle)
+                above = std::max(above, all[k].ink.top);
+            else
+                below = std::min(below, all[k].ink.bottom);
+        }
+        uint8_t combiningClass = classes_.of(mark.codePoint);
+        int32_t left = alignsRight(combiningClass) ? baseInk.right - mark.ink.width()
+                                                   : (baseInk.left + baseInk.right - mark.ink.width()) / 2;
+        // Marks are drawn where they go on small letters: they move out of
+        // the way of a taller or deeper base, never closer to it.
+        int32_t bottom = mark.ink.bottom;
+        if (combiningClass != overlay) {
+            bool touches = touchesItsBase(combiningClass);
+            if (goesBelow(combiningClass))
+                bottom = std::min(bottom, below - (touches ? 0 : gapBelow_) - mark.ink.height());
+            else
+                bottom = std::max(bottom, above + (touches ? 0 : gapAbove_));
+        }
+        moveInk(mark, left, bottom);
+    }
+}
