@@ -96,7 +96,7 @@ struct ConversionRun {
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
         if (placement == Placement::designed) {
-            DesignedPlacement designed(font, names, CombiningClasses::read("UnicodeData.txt"));
+            DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
             makeLegacyComposites(font, characters, names, ranges, &designed);
         } else {
             makeLegacyComposites(font, characters, names, ranges);

@@ -52,6 +52,17 @@ bool goesLeftOfGreekCapital(uint32_t codePoint) {
            codePoint == 0x0342;
 }
 
+// The spacing accents whose names capital forms take.
+struct SpacingName {
+    uint32_t mark;
+    const char* name;
+};
+constexpr SpacingName spacingNames[] = {
+    {0x0300, "grave"},  {0x0301, "acute"},        {0x0302, "circumflex"}, {0x0303, "tilde"},
+    {0x0304, "macron"}, {0x0306, "breve"},        {0x0307, "dotaccent"},  {0x0308, "dieresis"},
+    {0x030A, "ring"},   {0x030B, "hungarumlaut"}, {0x030C, "caron"},
+};
+
 bool isGreekCapital(uint32_t codePoint) { return codePoint >= 0x0391 && codePoint <= 0x03A9; }
 
 int32_t median(std::vector<int32_t> values) {
@@ -118,8 +129,8 @@ std::optional<Placement> placementNamed(const char* name) {
     return std::nullopt;
 }
 
-CombiningClasses CombiningClasses::read(const util::shared_string& fileName) {
-    CombiningClasses result;
+CharacterClasses CharacterClasses::read(const util::shared_string& fileName) {
+    CharacterClasses result;
     std::ifstream file(std::string(fileName.data(), fileName.length()));
     std::string line;
     while (std::getline(file, line)) {
@@ -128,17 +139,18 @@ CombiningClasses CombiningClasses::read(const util::shared_string& fileName) {
         size_t second = first == std::string::npos ? first : line.find(';', first + 1);
         size_t third = second == std::string::npos ? second : line.find(';', second + 1);
         if (third == std::string::npos) continue;
+        uint32_t codePoint = static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 16));
         unsigned long combiningClass = std::strtoul(line.c_str() + third + 1, nullptr, 10);
         if (combiningClass != 0 && combiningClass < 256)
-            result.classes[static_cast<uint32_t>(std::strtoul(line.c_str(), nullptr, 16))] =
-                static_cast<uint8_t>(combiningClass);
+            result.combining[codePoint] = static_cast<uint8_t>(combiningClass);
+        if (line.compare(second + 1, third - second - 1, "Lu") == 0) result.capitals.insert(codePoint);
     }
     return result;
 }
 
-uint8_t CombiningClasses::of(uint32_t codePoint) const {
-    auto found = classes.find(codePoint);
-    return found == classes.end() ? 0 : found->second;
+uint8_t CharacterClasses::combiningClass(uint32_t codePoint) const {
+    auto found = combining.find(codePoint);
+    return found == combining.end() ? 0 : found->second;
 }
 
 void DesignedPlacement::Ink::include(const Ink& other) {
@@ -153,7 +165,7 @@ void DesignedPlacement::Ink::include(const Ink& other) {
     top = std::max(top, other.top);
 }
 
-DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CombiningClasses classes)
+DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes)
     : font_(font), names_(names), classes_(std::move(classes)) {}
 
 void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
@@ -162,21 +174,76 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     std::vector<Part> all = parts(string, decomposition);
     if (placeSpacingAccent(all)) return;
     if (placeGreekCapitalAccent(all)) return;
+    takeCapitalForms(all);
     placeOpenMarks(all);
 }
 
 OpenType::GlyphId DesignedPlacement::glyphOf(uint32_t codePoint) {
     if (OpenType::GlyphId glyph = font_.charToGlyph(codePoint)) return glyph;
+    for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)})
+        if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
+    return 0;
+}
+
+// The font's own glyphs only: the glyphs the run adds come later.
+OpenType::GlyphId DesignedPlacement::glyphNamed(const util::shared_string& name) {
     if (glyphsByName_.empty()) {
         const OpenType::GlyphList& glyphs = font_.glyphs();
         for (size_t i = 0; i < glyphs.size(); ++i)
             glyphsByName_.emplace(glyphs[i]->name(), static_cast<OpenType::GlyphId>(i));
     }
-    for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)}) {
-        auto found = glyphsByName_.find(name);
-        if (found != glyphsByName_.end()) return found->second;
-    }
+    auto found = glyphsByName_.find(name);
+    return found != glyphsByName_.end() ? found->second : 0;
+}
+
+// A mark's capital form is named after its glyph or after the spacing accent
+// it goes with, with the suffix .case, .cap or .uc.
+OpenType::GlyphId DesignedPlacement::capitalForm(const Part& mark) {
+    std::vector<util::shared_string> stems{font_.glyph(mark.element->glyphId())->name()};
+    for (const SpacingName& spacing : spacingNames)
+        if (spacing.mark == mark.codePoint) stems.push_back(spacing.name);
+    for (const util::shared_string& stem : stems)
+        for (const char* suffix : {".case", ".cap", ".uc"})
+            if (OpenType::GlyphId glyph = glyphNamed(stem + suffix)) return glyph;
     return 0;
+}
+
+// Shaping gives capitals the marks of small letters where the font has
+// capital forms that no selected feature chooses. Each takes the place
+// across of the mark it replaces; the first on its side of the base stands
+// as high as it is drawn, a later one where the mark it replaces stood.
+void DesignedPlacement::takeCapitalForms(std::vector<Part>& all) {
+    size_t base = 0;
+    bool above = false, below = false;
+    for (size_t i = 1; i < all.size(); ++i) {
+        Part& mark = all[i];
+        if (!mark.mark) {
+            base = i;
+            above = below = false;
+            continue;
+        }
+        if (mark.ink.empty || !classes_.isCapital(all[base].codePoint)) continue;
+        bool& sideTaken = goesBelow(classes_.combiningClass(mark.codePoint)) ? below : above;
+        bool first = !sideTaken;
+        sideTaken = true;
+        OpenType::GlyphId glyph = capitalForm(mark);
+        if (glyph == 0 || laterPointsNamed(all, i)) continue;
+        Ink replaced = mark.ink;
+        mark.element->setGlyphId(glyph);
+        // A capital form drawn as a spacing accent keeps the pen where it was.
+        shiftElement(*mark.element, 0, 0, -int32_t(mark.element->advance()));
+        mark.ink = inkOf(glyph, mark.pen, 0);
+        moveInk(mark, (replaced.left + replaced.right - mark.ink.width()) / 2,
+                first ? mark.ink.bottom : replaced.bottom);
+    }
+}
+
+// A glyph of other points would renumber those of the components after it,
+// which later point-matched attachments name.
+bool DesignedPlacement::laterPointsNamed(const std::vector<Part>& all, size_t index) {
+    for (size_t i = index + 1; i < all.size(); ++i)
+        if (static_cast<LegacyGlyphElement*>(all[i].element)->childPoint() != LegacyGlyphElement::noPoint) return true;
+    return false;
 }
 
 DesignedPlacement::Ink DesignedPlacement::inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y) {
@@ -196,7 +263,7 @@ DesignedPlacement::Ink DesignedPlacement::inkOf(OpenType::GlyphId glyph, int32_t
 }
 
 bool DesignedPlacement::isMark(const GlyphElement& element, uint32_t codePoint) const {
-    return element.glyphClass() == GlyphElement::markGlyph || classes_.of(codePoint) != 0;
+    return element.glyphClass() == GlyphElement::markGlyph || classes_.combiningClass(codePoint) != 0;
 }
 
 std::vector<Part> DesignedPlacement::parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition) {
@@ -380,7 +447,8 @@ void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
     for (size_t i = 1; i < all.size(); ++i) {
         Part& mark = all[i];
         // A horn is drawn in its place on the letter's shoulder.
-        if (!mark.mark || mark.placedByLookup || mark.ink.empty || classes_.of(mark.codePoint) == horn) continue;
+        if (!mark.mark || mark.placedByLookup || mark.ink.empty || classes_.combiningClass(mark.codePoint) == horn)
+            continue;
         size_t base = i;
         while (base > 0 && all[base].mark) --base;
         if (all[base].mark || all[base].ink.empty) continue;
@@ -394,7 +462,7 @@ void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
             else
                 below = std::min(below, all[k].ink.bottom);
         }
-        uint8_t combiningClass = classes_.of(mark.codePoint);
+        uint8_t combiningClass = classes_.combiningClass(mark.codePoint);
         int32_t left = alignsRight(combiningClass) ? baseInk.right - mark.ink.width()
                                                    : (baseInk.left + baseInk.right - mark.ink.width()) / 2;
         // Marks are drawn where they go on small letters: they move out of

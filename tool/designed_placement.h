@@ -5,6 +5,7 @@
 #include <map>
 #include <optional>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "opentype/core/tag.h"
@@ -28,13 +29,16 @@ enum class Placement { shaped, designed };
 // shaped, "designed" is designed; any other value names none.
 std::optional<Placement> placementNamed(const char* name);
 
-// The combining classes of "UnicodeData.txt" that are not 0.
-class CombiningClasses {
+// What the rules ask of "UnicodeData.txt": the combining classes that are
+// not 0, and the capital letters (general category Lu).
+class CharacterClasses {
 public:
-    static CombiningClasses read(const util::shared_string& fileName);
-    uint8_t of(uint32_t codePoint) const;
+    static CharacterClasses read(const util::shared_string& fileName);
+    uint8_t combiningClass(uint32_t codePoint) const;
+    bool isCapital(uint32_t codePoint) const { return capitals.count(codePoint) != 0; }
 
-    std::unordered_map<uint32_t, uint8_t> classes;
+    std::unordered_map<uint32_t, uint8_t> combining;
+    std::unordered_set<uint32_t> capitals;
 };
 
 // The designed placement of one font: after shaping, it moves what no lookup
@@ -43,7 +47,7 @@ public:
 // accent elsewhere (spacing accents, accented Greek capitals).
 class DesignedPlacement {
 public:
-    DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CombiningClasses classes);
+    DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes);
 
     // How the strings are shaped: their range's script, language and
     // features, and the choice of alternates.
@@ -96,13 +100,18 @@ private:
     // The glyph of a character: the font's mapping, else a glyph named as
     // glyphlist.txt or "uni" names it; 0 when there is none.
     OpenType::GlyphId glyphOf(uint32_t codePoint);
+    OpenType::GlyphId glyphNamed(const util::shared_string& name);
+    // The font's capital form of a mark's glyph, by name; 0 when it has none.
+    OpenType::GlyphId capitalForm(const Part& mark);
+    void takeCapitalForms(std::vector<Part>& parts);
+    static bool laterPointsNamed(const std::vector<Part>& parts, size_t index);
     void measure(const Shaping& shaping);
     void measureGaps(const Shaping& shaping);
     void measureSpacingAccents();
 
     OpenType::Font& font_;
     const GlyphNameList& names_;
-    CombiningClasses classes_;
+    CharacterClasses classes_;
     std::map<util::shared_string, OpenType::GlyphId> glyphsByName_;
     bool measured_ = false;
     int32_t gapAbove_ = 0;

@@ -22,15 +22,29 @@ using namespace testing_support;
 // of 50.
 const std::vector<BoxGlyph> glyphs = {
     {0, 0, 0, 0, 500},           // .notdef
-    {100, 0, 500, 700, 600},     // 1: A
+    {100, 0, 500, 700, 600},     // 1: A and a
     {-300, 400, -100, 500, 0},   // 2: U+0301
     {-300, 400, -100, 500, 0},   // 3: U+0308
     {-300, -150, -100, -50, 0},  // 4: U+0323
     {0, 0, 0, 0, 500},           // 5: space
     {50, 500, 250, 650, 300},    // 6: U+02D8
     {100, 0, 500, 700, 600},     // 7: U+0395
+    {-300, 750, -100, 820, 0},   // 8: acutecomb.case
+    {50, 760, 250, 800, 300},    // 9: dieresis.uc, drawn as a spacing accent
 };
-const CodeMap codes = {{0x41, 1}, {0x301, 2}, {0x308, 3}, {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
+const std::vector<std::string> glyphNames = {".notdef", "A",     "acutecomb", "uni0308",        "uni0323",
+                                             "space",   "breve", "Epsilon",   "acutecomb.case", "dieresis.uc"};
+
+// 'post' 2.0 naming the glyphs.
+Bytes postWithNames(const std::vector<std::string>& names) {
+    Bytes post;
+    post.u32(0x00020000).u32(0).i16(-100).i16(50).u32(0).u32(0).u32(0).u32(0).u32(0);
+    post.u16(static_cast<uint32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) post.u16(static_cast<uint32_t>(258 + i));
+    for (const std::string& name : names) post.u8(static_cast<uint32_t>(name.size())).text(name);
+    return post;
+}
+const CodeMap codes = {{0x41, 1}, {0x61, 1}, {0x301, 2}, {0x308, 3}, {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
 
 // Where a glyph's ink begins: its left edge and its bottom.
 struct InkCorner {
@@ -47,11 +61,13 @@ protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
     void load(const CodeMap& mappings, const Bytes& gpos = Bytes()) {
         FontBuilder builder = boxFont(glyphs, mappings);
+        builder.table("post", postWithNames(glyphNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
-        CombiningClasses classes;
-        classes.classes = {{0x301, 230}, {0x308, 230}, {0x323, 220}};
+        CharacterClasses classes;
+        classes.combining = {{0x301, 230}, {0x308, 230}, {0x323, 220}};
+        classes.capitals = {0x41};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
 
@@ -96,18 +112,19 @@ protected:
 // first; the mark below moves down only as far as the gap needs.
 TEST_F(DesignedPlacementTest, MarksNoLookupPlacedGoOnTheirBase) {
     load(codes);
-    auto string = placed({0x41, 0x301, 0x308, 0x323});
+    auto string = placed({0x61, 0x301, 0x308, 0x323});
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 700 + 62}, {200, 762 + 100 + 62}, {200, -162}}));
     EXPECT_EQ(total(*string), 600u);
 }
 
 // The acute attached by the font's anchors stays where they put it; the
-// dieresis no lookup placed goes over it.
+// dieresis no lookup placed goes over it, with the gap the anchors leave
+// between a and its acute (100).
 TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
     Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{1, {Point{300, 800}}}}, 1)}}});
     load(codes, gpos);
-    auto string = placed({0x41, 0x301, 0x308});
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 800}, {200, 900 + 62}}));
+    auto string = placed({0x61, 0x301, 0x308});
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 800}, {200, 900 + 100}}));
 }
 
 // A space and a mark: the mark's ink gets an advance of its own with the
@@ -141,6 +158,20 @@ TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
     int32_t shift = 200 + 30 - 100;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 733 - 100}}));
     EXPECT_EQ(total(*string), uint32_t(600 + shift));
+}
+
+// A capital takes the capital forms of its marks, found by the mark's glyph
+// name (acutecomb.case) or the spacing accent's (dieresis.uc, whose advance
+// goes), and they are then placed as any mark no lookup placed. Epsilon is
+// no capital here: its acute stays the small letters' one.
+TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
+    load(codes);
+    auto string = placed({0x41, 0x301, 0x308});
+    std::vector<OpenType::GlyphId> glyphIds;
+    for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+    EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9}));
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}}));
+    EXPECT_EQ(total(*string), 600u);
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
