@@ -20,6 +20,7 @@ using Part = DesignedPlacement::Part;
 using Ink = DesignedPlacement::Ink;
 
 constexpr uint32_t space = 0x0020;
+constexpr uint32_t caron = 0x030C;
 
 // Combining classes (UAX #44) by where a mark goes.
 bool goesBelow(uint8_t combiningClass) {
@@ -174,6 +175,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     std::vector<Part> all = parts(string, decomposition);
     if (placeSpacingAccent(all)) return;
     if (placeGreekCapitalAccent(all)) return;
+    if (placeApostropheCaron(all)) return;
     takeCapitalForms(all);
     placeOpenMarks(all);
 }
@@ -421,6 +423,43 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     shiftElement(*letter.element, shift, 0, shift);
     // Everything after the letter moves with its advance; the accents stay.
     for (Part* part : accents) moveInk(*part, part->ink.left + dx - shift, part->ink.bottom + dy);
+    return true;
+}
+
+// The caron in apostrophe form: the font's alternate caron, named as fonts
+// name it, else its right single quotation mark.
+OpenType::GlyphId DesignedPlacement::apostropheCaron() {
+    for (const char* name : {"caron.alt", "uni030C.alt", "caroncomb.alt", "caron.salt", "uni030C.salt", "dlLtcaron",
+                             "caroncommaaccent", "caronslovak"})
+        if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
+    return glyphOf(0x2019);
+}
+
+// ď ť ľ Ľ: the caron, in whatever form the lookups chose, takes its apostrophe form to
+// the right of the ascender, its top level with the letter's, the advance
+// widened to hold it.
+bool DesignedPlacement::placeApostropheCaron(std::vector<Part>& all) {
+    if (all.size() != 2 || all[1].codePoint != caron || all[0].ink.empty) return false;
+    uint32_t letter = all[0].codePoint;
+    if (letter != 0x64 && letter != 0x74 && letter != 0x6C && letter != 0x4C) return false;
+    Part& mark = all[1];
+    OpenType::GlyphId glyph = apostropheCaron();
+    if (glyph == 0 || laterPointsNamed(all, 1)) return false;
+    mark.element->setGlyphId(glyph);
+    shiftElement(*mark.element, 0, 0, -int32_t(mark.element->advance()));
+    mark.ink = inkOf(glyph, mark.pen, 0);
+    if (mark.ink.empty) return false;
+    // The ascender is what the letter has in the apostrophe's top third.
+    const Ink& base = all[0].ink;
+    std::vector<Segment> outline = outlineSegments(font_.glyph(all[0].element->glyphId()), base, 0, 0);
+    int32_t stem = base.left;
+    int32_t step = std::max(1, font_.head(true)->unitsPerEm() / 128);
+    for (int32_t y = base.top - mark.ink.height() / 3; y <= base.top; y += step)
+        stem = std::max(stem, crossing(outline, y, false).value_or(stem));
+    int32_t left = stem + font_.head(true)->unitsPerEm() / 20;
+    int32_t widening = std::max(0, left + mark.ink.width() - mark.pen);
+    shiftElement(*all[0].element, 0, 0, widening);
+    moveInk(mark, left - widening, base.top - mark.ink.height());
     return true;
 }
 

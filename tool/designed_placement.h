@@ -92,6 +92,8 @@ private:
     bool placeSpacingAccent(std::vector<Part>& parts);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
     bool arrangeSideBySide(const std::vector<Part*>& accents);
+    bool placeApostropheCaron(std::vector<Part>& parts);
+    OpenType::GlyphId apostropheCaron();
     void placeOpenMarks(std::vector<Part>& parts);
 
     // Moves a part's glyph so that its ink starts at (left, bottom).

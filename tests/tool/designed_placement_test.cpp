@@ -31,9 +31,14 @@ const std::vector<BoxGlyph> glyphs = {
     {100, 0, 500, 700, 600},     // 7: U+0395
     {-300, 750, -100, 820, 0},   // 8: acutecomb.case
     {50, 760, 250, 800, 300},    // 9: dieresis.uc, drawn as a spacing accent
+    {100, 0, 200, 1000, 300},    // 10: l
+    {-300, 800, -100, 900, 0},   // 11: U+030C
+    {50, 700, 150, 1000, 200},   // 12: U+2019
+    {-40, 500, 40, 1000, 0},     // 13: caron.alt
 };
-const std::vector<std::string> glyphNames = {".notdef", "A",     "acutecomb", "uni0308",        "uni0323",
-                                             "space",   "breve", "Epsilon",   "acutecomb.case", "dieresis.uc"};
+const std::vector<std::string> glyphNames = {".notdef", "A",       "acutecomb",  "uni0308",        "uni0323",
+                                             "space",   "breve",   "Epsilon",    "acutecomb.case", "dieresis.uc",
+                                             "l",       "uni030C", "quoteright", "caron.alt"};
 
 // 'post' 2.0 naming the glyphs.
 Bytes postWithNames(const std::vector<std::string>& names) {
@@ -59,9 +64,10 @@ struct InkCorner {
 class DesignedPlacementTest : public testing::Test {
 protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
-    void load(const CodeMap& mappings, const Bytes& gpos = Bytes()) {
+    void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
+              const std::vector<std::string>& postNames = glyphNames) {
         FontBuilder builder = boxFont(glyphs, mappings);
-        builder.table("post", postWithNames(glyphNames));
+        builder.table("post", postWithNames(postNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
@@ -172,6 +178,31 @@ TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
     EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9}));
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}}));
     EXPECT_EQ(total(*string), 600u);
+}
+
+// ľ: the caron takes the font's alternate caron, else its right quotation
+// mark, a twentieth of the em (50) right of the stem, its top level with
+// the letter's; the advance grows to hold it.
+TEST_F(DesignedPlacementTest, LWithCaronTakesAnApostrophe) {
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        OpenType::GlyphId caron;
+        InkCorner ink;
+        uint32_t advance;
+    } cases[] = {
+        {"the alternate caron", {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}}, 13, {250, 500}, 250 + 80},
+        {"the quotation mark", {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}}, 12, {250, 700}, 250 + 100},
+    };
+    for (Case& c : cases) {
+        std::vector<std::string> postNames = glyphNames;
+        if (c.caron == 12) postNames[13] = "other";
+        load(c.mappings, Bytes(), postNames);
+        auto string = placed({0x6C, 0x30C});
+        EXPECT_EQ(string->elements().back()->glyphId(), c.caron) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
+        EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
