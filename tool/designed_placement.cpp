@@ -64,6 +64,25 @@ constexpr SpacingName spacingNames[] = {
     {0x030A, "ring"},   {0x030B, "hungarumlaut"}, {0x030C, "caron"},
 };
 
+bool collide(const Ink& a, const Ink& b) {
+    return a.left < b.right && b.left < a.right && a.bottom < b.top && b.bottom < a.top;
+}
+
+// The first of the accents that is one of two characters, or null.
+Part* accentOf(const std::vector<Part*>& accents, uint32_t first, uint32_t second) {
+    for (Part* part : accents)
+        if (part->codePoint == first || part->codePoint == second) return part;
+    return nullptr;
+}
+
+// The marks with ink that go left of a Greek capital.
+std::vector<Part*> greekAccents(std::vector<Part>& all) {
+    std::vector<Part*> accents;
+    for (Part& part : all)
+        if (part.mark && goesLeftOfGreekCapital(part.codePoint) && !part.ink.empty) accents.push_back(&part);
+    return accents;
+}
+
 bool isGreekCapital(uint32_t codePoint) { return codePoint >= 0x0391 && codePoint <= 0x03A9; }
 
 int32_t median(std::vector<int32_t> values) {
@@ -176,6 +195,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (placeSpacingAccent(all)) return;
     if (placeGreekCapitalAccent(all)) return;
     if (placeApostropheCaron(all)) return;
+    separateBreathingAndAccent(all);
     takeCapitalForms(all);
     placeOpenMarks(all);
 }
@@ -383,20 +403,12 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all) {
 // the advance.
 bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     if (all.empty() || !isGreekCapital(all[0].codePoint) || all[0].ink.empty) return false;
-    Ink accent;
-    std::vector<Part*> accents;
-    for (Part& part : all) {
-        if (part.mark && goesLeftOfGreekCapital(part.codePoint) && !part.ink.empty) {
-            accents.push_back(&part);
-            accent.include(part.ink);
-        }
-    }
+    std::vector<Part*> accents = greekAccents(all);
     if (accents.empty()) return false;
     Part& letter = all[0];
-    if (arrangeSideBySide(accents)) {
-        accent = Ink();
-        for (Part* part : accents) accent.include(part->ink);
-    }
+    arrangeSideBySide(accents, true);
+    Ink accent;
+    for (Part* part : accents) accent.include(part->ink);
     int32_t top = letter.ink.top + accent.height() / 3;
     if (tonosTop_) top = std::min(top, *tonosTop_);
     // The accent starts at the origin; the letter makes room for it.
@@ -463,20 +475,32 @@ bool DesignedPlacement::placeApostropheCaron(std::vector<Part>& all) {
     return true;
 }
 
-// A breathing and an oxia or varia stand side by side before a capital, the
-// breathing first, their tops level.
-bool DesignedPlacement::arrangeSideBySide(const std::vector<Part*>& accents) {
-    auto find = [&](uint32_t first, uint32_t second) -> Part* {
-        for (Part* part : accents)
-            if (part->codePoint == first || part->codePoint == second) return part;
-        return nullptr;
-    };
-    Part* breathing = find(0x0313, 0x0314);
-    Part* stress = find(0x0300, 0x0301);
+// A breathing and an oxia or varia stand side by side, the breathing first;
+// before a capital their tops are level.
+bool DesignedPlacement::arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops) {
+    Part* breathing = accentOf(accents, 0x0313, 0x0314);
+    Part* stress = accentOf(accents, 0x0300, 0x0301);
     if (breathing == nullptr || stress == nullptr) return false;
     int32_t gap = font_.head(true)->unitsPerEm() / 40;
-    moveInk(*stress, breathing->ink.right + gap, breathing->ink.top - stress->ink.height());
+    moveInk(*stress, breathing->ink.right + gap,
+            levelTops ? breathing->ink.top - stress->ink.height() : stress->ink.bottom);
     return true;
+}
+
+// A breathing and an oxia or varia that the lookups put on one spot over a
+// small letter stand side by side, as over a capital, centred on the
+// letter, each as high as it was.
+void DesignedPlacement::separateBreathingAndAccent(std::vector<Part>& all) {
+    std::vector<Part*> accents = greekAccents(all);
+    if (accents.size() != 2 || all[0].mark || all[0].ink.empty) return;
+    if (!collide(accents[0]->ink, accents[1]->ink) || !arrangeSideBySide(accents, false)) return;
+    Ink pair;
+    for (Part* part : accents) pair.include(part->ink);
+    int32_t shift = (all[0].ink.left + all[0].ink.right - pair.left - pair.right) / 2;
+    for (Part* part : accents) {
+        moveInk(*part, part->ink.left + shift, part->ink.bottom);
+        part->placed = true;
+    }
 }
 
 // A mark that no lookup placed goes on its base's ink: above or below as its
@@ -486,8 +510,7 @@ void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
     for (size_t i = 1; i < all.size(); ++i) {
         Part& mark = all[i];
         // A horn is drawn in its place on the letter's shoulder.
-        if (!mark.mark || mark.placedByLookup || mark.ink.empty || classes_.combiningClass(mark.codePoint) == horn)
-            continue;
+        if (!mark.mark || mark.placed || mark.ink.empty || classes_.combiningClass(mark.codePoint) == horn) continue;
         size_t base = i;
         while (base > 0 && all[base].mark) --base;
         if (all[base].mark || all[base].ink.empty) continue;

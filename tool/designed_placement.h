@@ -81,7 +81,8 @@ public:
         int32_t pen;
         Ink ink;
         bool mark;
-        bool placedByLookup;
+        // By a lookup, or by a rule before the marks no lookup placed.
+        bool placed;
     };
 
 private:
@@ -91,7 +92,8 @@ private:
 
     bool placeSpacingAccent(std::vector<Part>& parts);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
-    bool arrangeSideBySide(const std::vector<Part*>& accents);
+    bool arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops);
+    void separateBreathingAndAccent(std::vector<Part>& parts);
     bool placeApostropheCaron(std::vector<Part>& parts);
     OpenType::GlyphId apostropheCaron();
     void placeOpenMarks(std::vector<Part>& parts);

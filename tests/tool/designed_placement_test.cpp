@@ -49,7 +49,8 @@ Bytes postWithNames(const std::vector<std::string>& names) {
     for (const std::string& name : names) post.u8(static_cast<uint32_t>(name.size())).text(name);
     return post;
 }
-const CodeMap codes = {{0x41, 1}, {0x61, 1}, {0x301, 2}, {0x308, 3}, {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
+const CodeMap codes = {{0x41, 1},  {0x61, 1}, {0x313, 3}, {0x301, 2}, {0x308, 3},
+                       {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
 
 // Where a glyph's ink begins: its left edge and its bottom.
 struct InkCorner {
@@ -72,7 +73,7 @@ protected:
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
         CharacterClasses classes;
-        classes.combining = {{0x301, 230}, {0x308, 230}, {0x323, 220}};
+        classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}};
         classes.capitals = {0x41};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
@@ -203,6 +204,15 @@ TEST_F(DesignedPlacementTest, LWithCaronTakesAnApostrophe) {
         EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
     }
+}
+
+// A breathing and an oxia drawn on one spot over a small letter stand side
+// by side, a fortieth of the em (25) apart, the pair centred on the letter.
+TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
+    load(codes);
+    auto string = placed({0x61, 0x313, 0x301});
+    int32_t shift = (100 + 500 - 300 - 725) / 2;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
