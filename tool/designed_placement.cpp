@@ -21,6 +21,9 @@ using Ink = DesignedPlacement::Ink;
 
 constexpr uint32_t space = 0x0020;
 constexpr uint32_t caron = 0x030C;
+constexpr uint32_t ypogegrammeni = 0x0345;
+constexpr uint32_t prosgegrammeni = 0x1FBE;
+constexpr uint32_t smallIota = 0x03B9;
 
 // Combining classes (UAX #44) by where a mark goes.
 bool goesBelow(uint8_t combiningClass) {
@@ -193,6 +196,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (!measured_) measure(shaping);
     std::vector<Part> all = parts(string, decomposition);
     if (placeSpacingAccent(all)) return;
+    takeAdscript(all);
     if (placeGreekCapitalAccent(all)) return;
     if (placeApostropheCaron(all)) return;
     separateBreathingAndAccent(all);
@@ -473,6 +477,31 @@ bool DesignedPlacement::placeApostropheCaron(std::vector<Part>& all) {
     shiftElement(*all[0].element, 0, 0, widening);
     moveInk(mark, left - widening, base.top - mark.ink.height());
     return true;
+}
+
+// A Greek capital writes its iota after it, as a letter: the font's
+// prosgegrammeni where it stands on the baseline, else its small iota.
+void DesignedPlacement::takeAdscript(std::vector<Part>& all) {
+    if (all.empty() || !isGreekCapital(all[0].codePoint)) return;
+    for (size_t i = 1; i < all.size(); ++i) {
+        Part& mark = all[i];
+        if (mark.codePoint != ypogegrammeni || laterPointsNamed(all, i)) continue;
+        OpenType::GlyphId glyph = glyphOf(prosgegrammeni);
+        if (glyph == 0 || inkOf(glyph, 0, 0).empty || inkOf(glyph, 0, 0).bottom < 0) glyph = glyphOf(smallIota);
+        if (glyph == 0 || inkOf(glyph, 0, 0).empty) return;
+        // The marks after it keep their places over the letter.
+        int32_t before = mark.element->advance();
+        mark.element->setGlyphId(glyph);
+        int32_t widening = mark.element->advance() - before;
+        for (size_t k = i + 1; k < all.size(); ++k) {
+            shiftElement(*all[k].element, -widening, 0);
+            all[k].pen += widening;
+        }
+        mark.ink = inkOf(glyph, mark.pen, 0);
+        mark.mark = false;
+        mark.placed = true;
+        return;
+    }
 }
 
 // A breathing and an oxia or varia stand side by side, the breathing first;

@@ -92,6 +92,7 @@ private:
 
     bool placeSpacingAccent(std::vector<Part>& parts);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
+    void takeAdscript(std::vector<Part>& parts);
     bool arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops);
     void separateBreathingAndAccent(std::vector<Part>& parts);
     bool placeApostropheCaron(std::vector<Part>& parts);

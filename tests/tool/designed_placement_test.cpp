@@ -73,7 +73,7 @@ protected:
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
         CharacterClasses classes;
-        classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}};
+        classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
         classes.capitals = {0x41};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
@@ -213,6 +213,29 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     auto string = placed({0x61, 0x313, 0x301});
     int32_t shift = (100 + 500 - 300 - 725) / 2;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
+}
+
+// With ypogegrammeni a Greek capital takes the iota after it: the font's
+// prosgegrammeni where it stands on the baseline, else its small iota (here
+// glyph 10), each with its own advance.
+TEST_F(DesignedPlacementTest, AGreekCapitalWritesItsIotaAfterIt) {
+    struct Case {
+        const char* what;
+        uint16_t prosgegrammeni;
+        OpenType::GlyphId adscript;
+        InkCorner ink;
+        uint32_t advance;
+    } cases[] = {
+        {"a prosgegrammeni on the baseline", 12, 12, {600 + 50, 700}, 600 + 200},
+        {"a prosgegrammeni under the baseline", 4, 10, {600 + 100, 0}, 600 + 300},
+    };
+    for (const Case& c : cases) {
+        load({{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, c.prosgegrammeni}});
+        auto string = placed({0x391, 0x345});
+        EXPECT_EQ(string->elements().back()->glyphId(), c.adscript) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
+        EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
