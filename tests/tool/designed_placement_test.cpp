@@ -181,31 +181,6 @@ TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
     EXPECT_EQ(total(*string), 600u);
 }
 
-// ľ: the caron takes the font's alternate caron, else its right quotation
-// mark, a twentieth of the em (50) right of the stem, its top level with
-// the letter's; the advance grows to hold it.
-TEST_F(DesignedPlacementTest, LWithCaronTakesAnApostrophe) {
-    struct Case {
-        const char* what;
-        CodeMap mappings;
-        OpenType::GlyphId caron;
-        InkCorner ink;
-        uint32_t advance;
-    } cases[] = {
-        {"the alternate caron", {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}}, 13, {250, 500}, 250 + 80},
-        {"the quotation mark", {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}}, 12, {250, 700}, 250 + 100},
-    };
-    for (Case& c : cases) {
-        std::vector<std::string> postNames = glyphNames;
-        if (c.caron == 12) postNames[13] = "other";
-        load(c.mappings, Bytes(), postNames);
-        auto string = placed({0x6C, 0x30C});
-        EXPECT_EQ(string->elements().back()->glyphId(), c.caron) << c.what;
-        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
-        EXPECT_EQ(total(*string), c.advance) << c.what;
-    }
-}
-
 // A breathing and an oxia drawn on one spot over a small letter stand side
 // by side, a fortieth of the em (25) apart, the pair centred on the letter.
 TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
@@ -215,24 +190,57 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
 }
 
-// With ypogegrammeni a Greek capital takes the iota after it: the font's
-// prosgegrammeni where it stands on the baseline, else its small iota (here
-// glyph 10), each with its own advance.
-TEST_F(DesignedPlacementTest, AGreekCapitalWritesItsIotaAfterIt) {
+// A mark that becomes a glyph of its own. ľ: the caron takes the font's
+// alternate caron, else its right quotation mark, a twentieth of the em (50)
+// right of the stem, its top level with the letter's, the advance grown to
+// hold it. With ypogegrammeni a Greek capital takes the iota after it: the
+// font's prosgegrammeni where it stands on the baseline, else its small iota
+// (glyph 10), each with its own advance.
+TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
+    std::vector<std::string> withoutAlternate = glyphNames;
+    withoutAlternate[13] = "other";
     struct Case {
         const char* what;
-        uint16_t prosgegrammeni;
-        OpenType::GlyphId adscript;
+        CodeMap mappings;
+        std::vector<std::string> postNames;
+        std::vector<uint32_t> text;
+        OpenType::GlyphId glyph;
         InkCorner ink;
         uint32_t advance;
     } cases[] = {
-        {"a prosgegrammeni on the baseline", 12, 12, {600 + 50, 700}, 600 + 200},
-        {"a prosgegrammeni under the baseline", 4, 10, {600 + 100, 0}, 600 + 300},
+        {"the alternate caron",
+         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
+         glyphNames,
+         {0x6C, 0x30C},
+         13,
+         {250, 500},
+         250 + 80},
+        {"the quotation mark",
+         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
+         withoutAlternate,
+         {0x6C, 0x30C},
+         12,
+         {250, 700},
+         250 + 100},
+        {"a prosgegrammeni on the baseline",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 12}},
+         glyphNames,
+         {0x391, 0x345},
+         12,
+         {600 + 50, 700},
+         600 + 200},
+        {"a prosgegrammeni under the baseline",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 4}},
+         glyphNames,
+         {0x391, 0x345},
+         10,
+         {600 + 100, 0},
+         600 + 300},
     };
     for (const Case& c : cases) {
-        load({{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, c.prosgegrammeni}});
-        auto string = placed({0x391, 0x345});
-        EXPECT_EQ(string->elements().back()->glyphId(), c.adscript) << c.what;
+        load(c.mappings, Bytes(), c.postNames);
+        auto string = placed(c.text);
+        EXPECT_EQ(string->elements().back()->glyphId(), c.glyph) << c.what;
         EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
     }
