@@ -533,8 +533,8 @@ void DesignedPlacement::separateBreathingAndAccent(std::vector<Part>& all) {
 }
 
 // A mark that no lookup placed goes on its base's ink: above or below as its
-// combining class says, centred, over the marks already on that side, with
-// the gap that the font's anchors leave.
+// combining class says, centred, over the marks already on that side in its
+// way, with the gap that the font's anchors leave.
 void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
     for (size_t i = 1; i < all.size(); ++i) {
         Part& mark = all[i];
@@ -544,18 +544,21 @@ void DesignedPlacement::placeOpenMarks(std::vector<Part>& all) {
         while (base > 0 && all[base].mark) --base;
         if (all[base].mark || all[base].ink.empty) continue;
         const Ink& baseInk = all[base].ink;
-        int32_t middle = (baseInk.bottom + baseInk.top) / 2;
-        int32_t above = baseInk.top, below = baseInk.bottom;
-        for (size_t k = base + 1; k < i; ++k) {
-            if (all[k].ink.empty) continue;
-            if ((all[k].ink.bottom + all[k].ink.top) / 2 > middle)
-                above = std::max(above, all[k].ink.top);
-            else
-                below = std::min(below, all[k].ink.bottom);
-        }
         uint8_t combiningClass = classes_.combiningClass(mark.codePoint);
         int32_t left = alignsRight(combiningClass) ? baseInk.right - mark.ink.width()
                                                    : (baseInk.left + baseInk.right - mark.ink.width()) / 2;
+        // The marks it goes over or under are those in its way: a horn on
+        // the shoulder is not.
+        int32_t middle = (baseInk.bottom + baseInk.top) / 2;
+        int32_t above = baseInk.top, below = baseInk.bottom;
+        for (size_t k = base + 1; k < i; ++k) {
+            const Ink& other = all[k].ink;
+            if (other.empty || other.right <= left || other.left >= left + mark.ink.width()) continue;
+            if ((other.bottom + other.top) / 2 > middle)
+                above = std::max(above, other.top);
+            else
+                below = std::min(below, other.bottom);
+        }
         // Marks are drawn where they go on small letters: they move out of
         // the way of a taller or deeper base, never closer to it.
         int32_t bottom = mark.ink.bottom;
