@@ -70,7 +70,7 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         string.fill(character->decomposition());
         string.applyLookups(range->script(), range->language(), range->features(), selector);
         if (designed != nullptr)
-            designed->apply(string, character->decomposition(),
+            designed->apply(string, character->decomposition(), codePoint,
                             {range->script(), range->language(), range->features(), selector});
         OpenType::GlyphId glyph = string.buildComposite(names.nameFor(codePoint));
         font.addMapping(codePoint, glyph);

@@ -86,6 +86,10 @@ std::vector<Part*> greekAccents(std::vector<Part>& all) {
     return accents;
 }
 
+bool isGreek(uint32_t codePoint) {
+    return (codePoint >= 0x0370 && codePoint <= 0x03FF) || (codePoint >= 0x1F00 && codePoint <= 0x1FFF);
+}
+
 bool isGreekCapital(uint32_t codePoint) { return codePoint >= 0x0391 && codePoint <= 0x03A9; }
 
 int32_t median(std::vector<int32_t> values) {
@@ -191,11 +195,11 @@ void DesignedPlacement::Ink::include(const Ink& other) {
 DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes)
     : font_(font), names_(names), classes_(std::move(classes)) {}
 
-void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
+void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition, uint32_t character,
                               const Shaping& shaping) {
     if (!measured_) measure(shaping);
     std::vector<Part> all = parts(string, decomposition);
-    if (placeSpacingAccent(all)) return;
+    if (placeSpacingAccent(all, isGreek(character))) return;
     takeAdscript(all);
     if (placeGreekCapitalAccent(all)) return;
     if (placeApostropheCaron(all)) return;
@@ -332,7 +336,10 @@ void DesignedPlacement::measure(const Shaping& shaping) {
     OpenType::GlyphId tonos = glyphOf(0x0384);
     if (tonos != 0) {
         Ink ink = inkOf(tonos, 0, 0);
-        if (!ink.empty) tonosTop_ = ink.top;
+        if (!ink.empty) {
+            tonosTop_ = ink.top;
+            tonosAdvance_ = font_.glyph(tonos)->metric().advanceWidth;
+        }
     }
 }
 
@@ -380,7 +387,7 @@ void DesignedPlacement::measureSpacingAccents() {
 // A space and marks: the marks' ink stands in an advance of its own, with
 // the side bearings of the font's spacing accents, instead of hanging over
 // the character before.
-bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all) {
+bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     if (all.size() < 2 || all[0].codePoint != space) return false;
     Ink marks;
     for (size_t i = 1; i < all.size(); ++i) {
@@ -390,15 +397,37 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all) {
     if (marks.empty) return false;
     int32_t total = 0;
     for (const Part& part : all) total += part.element->advance();
-    std::pair<int32_t, int32_t> bearings = accentBearings_.value_or(
-        std::make_pair(std::max(0, (total - marks.width()) / 2), std::max(0, (total - marks.width()) / 2)));
+    auto centredIn = [&](int32_t advance) {
+        int32_t bearing = std::max(0, (advance - marks.width()) / 2);
+        return std::make_pair(bearing, bearing);
+    };
+    std::pair<int32_t, int32_t> bearings = accentBearings_.value_or(centredIn(total));
+    // Greek spacing accents are drawn for capitals: as high as the accents
+    // beside them, in an advance like the font's spacing tonos.
+    int32_t rise = 0;
+    if (greek && !goesBelow(classes_.combiningClass(all[1].codePoint))) {
+        if (tonosAdvance_) bearings = centredIn(*tonosAdvance_);
+        rise = accentTopBesideCapitals(marks.height()) - marks.top;
+    }
     int32_t advance = bearings.first + marks.width() + bearings.second;
     int32_t widening = advance - total;
     shiftElement(*all[0].element, 0, 0, widening);
     // The marks' pens move with the space's advance.
     for (size_t i = 1; i < all.size(); ++i)
-        moveInk(all[i], all[i].ink.left + bearings.first - marks.left - widening, all[i].ink.bottom);
+        moveInk(all[i], all[i].ink.left + bearings.first - marks.left - widening, all[i].ink.bottom + rise);
     return true;
+}
+
+// Where the top of an accent of the given height goes beside a capital of
+// that height (by default, the font's Alpha): a third of the accent's
+// height above it, no higher than the font's spacing tonos.
+int32_t DesignedPlacement::accentTopBesideCapitals(int32_t height, std::optional<int32_t> capital) {
+    if (!capital) {
+        Ink alpha = inkOf(glyphOf(0x0391), 0, 0);
+        capital = alpha.empty ? inkOf(glyphOf(0x0048), 0, 0).top : alpha.top;
+    }
+    int32_t top = *capital + height / 3;
+    return tonosTop_ ? std::min(top, *tonosTop_) : top;
 }
 
 // A Greek capital with tonos, oxia, varia or breathings: the accent stands
@@ -413,8 +442,7 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     arrangeSideBySide(accents, true);
     Ink accent;
     for (Part* part : accents) accent.include(part->ink);
-    int32_t top = letter.ink.top + accent.height() / 3;
-    if (tonosTop_) top = std::min(top, *tonosTop_);
+    int32_t top = accentTopBesideCapitals(accent.height(), letter.ink.top);
     // The accent starts at the origin; the letter makes room for it.
     int32_t dx = -accent.left;
     int32_t dy = top - accent.top;

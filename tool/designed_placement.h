@@ -58,9 +58,11 @@ public:
         OpenType::AlternateSelector& selector;
     };
 
-    // Places the components of a string shaped from decomposition; the
-    // first string also measures the font as shaping puts its marks.
-    void apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition, const Shaping& shaping);
+    // Places the components of a string shaped from the decomposition of
+    // character; the first string also measures the font as shaping puts its
+    // marks.
+    void apply(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition, uint32_t character,
+               const Shaping& shaping);
 
     // A glyph's ink: its outline box where the composite draws it.
     struct Ink {
@@ -90,7 +92,8 @@ private:
     Ink inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y);
     bool isMark(const OpenType::GlyphElement& element, uint32_t codePoint) const;
 
-    bool placeSpacingAccent(std::vector<Part>& parts);
+    bool placeSpacingAccent(std::vector<Part>& parts, bool greek);
+    int32_t accentTopBesideCapitals(int32_t height, std::optional<int32_t> capital = std::nullopt);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
     void takeAdscript(std::vector<Part>& parts);
     bool arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops);
@@ -125,6 +128,7 @@ private:
     std::optional<std::pair<int32_t, int32_t>> accentBearings_;
     // The top of the font's spacing tonos, where accents left of capitals go.
     std::optional<int32_t> tonosTop_;
+    std::optional<int32_t> tonosAdvance_;
 };
 
 #endif

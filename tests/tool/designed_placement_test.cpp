@@ -79,14 +79,14 @@ protected:
     }
 
     // The string of the code points, shaped and placed.
-    std::unique_ptr<LegacyGlyphString> placed(const std::vector<uint32_t>& codePoints) {
+    std::unique_ptr<LegacyGlyphString> placed(const std::vector<uint32_t>& codePoints, uint32_t character = 0xE000) {
         auto string = std::make_unique<LegacyGlyphString>(font.get());
         string->fill(codePoints);
         FixedSelector declining(-1);
         OpenType::Tag script("latn"), language("DFLT");
         std::vector<OpenType::Tag> features{OpenType::Tag("test")};
         string->applyLookups(script, language, features, declining);
-        placement->apply(*string, codePoints, {script, language, features, declining});
+        placement->apply(*string, codePoints, character, {script, language, features, declining});
         return string;
     }
 
@@ -136,20 +136,24 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 
 // A space and a mark: the mark's ink gets an advance of its own with the
 // side bearings of the spacing breve (50 and 50), or, without spacing
-// accents, centred in the space's advance.
+// accents, centred in the space's advance. A Greek one (U+0384) stands as
+// high as beside a capital (Alpha's top and a third of its height, 733),
+// centred in the advance of the font's spacing tonos (glyph 12, 200).
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     struct Case {
         const char* what;
         CodeMap mappings;
+        uint32_t character;
         InkCorner mark;
         uint32_t advance;
     } cases[] = {
-        {"with a spacing breve", codes, {50, 400}, 50 + 200 + 50},
-        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, {150, 400}, 500},
+        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
+        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
+        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 733 - 100}, 200},
     };
     for (const Case& c : cases) {
         load(c.mappings);
-        auto string = placed({0x20, 0x301});
+        auto string = placed({0x20, 0x301}, c.character);
         EXPECT_EQ(inks(*string)[1], c.mark) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
     }
