@@ -419,14 +419,14 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
 }
 
 // Where the top of an accent of the given height goes beside a capital of
-// that height (by default, the font's Alpha): a third of the accent's
+// that height (by default, the font's Alpha): a quarter of the accent's
 // height above it, no higher than the font's spacing tonos.
 int32_t DesignedPlacement::accentTopBesideCapitals(int32_t height, std::optional<int32_t> capital) {
     if (!capital) {
         Ink alpha = inkOf(glyphOf(0x0391), 0, 0);
         capital = alpha.empty ? inkOf(glyphOf(0x0048), 0, 0).top : alpha.top;
     }
-    int32_t top = *capital + height / 3;
+    int32_t top = *capital + height / 4;
     return tonosTop_ ? std::min(top, *tonosTop_) : top;
 }
 

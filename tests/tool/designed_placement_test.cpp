@@ -137,7 +137,7 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // A space and a mark: the mark's ink gets an advance of its own with the
 // side bearings of the spacing breve (50 and 50), or, without spacing
 // accents, centred in the space's advance. A Greek one (U+0384) stands as
-// high as beside a capital (Alpha's top and a third of its height, 733),
+// high as beside a capital (Alpha's top and a quarter of its height, 725),
 // centred in the advance of the font's spacing tonos (glyph 12, 200).
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     struct Case {
@@ -149,7 +149,7 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     } cases[] = {
         {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
         {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
-        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 733 - 100}, 200},
+        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200},
     };
     for (const Case& c : cases) {
         load(c.mappings);
@@ -160,14 +160,14 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
 }
 
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
-// third of its height over the letter (733), and the letter moves right
+// quarter of its height over the letter (725), and the letter moves right
 // until its stem is 3% of the em (30) clear of the accent, widening the
 // advance by as much.
 TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
     load(codes);
     auto string = placed({0x395, 0x301});
     int32_t shift = 200 + 30 - 100;
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 733 - 100}}));
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 725 - 100}}));
     EXPECT_EQ(total(*string), uint32_t(600 + shift));
 }
 
