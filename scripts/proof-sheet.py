@@ -2,6 +2,7 @@
 """Draws a proof sheet of every character that quilvane added to a font.
 
     proof-sheet.py INPUT.ttf OUTPUT.ttf SHEET [--ranges UnicodeRanges.txt] [--ucd UnicodeData.txt]
+                   [--reference ORIGINAL.ttf]
 
 One cell per character that OUTPUT.ttf maps and INPUT.ttf does not: in red
 the composite as software without a layout engine draws it (OUTPUT.ttf's
@@ -9,8 +10,14 @@ character map, no shaping), multiplied over, in blue, the decomposition as
 HarfBuzz shapes it from INPUT.ttf with the script, language system and
 features that the ranges file gives the character (every other feature off).
 Where the two coincide they print black; a misplaced component shows red
-beside blue. Cells whose drawings differ by more than a few pixels are framed
-and come first. SHEET ending in .pdf is one PDF of as many pages as needed;
+beside blue. A mark that no lookup placed (HarfBuzz left it at its own
+origin, after a glyph) is drawn in green instead of blue, and its cell counts
+as different: such a mark sits where its outline happens to be drawn, not
+where the font put it. Cells whose drawings differ by more than a few pixels
+are framed and come first. With --reference, each composite is also
+compared with ORIGINAL.ttf's own glyph for the character (the font the
+input was stripped from): the intersection over union of their pixels,
+printed as the share of characters within 0.90 and the worst characters. SHEET ending in .pdf is one PDF of as many pages as needed;
 otherwise SHEET is the first PNG page and SHEET-2.png and so on follow. The
 data files default to the ones quilvane reads from the working directory.
 """
@@ -38,6 +45,10 @@ MARGIN, HEADER = 20, 72
 # a cell differs when more pixels than this do.
 COVERAGE_STEP, PIXEL_TOLERANCE = 64, 4
 COMPOSITE, REFERENCE, FRAME = (1.0, 0.15, 0.1), (0.1, 0.35, 1.0), (0.85, 0.0, 0.0)
+UNPLACED = (0.1, 0.75, 0.2)
+# A composite is drawn as the designer drew the character when their pixels
+# overlap by this much (intersection over union).
+LIKENESS, WORST_SHOWN = 0.90, 20
 PAGE_WIDTH = 2 * MARGIN + COLUMNS * CELL
 PAGE_HEIGHT = 2 * MARGIN + HEADER + ROWS * (CELL + LABEL)
 
@@ -51,10 +62,10 @@ class Drawing:
         self.scale = EM / font["head"].unitsPerEm
         self.width = advance * self.scale
 
-    def trace(self, context, origin):
-        """Adds the outlines to the context's path, in pixels, the origin
-        given in pixels."""
-        for name, x, y in self.placements:
+    def trace(self, context, origin, placements=None):
+        """Adds the outlines (all, or the given ones) to the context's path,
+        in pixels, the origin given in pixels."""
+        for name, x, y in self.placements if placements is None else placements:
             context.save()
             context.translate(origin[0] + x * self.scale, origin[1] - y * self.scale)
             context.scale(self.scale, -self.scale)
@@ -89,18 +100,48 @@ def reference_drawing(font, records):
     for record in records:
         placements.append((order[record["g"]], pen + record["dx"], record["dy"]))
         pen += record["ax"]
-    return Drawing(font, placements, pen)
+    drawing = Drawing(font, placements, pen)
+    drawing.unplaced = [placements[index] for index in unplaced_marks(font, records)]
+    return drawing
+
+
+def unplaced_marks(font, records):
+    """The indices of the marks that no lookup placed: after another glyph,
+    without advance (GDEF class 3, or no class at all) and left by HarfBuzz
+    at their own origin. quilvane prints nothing of the kind: HarfBuzz's
+    positions, from the same lookups, tell."""
+    classes = font["GDEF"].table.GlyphClassDef.classDefs if "GDEF" in font and font["GDEF"].table.GlyphClassDef \
+        else {}
+    order = font.getGlyphOrder()
+    return [index for index, record in enumerate(records)
+            if index > 0 and record["ax"] == 0 and record["dx"] == 0 and record["dy"] == 0
+            and classes.get(order[record["g"]], 3) == 3]
+
+
+def own_drawing(font, code):
+    """The font's own glyph for the character, or None."""
+    name = font.getBestCmap().get(code)
+    return Drawing(font, [(name, 0, 0)], font["hmtx"][name][0]) if name else None
+
+
+def likeness(first, second):
+    """Intersection over union of two coverages, pixel by pixel; 1 when both
+    are empty."""
+    union = sum(map(max, first, second))
+    return sum(map(min, first, second)) / union if union else 1.0
 
 
 class Cell:
-    def __init__(self, code, name, composite, reference):
+    def __init__(self, code, name, composite, reference, original=None):
         self.code, self.name, self.composite, self.reference = code, name, composite, reference
         self.origin = ((CELL - max(composite.width, reference.width)) / 2, BASELINE)
-        self.differing_pixels = differing_pixels(coverage(composite, self.origin), coverage(reference, self.origin))
+        drawn = coverage(composite, self.origin)
+        self.differing_pixels = differing_pixels(drawn, coverage(reference, self.origin))
+        self.likeness = likeness(drawn, coverage(original, self.origin)) if original else None
 
     @property
     def different(self):
-        return self.differing_pixels > PIXEL_TOLERANCE
+        return self.differing_pixels > PIXEL_TOLERANCE or bool(self.reference.unplaced)
 
     @property
     def label(self):
@@ -132,8 +173,9 @@ def settings(code, ranges):
     return None, "DFLT", ()
 
 
-def make_cells(input_path, output_path, ranges_path, ucd_path):
+def make_cells(input_path, output_path, ranges_path, ucd_path, original_path=None):
     source, converted = TTFont(input_path), TTFont(output_path)
+    original = TTFont(original_path) if original_path else None
     characters = read_decompositions(ucd_path)
     ranges = read_ranges(ranges_path)
     before = source.getBestCmap()
@@ -146,7 +188,8 @@ def make_cells(input_path, output_path, ranges_path, ucd_path):
         texts = ["".join(map(chr, expand(code, characters))) for code in codes]
         for code, records in zip(codes, shape(input_path, source, script, language, features, texts)):
             name = characters[code][1] if code in characters else unicodedata.name(chr(code), "")
-            cells.append(Cell(code, name, composite_drawing(converted, code), reference_drawing(source, records)))
+            own = own_drawing(original, code) if original else None
+            cells.append(Cell(code, name, composite_drawing(converted, code), reference_drawing(source, records), own))
     cells.sort(key=lambda cell: (not cell.different, cell.code))
     return cells
 
@@ -162,11 +205,14 @@ def draw_cell(context, cell, position):
     context.translate(*position)
     context.rectangle(0, 0, CELL, CELL)
     context.clip()
-    for drawing, colour, operator in ((cell.reference, REFERENCE, cairo.OPERATOR_OVER),
-                                      (cell.composite, COMPOSITE, cairo.OPERATOR_MULTIPLY)):
+    placed = [each for each in cell.reference.placements if each not in cell.reference.unplaced]
+    for drawing, placements, colour, operator in (
+            (cell.reference, placed, REFERENCE, cairo.OPERATOR_OVER),
+            (cell.reference, cell.reference.unplaced, UNPLACED, cairo.OPERATOR_OVER),
+            (cell.composite, None, COMPOSITE, cairo.OPERATOR_MULTIPLY)):
         context.set_operator(operator)
         context.set_source_rgb(*colour)
-        drawing.trace(context, cell.origin)
+        drawing.trace(context, cell.origin, placements)
         context.fill()
     context.reset_clip()
     context.set_operator(cairo.OPERATOR_OVER)
@@ -197,7 +243,8 @@ def draw_header(context, title, counts, page, pages):
     context.set_source_rgb(0, 0, 0)
     for line, (size, text) in enumerate(((18, title), (14, counts),
                                          (12, f"red: the composite as drawn without layout; blue: the decomposition "
-                                              f"shaped by HarfBuzz; black where they coincide. Page {page} of {pages}."))):
+                                              f"shaped by HarfBuzz (green: a mark no lookup placed); black where "
+                                              f"they coincide. Page {page} of {pages}."))):
         context.set_font_size(size)
         context.move_to(MARGIN, MARGIN + 18 + 22 * line)
         context.show_text(text)
@@ -239,9 +286,10 @@ def main(arguments):
     parser.add_argument("sheet")
     parser.add_argument("--ranges", default="UnicodeRanges.txt")
     parser.add_argument("--ucd", default="UnicodeData.txt")
+    parser.add_argument("--reference")
     options = parser.parse_args(arguments)
     try:
-        cells = make_cells(options.input, options.output, options.ranges, options.ucd)
+        cells = make_cells(options.input, options.output, options.ranges, options.ucd, options.reference)
         different = [cell for cell in cells if cell.different]
         counts = f"{len(cells)} characters added, {len(cells) - len(different)} drawn alike, {len(different)} different"
         paths = write_sheet(cells, options.sheet, f"{options.output}: the characters added to {options.input}", counts)
@@ -252,6 +300,20 @@ def main(arguments):
     print(f"{counts}: {', '.join(paths)}")
     for cell in different:
         print(f"different: {cell.label} ({cell.differing_pixels} pixels)")
+    if options.reference:
+        report_likeness(cells, options.reference)
+
+
+def report_likeness(cells, reference):
+    """The share of composites drawn as ORIGINAL.ttf draws the character, and
+    the worst of them."""
+    compared = sorted((cell for cell in cells if cell.likeness is not None), key=lambda cell: (cell.likeness, cell.code))
+    alike = sum(1 for cell in compared if cell.likeness >= LIKENESS)
+    share = 100 * alike / len(compared) if compared else 100.0
+    print(f"like {reference}: {alike} of {len(compared)} characters ({share:.1f}%) within {LIKENESS:.2f}")
+    for cell in compared[:WORST_SHOWN]:
+        if cell.likeness < LIKENESS:
+            print(f"unlike: {cell.label} ({cell.likeness:.2f})")
 
 
 if __name__ == "__main__":

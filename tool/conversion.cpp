@@ -107,7 +107,7 @@ bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
 }  // namespace
 
 void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-                          const UnicodeRangeList& ranges) {
+                          const UnicodeRangeList& ranges, DesignedPlacement* designed) {
     if (ranges.empty()) return;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
     font.languageTags((*ranges.begin())->script());
@@ -130,6 +130,9 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         LegacyGlyphString string(&font);
         string.fill(character->decomposition());
         string.applyLookups(range->script(), range->language(), range->features(), selector);
+        if (designed != nullptr)
+            designed->apply(string, character->decomposition(), codePoint,
+                            {range->script(), range->language(), range->features(), selector});
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);
             continue;
@@ -143,12 +146,13 @@ namespace {
 
 // Everything a conversion holds for the whole run.
 struct ConversionRun {
-    explicit ConversionRun(OpenType::LayoutMode layoutMode) : font(layoutMode) {}
+    ConversionRun(OpenType::LayoutMode layoutMode, Placement placement) : font(layoutMode), placement(placement) {}
 
     ConsoleFont font;
     UnicodeDataList characters;
     GlyphNameList names;
     UnicodeRangeList ranges;
+    Placement placement;
 
     void run(const util::shared_string& inputPath, const util::shared_string& outputPath) {
         font.read(inputPath);
@@ -156,7 +160,12 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        makeLegacyComposites(font, characters, names, ranges);
+        if (placement == Placement::designed) {
+            DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
+            makeLegacyComposites(font, characters, names, ranges, &designed);
+        } else {
+            makeLegacyComposites(font, characters, names, ranges);
+        }
         font.write(outputPath);
     }
 };
@@ -164,13 +173,13 @@ struct ConversionRun {
 }  // namespace
 
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                 OpenType::LayoutMode layoutMode) {
-    ConversionRun(layoutMode).run(inputPath, outputPath);
+                 OpenType::LayoutMode layoutMode, Placement placement) {
+    ConversionRun(layoutMode, placement).run(inputPath, outputPath);
 }
 
 void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                              OpenType::LayoutMode layoutMode) {
-    auto conversion = std::make_unique<ConversionRun>(layoutMode);
+                              OpenType::LayoutMode layoutMode, Placement placement) {
+    auto conversion = std::make_unique<ConversionRun>(layoutMode, placement);
     conversion->run(inputPath, outputPath);
     // Deliberately not released: the process ends right after.
     conversion.release();

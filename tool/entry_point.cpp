@@ -22,8 +22,15 @@ int reportedRun(int argc, const char* const* argv, Conversion convert) {
                   "\".");
         return -1;
     }
+    const char* placementName = std::getenv("QUILVANE_PLACEMENT");
+    std::optional<Placement> placement = placementNamed(placementName);
+    if (!placement) {
+        printLine(util::shared_string("Error: QUILVANE_PLACEMENT must be \"shaped\" or \"designed\", not \"") +
+                  placementName + "\".");
+        return -1;
+    }
     try {
-        convert(argv[1], argv[2], *mode);
+        convert(argv[1], argv[2], *mode, *placement);
         printLine(util::shared_string("Legacy OpenType font successfully written to ") + argv[2] + ".");
         return 0;
     } catch (const OpenType::Exception& exception) {

@@ -1,9 +1,11 @@
 #include "opentype/gpos/gpos_table.h"
 
+#include "opentype/gpos/cursive_attachment.h"
 #include "opentype/gpos/mark_attachment.h"
 #include "opentype/gpos/pair_positioning.h"
 #include "opentype/gpos/single_positioning.h"
 #include "opentype/layout/context_lookup.h"
+#include "opentype/layout/layout_font.h"
 
 namespace OpenType {
 
@@ -22,6 +24,9 @@ SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer d
             return util::make_counted<PairPositioningFormat1>(data, font);
         case subtableKind(2, 2):
             return util::make_counted<PairPositioningFormat2>(data, font);
+        case subtableKind(3, 1):
+            if (font->layoutMode() != LayoutMode::full) return nullptr;
+            return util::make_counted<CursiveAttachment>(data, font);
         case subtableKind(4, 1):
             return util::make_counted<MarkToBasePositioning>(data, font, false);
         case subtableKind(5, 1):

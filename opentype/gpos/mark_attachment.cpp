@@ -10,13 +10,6 @@ namespace OpenType {
 
 namespace {
 
-// The anchor at origin + offset; an offset of 0 is no anchor: the mark, or the
-// glyph for that mark class, has none.
-OptionalAnchor readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
-    if (offset == 0) return std::nullopt;
-    return readAnchor(origin + offset);
-}
-
 std::vector<MarkRecord> readMarkArray(DataPointer markArray, const Coverage& markCoverage) {
     DataPointer data = markArray;
     uint16_t markCount = data.readUInt16();

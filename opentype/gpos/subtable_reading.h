@@ -6,6 +6,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/core/types.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/coverage.h"
 
 namespace OpenType {
@@ -16,6 +17,13 @@ class LayoutFont;
 // counted from subtable.
 inline CoveragePtr readCoverageAt(const DataPointer& subtable, DataPointer& data, LayoutFont* font) {
     return readCoverage(subtable + data.readUInt16(), font);
+}
+
+// The anchor at origin + offset; an offset of 0 is no anchor: the glyph has
+// none there (for a mark class, an entry or an exit).
+inline OptionalAnchor readOptionalAnchor(const DataPointer& origin, uint16_t offset) {
+    if (offset == 0) return std::nullopt;
+    return readAnchor(origin + offset);
 }
 
 // A positioning subtable whose record count disagrees with its coverage or

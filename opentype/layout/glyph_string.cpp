@@ -111,23 +111,46 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
     return position;
 }
 
-// Targets come before the elements attached to them, so one pass in string
-// order finds every target already in its final place. A string without
-// attachments, as after the substitutions, has nothing to resolve.
+// A mark's base comes before it, but the root of a cursive chain may come
+// after the glyphs that hang from it: each element is resolved after the
+// target it is relative to, following the chain of targets first. A string
+// without attachments, as after the substitutions, has nothing to resolve.
 void GlyphString::resolveAttachments() {
     auto attached = [](const GlyphElementPtr& element) { return element->attachmentTarget() != nullptr; };
     if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
-    std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
-    places.reserve(elements_.size());
+    std::vector<GlyphElement*> order;
+    std::vector<int32_t> pens;
+    std::unordered_map<const GlyphElement*, size_t> indices;
+    order.reserve(elements_.size());
+    pens.reserve(elements_.size());
+    indices.reserve(elements_.size());
     int32_t pen = 0;
     for (const GlyphElementPtr& element : elements_) {
-        if (const GlyphElement* target = element->attachmentTarget()) {
-            auto found = places.find(target);
-            if (found != places.end()) element->resolveAttachment(found->second, pen);
-        }
-        Coordinates offset = element->offset();
-        places[element.get()] = {pen + offset.x, offset.y};
+        indices[element.get()] = order.size();
+        order.push_back(element.get());
+        pens.push_back(pen);
         pen += element->advance();
+    }
+    // Visited before resolved: a damaged chain that loops ends where it
+    // comes round.
+    std::vector<bool> visited(order.size(), false);
+    std::vector<size_t> chain;
+    for (size_t i = 0; i < order.size(); ++i) {
+        chain.clear();
+        for (size_t k = i; !visited[k];) {
+            visited[k] = true;
+            chain.push_back(k);
+            auto target = indices.find(order[k]->attachmentTarget());
+            if (target == indices.end()) break;
+            k = target->second;
+        }
+        for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
+            GlyphElement& element = *order[*k];
+            auto target = indices.find(element.attachmentTarget());
+            if (target == indices.end()) continue;
+            Coordinates offset = order[target->second]->offset();
+            element.resolveAttachment({pens[target->second] + offset.x, offset.y}, pens[*k]);
+        }
     }
 }
 
@@ -145,6 +168,7 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     componentsAfter_ = 0;
     offset_ = Coordinates();
     attached_ = false;
+    cursive_ = false;
     target_ = nullptr;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
 }
@@ -189,6 +213,7 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     if (font_->layoutMode() == LayoutMode::full) {
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
         target_ = &base;
+        cursive_ = false;
         return;
     }
     Coordinates baseOffset = base.offset();
@@ -203,8 +228,24 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
 }
 
+void GlyphElement::hangFrom(GlyphElement* parent, int16_t y) {
+    offset_.y = y;
+    attached_ = true;
+    cursive_ = true;
+    target_ = parent;
+}
+
+void GlyphElement::unhang() {
+    if (!cursive_) return;
+    offset_.y = 0;
+    cursive_ = false;
+    target_ = nullptr;
+}
+
 void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
-    offset_ = {static_cast<int16_t>(target.x + offset_.x - pen), static_cast<int16_t>(target.y + offset_.y)};
+    int16_t x = cursive_ ? offset_.x : static_cast<int16_t>(target.x + offset_.x - pen);
+    offset_ = {x, static_cast<int16_t>(target.y + offset_.y)};
+    cursive_ = false;
     target_ = nullptr;
 }
 

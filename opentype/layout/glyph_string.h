@@ -135,7 +135,8 @@ public:
     Iterator substituteMultiple(Iterator position, const std::vector<GlyphId>& glyphs);
     // Full layout mode: turns the offsets that attached elements hold
     // relative to their targets into offsets from their own pen positions,
-    // once the lookups are done.
+    // once the lookups are done. A cursive chain passes its vertical offset
+    // down from its root, which may come after the glyphs hanging from it.
     void resolveAttachments();
 
     // Runs the selected substitution lookups, substitutionsDone and the
@@ -194,15 +195,30 @@ public:
     uint16_t componentsAfter() const noexcept { return componentsAfter_; }
     LayoutFont* font() const noexcept { return font_; }
 
+    // Whether a lookup attached this element, to a base or cursively.
+    bool attached() const noexcept { return attached_; }
     // Full layout mode: the element this one's offset is relative to, until
     // resolved; null otherwise.
     const GlyphElement* attachmentTarget() const noexcept { return target_; }
+    // Cursive attachment (full layout mode): the element whose vertical
+    // offset this one's adds to, until resolved; null otherwise.
+    GlyphElement* cursiveParent() const noexcept { return cursive_ ? target_ : nullptr; }
+    // Hangs this element from parent by a vertical offset of y relative to it;
+    // later adjustments add to the offset, as for an attached mark.
+    void hangFrom(GlyphElement* parent, int16_t y);
+    // Ends a cursive attachment of this element; its vertical offset is 0.
+    void unhang();
+    // What cursive attachment sets directly: the advance of a glyph that
+    // ends at its exit anchor, the offset of one that starts at its entry.
+    void setAdvance(uint16_t advance) noexcept { advance_ = advance; }
+    void setOffset(Coordinates offset) noexcept { offset_ = offset; }
     // Where a glyph is drawn in the string: its pen position plus its offset.
     struct Place {
         int32_t x;
         int32_t y;
     };
-    // Takes the offset from the pen position, given where the target is.
+    // Takes the offset from the pen position, given where the target is; a
+    // cursively attached element takes only the target's vertical offset.
     void resolveAttachment(const Place& target, int32_t pen);
 
     bool isIgnored(const LookupFlag& lookupFlag) const {
@@ -226,7 +242,9 @@ private:
     uint16_t advance_ = 0;
     Coordinates offset_;
     bool attached_ = false;
-    const GlyphElement* target_ = nullptr;
+    // Whether target_ is a cursive parent rather than a mark's base.
+    bool cursive_ = false;
+    GlyphElement* target_ = nullptr;
 };
 
 // Inline: every pass of every lookup steps with it.

@@ -33,6 +33,8 @@ OUTLINES = {
     "acutecomb": [[(0, 0), (200, 0), (200, 100)]],
     "acutecomb.alt": [[(0, 0), (300, 0), (300, 300), (0, 300)]],
     "dieresiscomb": [[(-120, 50), (-40, 50), (-40, 130), (-120, 130)], [(40, 50), (120, 50), (120, 130), (40, 130)]],
+    # No anchor: no lookup places it.
+    "tildecomb": [[(-400, 800), (-200, 800), (-200, 900), (-400, 900)]],
 }
 # Marks above A's top; the dieresis by A's apex, its point 2, so that the
 # composite can match that point with the mark's point 0. 'liga' would turn
@@ -40,7 +42,7 @@ OUTLINES = {
 FEATURES = """
 languagesystem DFLT dflt;
 languagesystem latn dflt;
-table GDEF { GlyphClassDef [A], , [gravecomb acutecomb acutecomb.alt dieresiscomb], ; } GDEF;
+table GDEF { GlyphClassDef [A], , [gravecomb acutecomb acutecomb.alt dieresiscomb tildecomb], ; } GDEF;
 markClass [gravecomb acutecomb] <anchor 0 0> @TOP;
 markClass dieresiscomb <anchor -120 50> @APEX;
 feature mark { pos base A <anchor 300 750> mark @TOP <anchor 300 700> mark @APEX; } mark;
@@ -62,7 +64,8 @@ def build_input(path):
     names = [".notdef"] + list(OUTLINES)
     builder = FontBuilder(1000, isTTF=True)
     builder.setupGlyphOrder(names)
-    builder.setupCharacterMap({0x41: "A", 0x300: "gravecomb", 0x301: "acutecomb", 0x308: "dieresiscomb"})
+    builder.setupCharacterMap({0x41: "A", 0x300: "gravecomb", 0x301: "acutecomb", 0x308: "dieresiscomb",
+                               0x303: "tildecomb"})
     glyphs = {".notdef": Glyph(), **{name: glyph(contours) for name, contours in OUTLINES.items()}}
     builder.setupGlyf(glyphs)
     lsb = {name: getattr(glyphs[name], "xMin", 0) for name in names}
@@ -121,16 +124,25 @@ class ProofSheetTest(unittest.TestCase):
             0xC1: ("Aacute", [component("A"), component("acutecomb", 300, 750)]),
             0xC4: ("Adieresis", [component("A"), component("dieresiscomb", points=(2, 0))]),
         })
+        # The font the input was stripped from: its own grave is drawn away
+        # from the letter, its acute as the composite has it.
+        cls.original = os.path.join(cls.work, "original.ttf")
+        build_output(cls.input, cls.original, {
+            0xC0: ("Agrave", [component("gravecomb", 300, 0)]),
+            0xC1: ("Aacute", [component("A"), component("acutecomb", 300, 750)]),
+        })
+        cls.unplaced = os.path.join(cls.work, "unplaced.ttf")
+        build_output(cls.input, cls.unplaced, {0xC3: ("Atilde", [component("A"), component("tildecomb", 600, 0)])})
         cls.sheet_module = load_script()
 
     @classmethod
     def tearDownClass(cls):
         shutil.rmtree(cls.work)
 
-    def run_sheet(self, converted, sheet):
+    def run_sheet(self, converted, sheet, *options):
         path = os.path.join(self.work, sheet)
         run = subprocess.run(["/usr/bin/python3", SCRIPT, self.input, converted, path,
-                              "--ranges", RANGES, "--ucd", UNICODE_DATA], capture_output=True, text=True)
+                              "--ranges", RANGES, "--ucd", UNICODE_DATA, *options], capture_output=True, text=True)
         self.assertEqual(run.returncode, 0, run.stdout + run.stderr)
         return path, run.stdout.splitlines()
 
@@ -149,6 +161,30 @@ class ProofSheetTest(unittest.TestCase):
     def corner_colour(self, page, index):
         x, y = self.sheet_module.cell_position(index)
         offset = (y + 1) * page.get_stride() + (x + 1) * 4
+        blue, green, red = page.get_data()[offset:offset + 3]
+        return tuple(round(channel / 255, 2) for channel in (red, green, blue))
+
+    def test_reference_gives_the_share_like_the_designers_glyphs(self):
+        path, lines = self.run_sheet(self.output, "reference.png", "--reference", self.original)
+        # Agrave's grave lies elsewhere, Aacute is the same, Adieresis is not
+        # in the original.
+        self.assertEqual(lines[-2], f"like {self.original}: 1 of 2 characters (50.0%) within 0.90")
+        self.assertRegex(lines[-1], r"^unlike: U\+00C0 LATIN CAPITAL LETTER A WITH GRAVE \(0\.\d\d\)$")
+
+    def test_a_mark_no_lookup_placed_is_green_and_never_alike(self):
+        # The composite draws the tilde exactly where HarfBuzz leaves it.
+        path, lines = self.run_sheet(self.unplaced, "unplaced.png")
+        self.assertEqual(lines[0], f"1 characters added, 0 drawn alike, 1 different: {path}")
+        page = cairo.ImageSurface.create_from_png(path)
+        left, top = self.sheet_module.cell_position(0)
+        cell = range(self.sheet_module.CELL)
+        colours = {self.pixel(page, left + x, top + y) for x in cell for y in cell}
+        # Green over red, multiplied: the green channel only, dimmed.
+        unplaced = tuple(round(a * b, 2) for a, b in zip(self.sheet_module.UNPLACED, self.sheet_module.COMPOSITE))
+        self.assertIn(unplaced, colours)
+
+    def pixel(self, page, x, y):
+        offset = y * page.get_stride() + x * 4
         blue, green, red = page.get_data()[offset:offset + 3]
         return tuple(round(channel / 255, 2) for channel in (red, green, blue))
 

@@ -105,6 +105,21 @@ inline Bytes markLigatureBytes(const std::map<uint16_t, MarkBytes>& marks, const
                                ligatureArrayBytes(ligatures));
 }
 
+// A glyph's entry and exit anchors for cursive attachment; an absent one is
+// written as offset 0.
+struct EntryExitBytes {
+    std::optional<Point> entry;
+    std::optional<Point> exit;
+};
+
+// Cursive attachment format 1.
+inline Bytes cursiveBytes(const std::map<uint16_t, EntryExitBytes>& glyphs) {
+    OffsetBytes bytes;
+    bytes.u16(1).offset(coverageBytes(glyphsOf(glyphs))).u16(static_cast<uint32_t>(glyphs.size()));
+    for (const auto& entry : glyphs) appendClassAnchors(bytes, {entry.second.entry, entry.second.exit});
+    return bytes.bytes();
+}
+
 // Value records of format 0x0005: x placement and x advance.
 struct Adjustment {
     int16_t xPlacement;

@@ -24,6 +24,19 @@ Bytes polygonGlyph(uint16_t points, int16_t xMin);
 // (3,1) format 4 subtable, every glyph with a full metric in 'hmtx'.
 FontBuilder outlineFont(const std::vector<GlyphSpec>& glyphs, const CodeMap& mappings);
 
+// A glyph of one rectangle (empty when left == right), its left side bearing
+// its left edge.
+struct BoxGlyph {
+    int16_t left;
+    int16_t bottom;
+    int16_t right;
+    int16_t top;
+    uint16_t advance;
+};
+
+// outlineFont with rectangles for glyphs.
+FontBuilder boxFont(const std::vector<BoxGlyph>& glyphs, const CodeMap& mappings);
+
 }  // namespace testing_support
 
 #endif

@@ -38,7 +38,8 @@ TEST(EntryPoint, CffFontIsRejected) {
     EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Unknown sfnt version: 4F54544F.\n");
 }
 
-TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
+// The placement is read with the layout mode, before anything else.
+TEST(EntryPoint, TheLayoutModeIsClassicOrFullAndThePlacementShapedOrDesigned) {
     std::string directory = testing_support::temporaryDirectory();
     const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
     struct Case {
@@ -51,6 +52,11 @@ TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
         {"QUILVANE_LAYOUT=full", missingFont},
         {"QUILVANE_LAYOUT=Full", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
         {"QUILVANE_LAYOUT='full '", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"full \".\n"},
+        {"QUILVANE_PLACEMENT=", missingFont},
+        {"QUILVANE_PLACEMENT=shaped", missingFont},
+        {"QUILVANE_LAYOUT=full QUILVANE_PLACEMENT=designed", missingFont},
+        {"QUILVANE_PLACEMENT=Designed",
+         "Error: QUILVANE_PLACEMENT must be \"shaped\" or \"designed\", not \"Designed\".\n"},
     };
     for (const Case& c : cases) {
         ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
@@ -72,7 +78,8 @@ InProcessRun runWith(Conversion convert) {
 }
 
 TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
-    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {});
+    InProcessRun run =
+        runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
 }
@@ -82,15 +89,17 @@ TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
         Conversion convert;
         const char* output;
     } cases[] = {
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
              throw OpenType::Exception("broken");
          },
          "Error: : broken.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
              util::checked_int16(40000);
          },
          "Error: A value in the font is out of the range it must lie in.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) { throw std::bad_alloc(); },
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
+             throw std::bad_alloc();
+         },
          "Error: Out of memory.\n"},
     };
     for (const Case& c : cases) {

@@ -66,8 +66,10 @@ struct Conversion {
     std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
 };
 
-// layout is the QUILVANE_LAYOUT value, "" for the default.
-Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges) {
+// layout is the QUILVANE_LAYOUT value, "" for the default; placement the
+// QUILVANE_PLACEMENT value, "" for unset.
+Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges,
+                   const std::string& placement = "") {
     Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
     const std::string& directory = conversion.directory;
     runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
@@ -75,6 +77,7 @@ Conversion convert(const std::string& font, const std::string& layout, const std
     conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
                                       conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
     std::string environment = layout.empty() ? "" : "QUILVANE_LAYOUT=" + layout;
+    if (!placement.empty()) environment += " QUILVANE_PLACEMENT=" + placement;
     conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf", environment);
     writeText(directory + "/printed.txt", conversion.run.output);
     return conversion;
@@ -266,6 +269,51 @@ TEST(CurrentToolsFont, FullModeReadsWhatClassicModeRefuses) {
                                  "print(*sorted(set(TTFont(sys.argv[1]).keys()) - set(TTFont(sys.argv[2]).keys())))' " +
                                  full.path("output.ttf") + " " + full.path("ots.ttf"));
     EXPECT_EQ(dropped.output, "FFTM\n");
+}
+
+// The share of the composites that lie within 0.90 of the installed font's
+// own glyphs, as the proof sheet measures it, or -1 when it says none.
+double shareLikeTheOriginal(const Conversion& conversion, const std::string& original) {
+    ToolRun sheet = runCommand(script("scripts/proof-sheet.py") + conversion.path("input.ttf") + " " +
+                               conversion.path("output.ttf") + " " + conversion.path("sheet.png") + " --ranges " +
+                               conversion.path("UnicodeRanges.txt") + " --ucd " + conversion.path("UnicodeData.txt") +
+                               " --reference " + quoted(original));
+    EXPECT_EQ(sheet.status, 0) << sheet.output;
+    for (const std::string& line : lines(sheet.output)) {
+        size_t open = line.find(" characters (");
+        if (line.rfind("like ", 0) == 0 && open != std::string::npos) {
+            std::cout << "  " << line << "\n";
+            return std::stod(line.substr(open + 13));
+        }
+    }
+    ADD_FAILURE() << sheet.output;
+    return -1;
+}
+
+// Designed placement takes the composites closer to what the designers
+// drew than shaping alone: Liberation Sans leaves marks unattached, DejaVu
+// Serif's Greek capitals take their accents on the left. The output stays
+// valid.
+TEST(DesignedPlacementOnRealFonts, ComesCloserToTheDesignersGlyphs) {
+    struct Case {
+        const char* path;
+        double gain;
+    } cases[] = {
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 8},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 5},
+    };
+    for (const Case& c : cases) {
+        std::string missing = missingPrerequisite(c.path);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        std::vector<uint8_t> bytes = testing_support::readFile(defaultRanges);
+        std::string ranges(bytes.begin(), bytes.end());
+        Conversion designed = convert(c.path, "full", ranges, "designed");
+        ASSERT_EQ(designed.run.status, 0) << designed.run.output;
+        ToolRun ots = runCommand("ots-sanitize " + designed.path("output.ttf") + " " + designed.path("ots.ttf"));
+        EXPECT_EQ(ots.status, 0) << ots.output;
+        double shaped = shareLikeTheOriginal(defaultConversion(c.path, "full"), c.path);
+        EXPECT_GE(shareLikeTheOriginal(designed, c.path), shaped + c.gain) << c.path;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Installed, RealFontConversion, testing::ValuesIn(fonts),

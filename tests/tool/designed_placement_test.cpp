@@ -1,0 +1,261 @@
+#include "tool/designed_placement.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "opentype/glyf/glyph.h"
+#include "support/gpos_fixtures.h"
+#include "support/outline_font.h"
+#include "support/recording_font.h"
+#include "tool/glyph_names.h"
+#include "tool/legacy_glyph_string.h"
+
+namespace {
+
+using namespace testing_support;
+
+// Glyphs as rectangles (units per em 1000): a base letter and an Epsilon of
+// ink (100, 0) to (500, 700) and advance 600; marks drawn left of their
+// origin at small-letter height; a space; a spacing breve with side bearings
+// of 50.
+const std::vector<BoxGlyph> glyphs = {
+    {0, 0, 0, 0, 500},           // .notdef
+    {100, 0, 500, 700, 600},     // 1: A and a
+    {-300, 400, -100, 500, 0},   // 2: U+0301
+    {-300, 400, -100, 500, 0},   // 3: U+0308
+    {-300, -150, -100, -50, 0},  // 4: U+0323
+    {0, 0, 0, 0, 500},           // 5: space
+    {50, 500, 250, 650, 300},    // 6: U+02D8
+    {100, 0, 500, 700, 600},     // 7: U+0395
+    {-300, 750, -100, 820, 0},   // 8: acutecomb.case
+    {50, 760, 250, 800, 300},    // 9: dieresis.uc, drawn as a spacing accent
+    {100, 0, 200, 1000, 300},    // 10: l
+    {-300, 800, -100, 900, 0},   // 11: U+030C
+    {50, 700, 150, 1000, 200},   // 12: U+2019
+    {-40, 500, 40, 1000, 0},     // 13: caron.alt
+};
+const std::vector<std::string> glyphNames = {".notdef", "A",       "acutecomb",  "uni0308",        "uni0323",
+                                             "space",   "breve",   "Epsilon",    "acutecomb.case", "dieresis.uc",
+                                             "l",       "uni030C", "quoteright", "caron.alt"};
+
+// 'post' 2.0 naming the glyphs.
+Bytes postWithNames(const std::vector<std::string>& names) {
+    Bytes post;
+    post.u32(0x00020000).u32(0).i16(-100).i16(50).u32(0).u32(0).u32(0).u32(0).u32(0);
+    post.u16(static_cast<uint32_t>(names.size()));
+    for (size_t i = 0; i < names.size(); ++i) post.u16(static_cast<uint32_t>(258 + i));
+    for (const std::string& name : names) post.u8(static_cast<uint32_t>(name.size())).text(name);
+    return post;
+}
+const CodeMap codes = {{0x41, 1},  {0x61, 1}, {0x313, 3}, {0x301, 2}, {0x308, 3},
+                       {0x323, 4}, {0x20, 5}, {0x2D8, 6}, {0x395, 7}};
+
+// Where a glyph's ink begins: its left edge and its bottom.
+struct InkCorner {
+    int32_t left;
+    int32_t bottom;
+    friend bool operator==(const InkCorner& a, const InkCorner& b) { return a.left == b.left && a.bottom == b.bottom; }
+    friend std::ostream& operator<<(std::ostream& stream, const InkCorner& ink) {
+        return stream << "(" << ink.left << ", " << ink.bottom << ")";
+    }
+};
+
+class DesignedPlacementTest : public testing::Test {
+protected:
+    // gpos: the font's positioning, feature 'test' of script 'latn'.
+    void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
+              const std::vector<std::string>& postNames = glyphNames) {
+        FontBuilder builder = boxFont(glyphs, mappings);
+        builder.table("post", postWithNames(postNames));
+        if (gpos.size() != 0) builder.table("GPOS", gpos);
+        font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
+        font->read(builder.write().c_str());
+        CharacterClasses classes;
+        classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
+        classes.capitals = {0x41};
+        placement = std::make_unique<DesignedPlacement>(*font, names, classes);
+    }
+
+    // The string of the code points, shaped and placed.
+    std::unique_ptr<LegacyGlyphString> placed(const std::vector<uint32_t>& codePoints, uint32_t character = 0xE000) {
+        auto string = std::make_unique<LegacyGlyphString>(font.get());
+        string->fill(codePoints);
+        FixedSelector declining(-1);
+        OpenType::Tag script("latn"), language("DFLT");
+        std::vector<OpenType::Tag> features{OpenType::Tag("test")};
+        string->applyLookups(script, language, features, declining);
+        placement->apply(*string, codePoints, character, {script, language, features, declining});
+        return string;
+    }
+
+    std::vector<InkCorner> inks(LegacyGlyphString& string) {
+        std::vector<InkCorner> result;
+        int32_t pen = 0;
+        for (const OpenType::GlyphElementPtr& element : string.elements()) {
+            OpenType::GlyphPtr glyph = font->glyph(element->glyphId());
+            glyph->refreshBounds();
+            result.push_back({pen + element->offset().x + glyph->metric().leftSideBearing,
+                              element->offset().y + glyph->bounds().yMin});
+            pen += element->advance();
+        }
+        return result;
+    }
+
+    static uint32_t total(const LegacyGlyphString& string) {
+        uint32_t sum = 0;
+        for (const OpenType::GlyphElementPtr& element : string.elements()) sum += element->advance();
+        return sum;
+    }
+
+    std::unique_ptr<RecordingFont> font;
+    GlyphNameList names;
+    std::unique_ptr<DesignedPlacement> placement;
+};
+
+// Without anchors the gap is a sixteenth of the em, 62: each mark goes
+// centred on the base, above or below by its class, the second above on the
+// first; the mark below moves down only as far as the gap needs.
+TEST_F(DesignedPlacementTest, MarksNoLookupPlacedGoOnTheirBase) {
+    load(codes);
+    auto string = placed({0x61, 0x301, 0x308, 0x323});
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 700 + 62}, {200, 762 + 100 + 62}, {200, -162}}));
+    EXPECT_EQ(total(*string), 600u);
+}
+
+// The acute attached by the font's anchors stays where they put it; the
+// dieresis no lookup placed goes over it, with the gap the anchors leave
+// between a and its acute (100).
+TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
+    Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{1, {Point{300, 800}}}}, 1)}}});
+    load(codes, gpos);
+    auto string = placed({0x61, 0x301, 0x308});
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 800}, {200, 900 + 100}}));
+}
+
+// A space and a mark: the mark's ink gets an advance of its own with the
+// side bearings of the spacing breve (50 and 50), or, without spacing
+// accents, centred in the space's advance. A Greek one (U+0384) stands as
+// high as beside a capital (Alpha's top and a quarter of its height, 725),
+// centred in the advance of the font's spacing tonos (glyph 12, 200).
+TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        uint32_t character;
+        InkCorner mark;
+        uint32_t advance;
+    } cases[] = {
+        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
+        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
+        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed({0x20, 0x301}, c.character);
+        EXPECT_EQ(inks(*string)[1], c.mark) << c.what;
+        EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
+}
+
+// Tonos on a capital Epsilon: the accent moves to the origin with its top a
+// quarter of its height over the letter (725), and the letter moves right
+// until its stem is 3% of the em (30) clear of the accent, widening the
+// advance by as much.
+TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
+    load(codes);
+    auto string = placed({0x395, 0x301});
+    int32_t shift = 200 + 30 - 100;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 725 - 100}}));
+    EXPECT_EQ(total(*string), uint32_t(600 + shift));
+}
+
+// A capital takes the capital forms of its marks, found by the mark's glyph
+// name (acutecomb.case) or the spacing accent's (dieresis.uc, whose advance
+// goes), and they are then placed as any mark no lookup placed. Epsilon is
+// no capital here: its acute stays the small letters' one.
+TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
+    load(codes);
+    auto string = placed({0x41, 0x301, 0x308});
+    std::vector<OpenType::GlyphId> glyphIds;
+    for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+    EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9}));
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}}));
+    EXPECT_EQ(total(*string), 600u);
+}
+
+// A breathing and an oxia drawn on one spot over a small letter stand side
+// by side, a fortieth of the em (25) apart, the pair centred on the letter.
+TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
+    load(codes);
+    auto string = placed({0x61, 0x313, 0x301});
+    int32_t shift = (100 + 500 - 300 - 725) / 2;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
+}
+
+// A mark that becomes a glyph of its own. ľ: the caron takes the font's
+// alternate caron, else its right quotation mark, a twentieth of the em (50)
+// right of the stem, its top level with the letter's, the advance grown to
+// hold it. With ypogegrammeni a Greek capital takes the iota after it: the
+// font's prosgegrammeni where it stands on the baseline, else its small iota
+// (glyph 10), each with its own advance.
+TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
+    std::vector<std::string> withoutAlternate = glyphNames;
+    withoutAlternate[13] = "other";
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        std::vector<std::string> postNames;
+        std::vector<uint32_t> text;
+        OpenType::GlyphId glyph;
+        InkCorner ink;
+        uint32_t advance;
+    } cases[] = {
+        {"the alternate caron",
+         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
+         glyphNames,
+         {0x6C, 0x30C},
+         13,
+         {250, 500},
+         250 + 80},
+        {"the quotation mark",
+         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
+         withoutAlternate,
+         {0x6C, 0x30C},
+         12,
+         {250, 700},
+         250 + 100},
+        {"a prosgegrammeni on the baseline",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 12}},
+         glyphNames,
+         {0x391, 0x345},
+         12,
+         {600 + 50, 700},
+         600 + 200},
+        {"a prosgegrammeni under the baseline",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 4}},
+         glyphNames,
+         {0x391, 0x345},
+         10,
+         {600 + 100, 0},
+         600 + 300},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings, Bytes(), c.postNames);
+        auto string = placed(c.text);
+        EXPECT_EQ(string->elements().back()->glyphId(), c.glyph) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
+        EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
+}
+
+TEST(PlacementNamed, NamesShapedOrDesigned) {
+    EXPECT_EQ(placementNamed(nullptr), Placement::shaped);
+    EXPECT_EQ(placementNamed(""), Placement::shaped);
+    EXPECT_EQ(placementNamed("shaped"), Placement::shaped);
+    EXPECT_EQ(placementNamed("designed"), Placement::designed);
+    EXPECT_EQ(placementNamed("Designed"), std::nullopt);
+}
+
+}  // namespace
