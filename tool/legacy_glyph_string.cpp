@@ -53,18 +53,28 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
 
     uint16_t pen = 0;
     OpenType::ComponentList components;
-    for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);
+    Variations variations;
+    for (const OpenType::GlyphElementPtr& element : elements())
+        makeComponent(legacy(*element), components, pen, total, variations);
 
     OpenType::HorizontalMetric metric{pen, 0};
-    if (components.empty()) return font_->addGlyph(util::make_counted<OpenType::Glyph>(name, metric));
-    auto composite = util::make_counted<OpenType::CompositeGlyph>(name, metric, components);
-    metric.leftSideBearing = composite->bearingShift();
-    composite->setMetric(metric);
-    return font_->addGlyph(composite);
+    OpenType::GlyphPtr glyph;
+    if (components.empty()) {
+        glyph = util::make_counted<OpenType::Glyph>(name, metric);
+    } else {
+        auto composite = util::make_counted<OpenType::CompositeGlyph>(name, metric, components);
+        metric.leftSideBearing = composite->bearingShift();
+        composite->setMetric(metric);
+        glyph = composite;
+    }
+    OpenType::GlyphId index = font_->addGlyph(glyph);
+    if (font_->tracksVariations())
+        font_->setGlyphVariation(index, std::move(variations.offsets), std::move(variations.pen));
+    return index;
 }
 
 void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen,
-                                      uint16_t total) {
+                                      uint16_t total, Variations& variations) {
     OpenType::GlyphPtr glyph = font_->glyph(element.glyphId());
     if (!glyph->isEmpty()) {
         // The glyph that carries the whole width unshifted lends the composite
@@ -81,10 +91,16 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
                                              element.offset().y};
             components.push_back(
                 util::make_counted<OpenType::OffsetComponent>(font_, element.glyphId(), flags, identity, offset));
+            const OpenType::VariationVector& moves = element.offsetVariation();
+            variations.offsets.push_back(
+                {moves.x + variations.pen - font_->bearingShiftVariation(element.glyphId()), moves.y});
         } else {
+            // Point matching follows the points wherever they move.
             components.push_back(util::make_counted<OpenType::PointComponent>(
                 font_, element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
+            variations.offsets.emplace_back();
         }
     }
     pen = static_cast<uint16_t>(pen + element.advance());
+    variations.pen += element.advanceVariation();
 }

@@ -4,19 +4,22 @@
 #include <cstdint>
 
 #include "opentype/core/memory_block.h"
+#include "opentype/layout/anchor.h"
 #include "opentype/layout/glyph_string.h"
 
 namespace OpenType {
 
-// The placement and advance adjustments of a GPOS value record. Device
-// tables are never read; only the design-unit values count. A plain value:
-// kerning subtables hold one or two per pair.
+// The placement and advance adjustments of a GPOS value record. Of device
+// tables only variation indices count, which vary the values in a variable
+// font; hinting deltas are never read. A plain value: kerning subtables hold
+// one or two per pair.
 class ValueRecord {
 public:
     // Adjusts nothing.
     ValueRecord() = default;
-    // Reads the fields valueFormat selects at data and moves data past them.
-    ValueRecord(uint16_t valueFormat, DataPointer& data);
+    // Reads the fields valueFormat selects at data and moves data past them;
+    // device offsets count from base, without which they are passed over.
+    ValueRecord(uint16_t valueFormat, DataPointer& data, const DataPointer* base = nullptr);
 
     // Adjusts the element at position by all four values.
     void apply(const GlyphString::Iterator& position) const;
@@ -31,6 +34,10 @@ private:
     int16_t yPlacement_ = 0;
     int16_t xAdvance_ = 0;
     int16_t yAdvance_ = 0;
+    // Delta sets of the GDEF item variation store, or Anchor::noVariation.
+    uint32_t xPlacementVariation_ = Anchor::noVariation;
+    uint32_t yPlacementVariation_ = Anchor::noVariation;
+    uint32_t xAdvanceVariation_ = Anchor::noVariation;
 };
 
 // The bytes a value record of valueFormat takes: two per field or device

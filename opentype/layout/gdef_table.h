@@ -32,6 +32,9 @@ public:
     uint16_t markAttachClass(GlyphId glyph) const;
     // Null when the table has no set of that index.
     const Coverage* markGlyphSet(uint16_t index) const;
+    // Where version 1.3's item variation store lies; 0 when there is none.
+    uint32_t variationStoreOffset() const noexcept { return variationStoreOffset_; }
+    const BlockPtr& data() const noexcept { return data_; }
 
 private:
     ClassDefPtr readGlyphClassDef(DataPointer& header);
@@ -44,6 +47,7 @@ private:
     ClassDefPtr glyphClassDef_;
     ClassDefPtr markAttachClassDef_;
     std::vector<CoveragePtr> markGlyphSets_;
+    uint32_t variationStoreOffset_ = 0;
 };
 
 }  // namespace OpenType

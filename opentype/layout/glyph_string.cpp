@@ -120,14 +120,17 @@ void GlyphString::resolveAttachments() {
     std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
     places.reserve(elements_.size());
     int32_t pen = 0;
+    VariationDeltas penVariation;
     for (const GlyphElementPtr& element : elements_) {
         if (const GlyphElement* target = element->attachmentTarget()) {
             auto found = places.find(target);
-            if (found != places.end()) element->resolveAttachment(found->second, pen);
+            if (found != places.end()) element->resolveAttachment(found->second, pen, penVariation);
         }
         Coordinates offset = element->offset();
-        places[element.get()] = {pen + offset.x, offset.y};
+        const VariationVector& variation = element->offsetVariation();
+        places[element.get()] = {pen + offset.x, offset.y, {penVariation + variation.x, variation.y}};
         pen += element->advance();
+        penVariation += element->advanceVariation();
     }
 }
 
@@ -147,6 +150,8 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     attached_ = false;
     target_ = nullptr;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
+    offsetVariation_ = VariationVector();
+    advanceVariation_ = font_->tracksVariations() ? font_->advanceVariation(glyph) : VariationDeltas();
 }
 
 // A damaged GDEF must not stop shaping: its error becomes a warning and the
@@ -180,6 +185,23 @@ void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_
     }
 }
 
+void GlyphElement::adjustVariation(const VariationDeltas& xPlacement, const VariationDeltas& yPlacement,
+                                   const VariationDeltas& xAdvance) {
+    if (attached_) {
+        offsetVariation_.x += xPlacement;
+        offsetVariation_.y += yPlacement;
+    } else {
+        offsetVariation_ = {xPlacement, yPlacement};
+    }
+    advanceVariation_ += xAdvance;
+}
+
+VariationVector GlyphElement::anchorVariation(const Anchor& anchor) {
+    if (anchor.contourPoint() != Anchor::noContourPoint)
+        return font_->pointVariation(glyphId_, static_cast<uint16_t>(anchor.contourPoint()));
+    return {font_->deviceVariation(anchor.xVariation()), font_->deviceVariation(anchor.yVariation())};
+}
+
 void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
                             const Anchor& baseAnchor) {
     GlyphElement& base = *basePosition;
@@ -189,6 +211,11 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     if (font_->layoutMode() == LayoutMode::full) {
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
         target_ = &base;
+        if (font_->tracksVariations()) {
+            VariationVector baseVariation = base.anchorVariation(baseAnchor);
+            VariationVector markVariation = anchorVariation(markAnchor);
+            offsetVariation_ = {baseVariation.x - markVariation.x, baseVariation.y - markVariation.y};
+        }
         return;
     }
     Coordinates baseOffset = base.offset();
@@ -203,8 +230,10 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
 }
 
-void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
+void GlyphElement::resolveAttachment(const Place& target, int32_t pen, const VariationDeltas& penVariation) {
     offset_ = {static_cast<int16_t>(target.x + offset_.x - pen), static_cast<int16_t>(target.y + offset_.y)};
+    offsetVariation_.x += target.variation.x - penVariation;
+    offsetVariation_.y += target.variation.y;
     target_ = nullptr;
 }
 

@@ -48,6 +48,8 @@ GvarTable::GvarTable(FontFile* font, DataPointer data, const MaxpTable& maxp) : 
 GvarTable::~GvarTable() = default;
 
 BlockPtr GvarTable::serialise() {
+    // Short offsets count 2-byte units in 16 bits.
+    if (offsets_.back() / 2 > 0xFFFF) flags_ |= longOffsets;
     uint32_t offsetLength = (flags_ & longOffsets) != 0 ? 4 : 2;
     uint32_t sharedTuplesOffset = headerLength + offsetLength * uint32_t(offsets_.size());
     auto block = util::make_counted<MemoryBlock>();
@@ -68,11 +70,17 @@ BlockPtr GvarTable::serialise() {
     }
     out.writeBlock(sharedTuples_);
     out.writeBlock(variationData_);
+    for (const BlockPtr& data : addedData_) out.writeBlock(data);
     return block;
 }
 
 Tag GvarTable::tag() const { return Tag("gvar"); }
 
 void GvarTable::addGlyphs(uint16_t count) { offsets_.insert(offsets_.end(), count, offsets_.back()); }
+
+void GvarTable::addGlyph(const BlockPtr& variationData) {
+    offsets_.push_back(offsets_.back() + variationData->length());
+    if (variationData->length() != 0) addedData_.push_back(variationData);
+}
 
 }  // namespace OpenType

@@ -30,8 +30,13 @@ public:
     // last one ends: glyphCount + 1 entries.
     const std::vector<uint32_t>& offsets() const noexcept { return offsets_; }
 
+    uint16_t axisCount() const noexcept { return axisCount_; }
+
     // Adds count glyphs without variation data.
     void addGlyphs(uint16_t count);
+    // Adds a glyph with the variation data given (none when empty), whose
+    // length must be even.
+    void addGlyph(const BlockPtr& variationData);
 
 private:
     uint16_t axisCount_;
@@ -40,6 +45,7 @@ private:
     BlockPtr sharedTuples_;
     std::vector<uint32_t> offsets_;
     BlockPtr variationData_;
+    std::vector<BlockPtr> addedData_;
 };
 
 }  // namespace OpenType
