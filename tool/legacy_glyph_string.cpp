@@ -53,7 +53,7 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
 
     uint16_t pen = 0;
     OpenType::ComponentList components;
-    Variations variations;
+    Variations variations{font_->tracksVariations(), {}, {}};
     for (const OpenType::GlyphElementPtr& element : elements())
         makeComponent(legacy(*element), components, pen, total, variations);
 
@@ -68,8 +68,7 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
         glyph = composite;
     }
     OpenType::GlyphId index = font_->addGlyph(glyph);
-    if (font_->tracksVariations())
-        font_->setGlyphVariation(index, std::move(variations.offsets), std::move(variations.pen));
+    if (variations.tracked) font_->setGlyphVariation(index, std::move(variations.offsets), std::move(variations.pen));
     return index;
 }
 
@@ -91,14 +90,16 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
                                              element.offset().y};
             components.push_back(
                 util::make_counted<OpenType::OffsetComponent>(font_, element.glyphId(), flags, identity, offset));
-            const OpenType::VariationVector& moves = element.offsetVariation();
-            variations.offsets.push_back(
-                {moves.x + variations.pen - font_->bearingShiftVariation(element.glyphId()), moves.y});
+            if (variations.tracked) {
+                const OpenType::VariationVector& moves = element.offsetVariation();
+                variations.offsets.push_back(
+                    {moves.x + variations.pen - font_->bearingShiftVariation(element.glyphId()), moves.y});
+            }
         } else {
             // Point matching follows the points wherever they move.
             components.push_back(util::make_counted<OpenType::PointComponent>(
                 font_, element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
-            variations.offsets.emplace_back();
+            if (variations.tracked) variations.offsets.emplace_back();
         }
     }
     pen = static_cast<uint16_t>(pen + element.advance());

@@ -56,6 +56,7 @@ private:
     // Where the font tracks variations: how the pen position and each
     // component's offset vary.
     struct Variations {
+        bool tracked;
         OpenType::VariationDeltas pen;
         std::vector<OpenType::VariationVector> offsets;
     };

@@ -146,6 +146,8 @@ private:
     // The entries of the added glyphs in 'gvar' and 'HVAR' (or the warning
     // of classic mode).
     void extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases);
+    // How each point of a glyph of the font, then its phantom points, moves.
+    const std::vector<VariationVector>& pointVariations(GlyphId glyph);
 
     LayoutMode layoutMode_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on
@@ -198,6 +200,7 @@ private:
         VariationDeltas advance;
     };
     std::map<GlyphId, AddedGlyphVariation> addedGlyphVariations_;
+    std::map<GlyphId, std::vector<VariationVector>> pointVariations_;
 };
 
 template <class T, class Make>

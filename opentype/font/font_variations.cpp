@@ -2,6 +2,7 @@
 // from the font's variation tables, and how the added glyphs record theirs.
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 #include "opentype/layout/anchor.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/tables/gvar_table.h"
@@ -10,6 +11,11 @@
 namespace OpenType {
 
 namespace {
+
+// The phantom points, counted back from the end of a glyph's points: left
+// side bearing, then advance.
+constexpr size_t phantomLeft = 4;
+constexpr size_t phantomRight = 3;
 
 void checkAxisCount(uint16_t axisCount, uint16_t fontAxisCount, const char* table) {
     if (axisCount != fontAxisCount)
@@ -47,9 +53,11 @@ bool Font::prepareVariations() {
     }
 }
 
+// Without 'HVAR' readers take the advance from the phantom points.
 VariationDeltas Font::advanceVariation(GlyphId glyph) {
     if (hvar_) return hvar_->advanceDeltas(glyph, regions_);
-    return {};
+    const std::vector<VariationVector>& moves = pointVariations(glyph);
+    return moves[moves.size() - phantomRight].x - moves[moves.size() - phantomLeft].x;
 }
 
 VariationDeltas Font::deviceVariation(uint32_t index) {
@@ -57,9 +65,47 @@ VariationDeltas Font::deviceVariation(uint32_t index) {
     return gdefStore_->deltas(index);
 }
 
-VariationVector Font::pointVariation(GlyphId, uint16_t) { return {}; }
+// A point of a composite glyph moves with its component and within it.
+VariationVector Font::pointVariation(GlyphId glyph, uint16_t point) {
+    GlyphPtr outline = this->glyph(glyph);
+    const std::vector<VariationVector>& moves = pointVariations(glyph);
+    const ComponentList* components = outline->components();
+    if (components == nullptr) return point < moves.size() - phantomLeft ? moves[point] : VariationVector();
+    uint32_t first = 0;
+    for (size_t i = 0; i < components->size(); ++i) {
+        GlyphId part = (*components)[i]->glyphIndex();
+        uint32_t count = this->glyph(part)->numPoints();
+        if (point < first + count) {
+            VariationVector within = pointVariation(part, static_cast<uint16_t>(point - first));
+            return {moves[i].x + within.x, moves[i].y + within.y};
+        }
+        first += count;
+    }
+    return {};
+}
 
-VariationDeltas Font::bearingShiftVariation(GlyphId) { return {}; }
+VariationDeltas Font::bearingShiftVariation(GlyphId glyph) {
+    const std::vector<VariationVector>& moves = pointVariations(glyph);
+    return moves[moves.size() - phantomLeft].x;
+}
+
+// A glyph whose variation data cannot be read does not vary, with a warning.
+const std::vector<VariationVector>& Font::pointVariations(GlyphId glyph) {
+    auto found = pointVariations_.find(glyph);
+    if (found != pointVariations_.end()) return found->second;
+    GlyphPtr outline = this->glyph(glyph);
+    std::vector<VariationVector> moves;
+    try {
+        ErrorContext context("reading the variations of glyph " + util::decimal(glyph));
+        moves = gvar(true)->glyphVariation(glyph, *outline, regions_);
+    } catch (Exception& error) {
+        error.addMessage("The glyph's variations will be ignored");
+        warning(util::make_counted<Exception>(error));
+        const ComponentList* components = outline->components();
+        moves.resize((components != nullptr ? components->size() : outline->numPoints()) + phantomLeft);
+    }
+    return pointVariations_.emplace(glyph, std::move(moves)).first->second;
+}
 
 void Font::setGlyphVariation(GlyphId glyph, std::vector<VariationVector> componentOffsets, VariationDeltas advance) {
     addedGlyphVariations_[glyph] = {std::move(componentOffsets), std::move(advance)};

@@ -5,15 +5,19 @@
 #include <vector>
 
 #include "opentype/core/memory_block.h"
+#include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
+#include "opentype/variations/variation_deltas.h"
 
 namespace OpenType {
 
 class MaxpTable;
+class Glyph;
 
 // The glyph variations, version 1.0. The shared tuples and each glyph's
 // variation data are kept as bytes; only the glyph count and the offsets are
-// decoded, which is all that adding glyphs needs.
+// decoded, which is all that adding glyphs needs, and a glyph's variations
+// when asked for.
 class GvarTable : public Table {
 public:
     // Its glyphCount must be numGlyphs ('maxp').
@@ -31,6 +35,11 @@ public:
     const std::vector<uint32_t>& offsets() const noexcept { return offsets_; }
 
     uint16_t axisCount() const noexcept { return axisCount_; }
+    // How each point of glyph index (for a composite one per component),
+    // then its four phantom points, moves. In a simple glyph the points that
+    // a tuple variation does not name move as their neighbours on the contour
+    // make them, each region's share rounded to whole units.
+    std::vector<VariationVector> glyphVariation(GlyphId index, const Glyph& glyph, RegionList& regions) const;
 
     // Adds count glyphs without variation data.
     void addGlyphs(uint16_t count);
@@ -43,6 +52,7 @@ private:
     uint16_t sharedTupleCount_;
     uint16_t flags_;
     BlockPtr sharedTuples_;
+    std::vector<std::vector<int16_t>> sharedPeaks_;
     std::vector<uint32_t> offsets_;
     BlockPtr variationData_;
     std::vector<BlockPtr> addedData_;

@@ -15,6 +15,22 @@ namespace OpenType {
 // of every point. No bytes when no point moves.
 BlockPtr encodeGlyphVariations(const std::vector<VariationVector>& points, const RegionList& regions);
 
+// One tuple variation of a glyph: its region and the deltas of the points it
+// names; the others are to be inferred (simple glyphs) or stay (the rest).
+struct TupleVariation {
+    uint32_t region = 0;
+    std::vector<int32_t> x;
+    std::vector<int32_t> y;
+    std::vector<bool> named;
+};
+
+// Decodes the glyph variation data in data (its whole block) of a glyph of
+// pointCount points, phantom points included, for a font of sharedTuples'
+// axis count; the regions join regions.
+std::vector<TupleVariation> decodeGlyphVariations(DataPointer data, uint32_t pointCount,
+                                                  const std::vector<std::vector<int16_t>>& sharedTuples,
+                                                  uint16_t axisCount, RegionList& regions);
+
 }  // namespace OpenType
 
 #endif
