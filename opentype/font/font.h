@@ -103,8 +103,9 @@ public:
     // Whether the font has glyph variations: 'fvar' and 'gvar'.
     bool isVariable();
     bool tracksVariations() override;
-    VariationDeltas advanceVariation(GlyphId glyph) override;
-    VariationDeltas deviceVariation(uint32_t index) override;
+    const VariationDeltas& advanceVariation(GlyphId glyph) override;
+    const VariationDeltas& deviceVariation(uint32_t index) override;
+    const VariationDeltas& positioningDeviceVariation(uint32_t offset) override;
     VariationVector pointVariation(GlyphId glyph, uint16_t point) override;
     // How the left side bearing point of a glyph moves: where its outline
     // stands against its origin.
@@ -146,8 +147,9 @@ private:
     // The entries of the added glyphs in 'gvar' and 'HVAR' (or the warning
     // of classic mode).
     void extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases);
-    // How each point of a glyph of the font, then its phantom points, moves.
-    const std::vector<VariationVector>& pointVariations(GlyphId glyph);
+    // How each point of a glyph of the font, then its phantom points, moves;
+    // without outline, its phantom points alone.
+    const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);
 
     LayoutMode layoutMode_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on
@@ -201,6 +203,10 @@ private:
     };
     std::map<GlyphId, AddedGlyphVariation> addedGlyphVariations_;
     std::map<GlyphId, std::vector<VariationVector>> pointVariations_;
+    std::map<GlyphId, std::vector<VariationVector>> phantomVariations_;
+    // What the shaping asks for again and again.
+    std::vector<std::optional<VariationDeltas>> advanceVariations_;
+    std::map<uint32_t, VariationDeltas> deviceVariations_;
 };
 
 template <class T, class Make>

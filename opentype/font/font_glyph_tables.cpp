@@ -162,7 +162,7 @@ void Font::extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& 
             auto found = addedGlyphVariations_.find(static_cast<GlyphId>(glyph));
             std::vector<VariationVector> points;
             if (found != addedGlyphVariations_.end())
-                points = found->second.componentOffsets;
+                points = std::move(found->second.componentOffsets);
             else if (const ComponentList* components = glyphs_[glyph]->components())
                 points.resize(components->size());
             points.resize(points.size() + 4);

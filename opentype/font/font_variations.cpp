@@ -3,6 +3,7 @@
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/gpos/gpos_table.h"
 #include "opentype/layout/anchor.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/tables/gvar_table.h"
@@ -54,21 +55,38 @@ bool Font::prepareVariations() {
 }
 
 // Without 'HVAR' readers take the advance from the phantom points.
-VariationDeltas Font::advanceVariation(GlyphId glyph) {
-    if (hvar_) return hvar_->advanceDeltas(glyph, regions_);
-    const std::vector<VariationVector>& moves = pointVariations(glyph);
-    return moves[moves.size() - phantomRight].x - moves[moves.size() - phantomLeft].x;
+const VariationDeltas& Font::advanceVariation(GlyphId glyph) {
+    if (glyph >= advanceVariations_.size()) advanceVariations_.resize(glyph + 1u);
+    std::optional<VariationDeltas>& known = advanceVariations_[glyph];
+    if (known) return *known;
+    VariationDeltas deltas;
+    if (hvar_) {
+        deltas = hvar_->advanceDeltas(glyph, regions_);
+    } else {
+        const std::vector<VariationVector>& moves = pointVariations(glyph, false);
+        deltas = moves[moves.size() - phantomRight].x - moves[moves.size() - phantomLeft].x;
+    }
+    // Reading may have grown the cache: find the entry again.
+    return *(advanceVariations_[glyph] = std::move(deltas));
 }
 
-VariationDeltas Font::deviceVariation(uint32_t index) {
-    if (index == Anchor::noVariation || !gdefStore_) return {};
-    return gdefStore_->deltas(index);
+const VariationDeltas& Font::deviceVariation(uint32_t index) {
+    static const VariationDeltas none;
+    if (index == Anchor::noVariation || !gdefStore_) return none;
+    auto found = deviceVariations_.find(index);
+    if (found == deviceVariations_.end()) found = deviceVariations_.emplace(index, gdefStore_->deltas(index)).first;
+    return found->second;
+}
+
+const VariationDeltas& Font::positioningDeviceVariation(uint32_t offset) {
+    if (offset == 0) return deviceVariation(Anchor::noVariation);
+    return deviceVariation(readVariationIndexAt(gpos(false)->serialise(), offset));
 }
 
 // A point of a composite glyph moves with its component and within it.
 VariationVector Font::pointVariation(GlyphId glyph, uint16_t point) {
     GlyphPtr outline = this->glyph(glyph);
-    const std::vector<VariationVector>& moves = pointVariations(glyph);
+    const std::vector<VariationVector>& moves = pointVariations(glyph, true);
     const ComponentList* components = outline->components();
     if (components == nullptr) return point < moves.size() - phantomLeft ? moves[point] : VariationVector();
     uint32_t first = 0;
@@ -85,26 +103,29 @@ VariationVector Font::pointVariation(GlyphId glyph, uint16_t point) {
 }
 
 VariationDeltas Font::bearingShiftVariation(GlyphId glyph) {
-    const std::vector<VariationVector>& moves = pointVariations(glyph);
+    const std::vector<VariationVector>& moves = pointVariations(glyph, false);
     return moves[moves.size() - phantomLeft].x;
 }
 
 // A glyph whose variation data cannot be read does not vary, with a warning.
-const std::vector<VariationVector>& Font::pointVariations(GlyphId glyph) {
-    auto found = pointVariations_.find(glyph);
-    if (found != pointVariations_.end()) return found->second;
-    GlyphPtr outline = this->glyph(glyph);
+// The phantom points, which need nothing inferred, are read apart: they are
+// asked for far more often.
+const std::vector<VariationVector>& Font::pointVariations(GlyphId glyph, bool outline) {
+    auto& known = outline ? pointVariations_ : phantomVariations_;
+    auto found = known.find(glyph);
+    if (found != known.end()) return found->second;
+    GlyphPtr shape = this->glyph(glyph);
     std::vector<VariationVector> moves;
     try {
         ErrorContext context("reading the variations of glyph " + util::decimal(glyph));
-        moves = gvar(true)->glyphVariation(glyph, *outline, regions_);
+        moves = gvar(true)->glyphVariation(glyph, *shape, regions_, !outline);
     } catch (Exception& error) {
         error.addMessage("The glyph's variations will be ignored");
         warning(util::make_counted<Exception>(error));
-        const ComponentList* components = outline->components();
-        moves.resize((components != nullptr ? components->size() : outline->numPoints()) + phantomLeft);
+        const ComponentList* components = shape->components();
+        moves.resize((outline ? (components != nullptr ? components->size() : shape->numPoints()) : 0) + phantomLeft);
     }
-    return pointVariations_.emplace(glyph, std::move(moves)).first->second;
+    return known.emplace(glyph, std::move(moves)).first->second;
 }
 
 void Font::setGlyphVariation(GlyphId glyph, std::vector<VariationVector> componentOffsets, VariationDeltas advance) {

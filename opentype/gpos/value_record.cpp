@@ -13,7 +13,7 @@ int16_t readIf(uint16_t valueFormat, uint16_t bit, DataPointer& data) {
 uint32_t readDevice(uint16_t valueFormat, uint16_t bit, DataPointer& data, const DataPointer* base) {
     // Reading an offset passed over still checks that a truncated record fails.
     auto offset = static_cast<uint16_t>(readIf(valueFormat, bit, data));
-    return base != nullptr ? readVariationIndex(*base, offset) : Anchor::noVariation;
+    return base != nullptr && offset != 0 ? base->offset() + offset : 0;
 }
 
 }  // namespace
@@ -24,18 +24,18 @@ ValueRecord::ValueRecord(uint16_t valueFormat, DataPointer& data, const DataPoin
       yPlacement_(readIf(valueFormat, 0x0002, data)),
       xAdvance_(readIf(valueFormat, 0x0004, data)),
       yAdvance_(readIf(valueFormat, 0x0008, data)),
-      xPlacementVariation_(readDevice(valueFormat, 0x0010, data, base)),
-      yPlacementVariation_(readDevice(valueFormat, 0x0020, data, base)),
-      xAdvanceVariation_(readDevice(valueFormat, 0x0040, data, base)) {
+      xPlacementDevice_(readDevice(valueFormat, 0x0010, data, base)),
+      yPlacementDevice_(readDevice(valueFormat, 0x0020, data, base)),
+      xAdvanceDevice_(readDevice(valueFormat, 0x0040, data, base)) {
     readIf(valueFormat, 0x0080, data);  // the y advance does not move glyphs
 }
 
 void ValueRecord::apply(const GlyphString::Iterator& position) const {
     LayoutFont* font = position->font();
     if (font->tracksVariations()) {
-        position->adjustVariation(font->deviceVariation(xPlacementVariation_),
-                                  font->deviceVariation(yPlacementVariation_),
-                                  font->deviceVariation(xAdvanceVariation_));
+        position->adjustVariation(font->positioningDeviceVariation(xPlacementDevice_),
+                                  font->positioningDeviceVariation(yPlacementDevice_),
+                                  font->positioningDeviceVariation(xAdvanceDevice_));
     }
     position->adjustPosition(xPlacement_, yPlacement_, xAdvance_, yAdvance_);
 }

@@ -4,7 +4,6 @@
 #include <cstdint>
 
 #include "opentype/core/memory_block.h"
-#include "opentype/layout/anchor.h"
 #include "opentype/layout/glyph_string.h"
 
 namespace OpenType {
@@ -34,10 +33,11 @@ private:
     int16_t yPlacement_ = 0;
     int16_t xAdvance_ = 0;
     int16_t yAdvance_ = 0;
-    // Delta sets of the GDEF item variation store, or Anchor::noVariation.
-    uint32_t xPlacementVariation_ = Anchor::noVariation;
-    uint32_t yPlacementVariation_ = Anchor::noVariation;
-    uint32_t xAdvanceVariation_ = Anchor::noVariation;
+    // Where the device tables lie in the table, 0 for none: read only when
+    // applied in a font that follows variations, as kerning holds thousands.
+    uint32_t xPlacementDevice_ = 0;
+    uint32_t yPlacementDevice_ = 0;
+    uint32_t xAdvanceDevice_ = 0;
 };
 
 // The bytes a value record of valueFormat takes: two per field or device

@@ -11,8 +11,12 @@ constexpr uint16_t variationIndexFormat = 0x8000;
 }  // namespace
 
 uint32_t readVariationIndex(const DataPointer& base, uint16_t offset) {
-    if (offset == 0 || uint64_t(base.offset()) + offset + 6 > base.block()->length()) return Anchor::noVariation;
-    DataPointer device = base + offset;
+    return offset == 0 ? Anchor::noVariation : readVariationIndexAt(base.block(), uint64_t(base.offset()) + offset);
+}
+
+uint32_t readVariationIndexAt(const BlockPtr& table, uint64_t offset) {
+    if (offset + 6 > table->length()) return Anchor::noVariation;
+    DataPointer device(table, static_cast<uint32_t>(offset));
     uint32_t outer = device.readUInt16();
     uint32_t inner = device.readUInt16();
     return device.readUInt16() == variationIndexFormat ? outer << 16 | inner : Anchor::noVariation;

@@ -49,6 +49,8 @@ Anchor readAnchor(DataPointer data);
 // noVariation for a device table of hinting deltas, for none (offset 0) or
 // for one that lies beyond the table, which readers pass over too.
 uint32_t readVariationIndex(const DataPointer& base, uint16_t offset);
+// The same for the device table at that offset of the table.
+uint32_t readVariationIndexAt(const BlockPtr& table, uint64_t offset);
 
 }  // namespace OpenType
 

@@ -40,10 +40,12 @@ public:
     // in a font with glyph variations. Only then are the three below asked.
     virtual bool tracksVariations() = 0;
     // How a glyph's advance varies.
-    virtual VariationDeltas advanceVariation(GlyphId glyph) = 0;
+    virtual const VariationDeltas& advanceVariation(GlyphId glyph) = 0;
     // The delta set of the GDEF item variation store that a device table
     // names (outer << 16 | inner index); none for Anchor::noVariation.
-    virtual VariationDeltas deviceVariation(uint32_t index) = 0;
+    virtual const VariationDeltas& deviceVariation(uint32_t index) = 0;
+    // The same for the device table at that offset of 'GPOS' (0: none).
+    virtual const VariationDeltas& positioningDeviceVariation(uint32_t offset) = 0;
     // How a point of a glyph's outline moves.
     virtual VariationVector pointVariation(GlyphId glyph, uint16_t point) = 0;
     // The selected substitution lookups, the string's substitutionsDone, then

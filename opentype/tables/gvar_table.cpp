@@ -131,24 +131,26 @@ Tag GvarTable::tag() const { return Tag("gvar"); }
 
 void GvarTable::addGlyphs(uint16_t count) { offsets_.insert(offsets_.end(), count, offsets_.back()); }
 
-std::vector<VariationVector> GvarTable::glyphVariation(GlyphId index, const Glyph& glyph, RegionList& regions) const {
+std::vector<VariationVector> GvarTable::glyphVariation(GlyphId index, const Glyph& glyph, RegionList& regions,
+                                                       bool phantomsOnly) const {
     const ComponentList* components = glyph.components();
     uint32_t outlinePoints = components != nullptr ? uint32_t(components->size()) : glyph.numPoints();
-    std::vector<VariationVector> moves(outlinePoints + phantomPoints);
+    uint32_t first = phantomsOnly ? outlinePoints : 0;
+    std::vector<VariationVector> moves(outlinePoints + phantomPoints - first);
     if (index + 1u >= offsets_.size() || offsets_[index] == offsets_[index + 1]) return moves;
     auto data = util::make_counted<MemoryBlock>(variationData_, offsets_[index], offsets_[index + 1] - offsets_[index]);
     Outline outline;
-    bool infers = components == nullptr && outlinePoints > 0;
+    bool infers = !phantomsOnly && components == nullptr && outlinePoints > 0;
     if (infers) outline = glyph.points();
-    for (const TupleVariation& tuple :
-         decodeGlyphVariations(DataPointer(data), uint32_t(moves.size()), sharedPeaks_, axisCount_, regions)) {
+    for (const TupleVariation& tuple : decodeGlyphVariations(DataPointer(data), outlinePoints + phantomPoints,
+                                                             sharedPeaks_, axisCount_, regions, first)) {
         bool partial = infers && std::find(tuple.named.begin(), tuple.named.end(), false) != tuple.named.end();
         std::vector<double> x(tuple.x.begin(), tuple.x.end()), y(tuple.y.begin(), tuple.y.end());
         if (partial) {
             x = inferUntouched(tuple.x, tuple.named, outline, true);
             y = inferUntouched(tuple.y, tuple.named, outline, false);
         }
-        for (size_t point = 0; point < moves.size(); ++point) {
+        for (size_t point = 0; point < x.size(); ++point) {
             moves[point].x.add(tuple.region, static_cast<int32_t>(std::floor(x[point] + 0.5)));
             moves[point].y.add(tuple.region, static_cast<int32_t>(std::floor(y[point] + 0.5)));
         }

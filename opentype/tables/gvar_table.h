@@ -38,8 +38,10 @@ public:
     // How each point of glyph index (for a composite one per component),
     // then its four phantom points, moves. In a simple glyph the points that
     // a tuple variation does not name move as their neighbours on the contour
-    // make them, each region's share rounded to whole units.
-    std::vector<VariationVector> glyphVariation(GlyphId index, const Glyph& glyph, RegionList& regions) const;
+    // make them, each region's share rounded to whole units. With
+    // phantomsOnly, the phantom points alone.
+    std::vector<VariationVector> glyphVariation(GlyphId index, const Glyph& glyph, RegionList& regions,
+                                                bool phantomsOnly = false) const;
 
     // Adds count glyphs without variation data.
     void addGlyphs(uint16_t count);

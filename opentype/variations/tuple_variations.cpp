@@ -1,7 +1,6 @@
 #include "opentype/variations/tuple_variations.h"
 
 #include <algorithm>
-#include <set>
 
 #include "opentype/core/exception.h"
 
@@ -35,39 +34,52 @@ constexpr uint8_t deltaRunCountMask = 0x3F;
 
 bool fitsByte(int32_t delta) { return delta >= INT8_MIN && delta <= INT8_MAX; }
 
+void put16(std::vector<uint8_t>& out, uint32_t value) {
+    out.push_back(static_cast<uint8_t>(value >> 8));
+    out.push_back(static_cast<uint8_t>(value));
+}
+
 // A run of zeros, of byte deltas (none zero) or of word deltas.
-void writePackedDeltas(DataWriter& out, const std::vector<int32_t>& deltas) {
-    for (size_t i = 0; i < deltas.size();) {
+void writePackedDeltas(std::vector<uint8_t>& out, const int32_t* deltas, size_t count) {
+    for (size_t i = 0; i < count;) {
         size_t end = i;
         auto sameKind = [&](int32_t delta) {
             if (deltas[i] == 0) return delta == 0;
             return delta != 0 && fitsByte(delta) == fitsByte(deltas[i]);
         };
-        while (end < deltas.size() && end - i < maxRun && sameKind(deltas[end])) ++end;
-        auto count = static_cast<uint8_t>(end - i - 1);
+        while (end < count && end - i < maxRun && sameKind(deltas[end])) ++end;
+        auto runLength = static_cast<uint8_t>(end - i - 1);
         if (deltas[i] == 0) {
-            out.writeUInt8(deltasAreZero | count);
+            out.push_back(deltasAreZero | runLength);
         } else if (fitsByte(deltas[i])) {
-            out.writeUInt8(count);
-            for (size_t k = i; k < end; ++k) out.writeInt8(static_cast<int8_t>(deltas[k]));
+            out.push_back(runLength);
+            for (size_t k = i; k < end; ++k) out.push_back(static_cast<uint8_t>(deltas[k]));
         } else {
-            out.writeUInt8(deltasAreWords | count);
-            for (size_t k = i; k < end; ++k) out.writeInt16(static_cast<int16_t>(deltas[k]));
+            out.push_back(deltasAreWords | runLength);
+            for (size_t k = i; k < end; ++k) put16(out, static_cast<uint16_t>(deltas[k]));
         }
         i = end;
     }
 }
 
-std::vector<int32_t> deltasIn(uint32_t region, const std::vector<VariationVector>& points, bool x) {
-    std::vector<int32_t> deltas;
-    deltas.reserve(points.size());
-    for (const VariationVector& point : points) {
-        int32_t delta = (x ? point.x : point.y).at(region);
-        if (delta < INT16_MIN || delta > INT16_MAX)
-            throw Exception("Glyph variation delta " + util::shared_string(delta) + " beyond 16 bits");
-        deltas.push_back(delta);
+// Each region's deltas of every point, x then y: one row per region of
+// regions (sorted).
+std::vector<int32_t> deltaRows(const std::vector<uint32_t>& regions, const std::vector<VariationVector>& points) {
+    size_t count = points.size();
+    std::vector<int32_t> rows(regions.size() * 2 * count, 0);
+    auto fill = [&](const VariationDeltas& deltas, size_t column) {
+        for (const auto& [region, delta] : deltas.entries()) {
+            if (delta < INT16_MIN || delta > INT16_MAX)
+                throw Exception("Glyph variation delta " + util::shared_string(delta) + " beyond 16 bits");
+            size_t row = size_t(std::lower_bound(regions.begin(), regions.end(), region) - regions.begin());
+            rows[row * 2 * count + column] = delta;
+        }
+    };
+    for (size_t point = 0; point < count; ++point) {
+        fill(points[point].x, point);
+        fill(points[point].y, count + point);
     }
-    return deltas;
+    return rows;
 }
 
 // Whether a region needs its start and end written: some axis does not span
@@ -98,22 +110,23 @@ std::vector<uint32_t> readPointNumbers(DataPointer& data, uint32_t pointCount) {
     return points;
 }
 
-std::vector<int32_t> readPackedDeltas(DataPointer& data, size_t count) {
+// The deltas from the one numbered keepFrom on; those before are read past.
+std::vector<int32_t> readPackedDeltas(DataPointer& data, size_t count, size_t keepFrom) {
     std::vector<int32_t> deltas;
-    deltas.reserve(count);
-    while (deltas.size() < count) {
+    deltas.reserve(count - std::min(count, keepFrom));
+    for (size_t read = 0; read < count;) {
         uint8_t control = data.readUInt8();
         size_t run = (control & deltaRunCountMask) + 1u;
-        for (size_t i = 0; i < run && deltas.size() < count; ++i) {
+        for (size_t i = 0; i < run && read < count; ++i, ++read) {
+            int32_t delta = 0;
             if ((control & deltasAreZero) != 0 && (control & deltasAreWords) != 0) {
-                deltas.push_back(data.readInt32());
-            } else if ((control & deltasAreZero) != 0) {
-                deltas.push_back(0);
+                delta = data.readInt32();
             } else if ((control & deltasAreWords) != 0) {
-                deltas.push_back(data.readInt16());
-            } else {
-                deltas.push_back(data.readInt8());
+                delta = data.readInt16();
+            } else if ((control & deltasAreZero) == 0) {
+                delta = data.readInt8();
             }
+            if (read >= keepFrom) deltas.push_back(delta);
         }
     }
     return deltas;
@@ -145,25 +158,31 @@ Region tupleRegion(DataPointer& header, uint16_t tupleIndex, const std::vector<s
     return makeRegion(std::move(spans));
 }
 
-TupleVariation spread(uint32_t region, const std::vector<uint32_t>& points, uint32_t pointCount, DataPointer& data) {
+TupleVariation spread(uint32_t region, const std::vector<uint32_t>& points, uint32_t pointCount, uint32_t first,
+                      DataPointer& data) {
     TupleVariation tuple;
     tuple.region = region;
+    tuple.first = first;
     size_t count = points.empty() ? pointCount : points.size();
-    std::vector<int32_t> x = readPackedDeltas(data, count);
-    std::vector<int32_t> y = readPackedDeltas(data, count);
+    // Point numbers rise: those from first on end the list.
+    size_t keepFrom =
+        points.empty() ? first : size_t(std::lower_bound(points.begin(), points.end(), first) - points.begin());
+    std::vector<int32_t> x = readPackedDeltas(data, count, keepFrom);
+    std::vector<int32_t> y = readPackedDeltas(data, count, keepFrom);
     if (points.empty()) {
         tuple.x = std::move(x);
         tuple.y = std::move(y);
-        tuple.named.assign(pointCount, true);
+        tuple.named.assign(pointCount - first, true);
         return tuple;
     }
-    tuple.x.assign(pointCount, 0);
-    tuple.y.assign(pointCount, 0);
-    tuple.named.assign(pointCount, false);
-    for (size_t i = 0; i < points.size(); ++i) {
-        tuple.x[points[i]] += x[i];
-        tuple.y[points[i]] += y[i];
-        tuple.named[points[i]] = true;
+    tuple.x.assign(pointCount - first, 0);
+    tuple.y.assign(pointCount - first, 0);
+    tuple.named.assign(pointCount - first, false);
+    for (size_t i = keepFrom; i < points.size(); ++i) {
+        uint32_t point = points[i] - first;
+        tuple.x[point] += x[i - keepFrom];
+        tuple.y[point] += y[i - keepFrom];
+        tuple.named[point] = true;
     }
     return tuple;
 }
@@ -172,7 +191,7 @@ TupleVariation spread(uint32_t region, const std::vector<uint32_t>& points, uint
 
 std::vector<TupleVariation> decodeGlyphVariations(DataPointer data, uint32_t pointCount,
                                                   const std::vector<std::vector<int16_t>>& sharedTuples,
-                                                  uint16_t axisCount, RegionList& regions) {
+                                                  uint16_t axisCount, RegionList& regions, uint32_t first) {
     std::vector<TupleVariation> tuples;
     if (data.atEnd()) return tuples;
     DataPointer header = data;
@@ -187,51 +206,62 @@ std::vector<TupleVariation> decodeGlyphVariations(DataPointer data, uint32_t poi
         DataPointer tupleData = serialised;
         std::vector<uint32_t> points =
             (tupleIndex & privatePointNumbers) != 0 ? readPointNumbers(tupleData, pointCount) : shared;
-        tuples.push_back(spread(regions.id(region), points, pointCount, tupleData));
+        tuples.push_back(spread(regions.id(region), points, pointCount, first, tupleData));
         serialised.advance(size);
     }
     return tuples;
 }
 
 BlockPtr encodeGlyphVariations(const std::vector<VariationVector>& points, const RegionList& regions) {
-    std::set<uint32_t> moving;
+    std::vector<uint32_t> moving;
+    moving.reserve(8);
     for (const VariationVector& point : points) {
-        for (const auto& entry : point.x.entries()) moving.insert(entry.first);
-        for (const auto& entry : point.y.entries()) moving.insert(entry.first);
+        for (const auto& entry : point.x.entries()) moving.push_back(entry.first);
+        for (const auto& entry : point.y.entries()) moving.push_back(entry.first);
     }
-    auto block = util::make_counted<MemoryBlock>();
-    if (moving.empty()) return block;
+    std::sort(moving.begin(), moving.end());
+    moving.erase(std::unique(moving.begin(), moving.end()), moving.end());
+    if (moving.empty()) return util::make_counted<MemoryBlock>();
     if (moving.size() > tupleCountMask)
         throw Exception("Glyph varies in " + util::shared_string(uint32_t(moving.size())) + " regions, more than " +
                         util::shared_string(uint32_t(tupleCountMask)));
 
-    auto data = util::make_counted<MemoryBlock>();
-    DataWriter serialised(data);
-    serialised.writeUInt8(allPoints);
-    auto headers = util::make_counted<MemoryBlock>();
-    DataWriter header(headers);
+    std::vector<int32_t> rows = deltaRows(moving, points);
+    size_t count = points.size();
+    // The headers first, each tuple's size filled in once its data is written.
+    size_t headersSize = 0;
+    for (uint32_t id : moving)
+        headersSize += 4 + 2 * regions.region(id).size() * (isIntermediate(regions.region(id)) ? 3 : 1);
+    std::vector<uint8_t> bytes;
+    // At most a control byte per run and two bytes per delta.
+    bytes.reserve(4 + headersSize + 2 + moving.size() * 2 * (3 * count + 1));
+    put16(bytes, static_cast<uint32_t>(sharedPointNumbers | moving.size()));
+    put16(bytes, static_cast<uint32_t>(4 + headersSize));
+    std::vector<size_t> sizeFields;
     for (uint32_t id : moving) {
-        uint32_t start = serialised.offset();
-        writePackedDeltas(serialised, deltasIn(id, points, true));
-        writePackedDeltas(serialised, deltasIn(id, points, false));
         const Region& region = regions.region(id);
         bool intermediate = isIntermediate(region);
-        header.writeUInt16(static_cast<uint16_t>(serialised.offset() - start));
-        header.writeUInt16(intermediate ? embeddedPeakTuple | intermediateRegion : embeddedPeakTuple);
-        for (const AxisSpan& span : region) header.writeInt16(span.peak);
+        sizeFields.push_back(bytes.size());
+        put16(bytes, 0);
+        put16(bytes, intermediate ? embeddedPeakTuple | intermediateRegion : embeddedPeakTuple);
+        for (const AxisSpan& span : region) put16(bytes, static_cast<uint16_t>(span.peak));
         if (intermediate) {
-            for (const AxisSpan& span : region) header.writeInt16(span.start);
-            for (const AxisSpan& span : region) header.writeInt16(span.end);
+            for (const AxisSpan& span : region) put16(bytes, static_cast<uint16_t>(span.start));
+            for (const AxisSpan& span : region) put16(bytes, static_cast<uint16_t>(span.end));
         }
     }
-    DataWriter out(block);
-    out.writeUInt16(static_cast<uint16_t>(sharedPointNumbers | moving.size()));
-    out.writeUInt16(static_cast<uint16_t>(4 + headers->length()));
-    out.writeBlock(headers);
-    out.writeBlock(data);
+    bytes.push_back(allPoints);
+    for (size_t i = 0; i < moving.size(); ++i) {
+        size_t start = bytes.size();
+        writePackedDeltas(bytes, rows.data() + i * 2 * count, count);
+        writePackedDeltas(bytes, rows.data() + i * 2 * count + count, count);
+        size_t size = bytes.size() - start;
+        bytes[sizeFields[i]] = static_cast<uint8_t>(size >> 8);
+        bytes[sizeFields[i] + 1] = static_cast<uint8_t>(size);
+    }
     // Short 'gvar' offsets count in 2-byte units.
-    if (out.offset() % 2 != 0) out.writeUInt8(0);
-    return block;
+    if (bytes.size() % 2 != 0) bytes.push_back(0);
+    return util::make_counted<MemoryBlock>(bytes.data(), static_cast<uint32_t>(bytes.size()));
 }
 
 }  // namespace OpenType

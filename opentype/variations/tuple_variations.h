@@ -16,9 +16,11 @@ namespace OpenType {
 BlockPtr encodeGlyphVariations(const std::vector<VariationVector>& points, const RegionList& regions);
 
 // One tuple variation of a glyph: its region and the deltas of the points it
-// names; the others are to be inferred (simple glyphs) or stay (the rest).
+// names, from point first on; the others are to be inferred (simple glyphs)
+// or stay (the rest).
 struct TupleVariation {
     uint32_t region = 0;
+    uint32_t first = 0;
     std::vector<int32_t> x;
     std::vector<int32_t> y;
     std::vector<bool> named;
@@ -26,10 +28,10 @@ struct TupleVariation {
 
 // Decodes the glyph variation data in data (its whole block) of a glyph of
 // pointCount points, phantom points included, for a font of sharedTuples'
-// axis count; the regions join regions.
+// axis count, keeping the points from first on; the regions join regions.
 std::vector<TupleVariation> decodeGlyphVariations(DataPointer data, uint32_t pointCount,
                                                   const std::vector<std::vector<int16_t>>& sharedTuples,
-                                                  uint16_t axisCount, RegionList& regions);
+                                                  uint16_t axisCount, RegionList& regions, uint32_t first = 0);
 
 }  // namespace OpenType
 

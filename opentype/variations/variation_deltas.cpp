@@ -1,6 +1,7 @@
 #include "opentype/variations/variation_deltas.h"
 
 #include <algorithm>
+#include <stdexcept>
 
 namespace OpenType {
 
@@ -38,10 +39,17 @@ uint32_t RegionList::id(const Region& region) {
     return id;
 }
 
+const VariationDeltas::Entry& VariationDeltas::Entries::at(size_t index) const {
+    if (index >= size()) throw std::out_of_range("VariationDeltas entry");
+    return first[index];
+}
+
 void VariationDeltas::add(uint32_t region, int32_t delta) {
+    if (delta == 0) return;
     VariationDeltas single;
-    single.entries_.emplace_back(region, delta);
-    if (delta != 0) merge(single, 1);
+    single.inline_[0] = Entry(region, delta);
+    single.size_ = 1;
+    merge(single, 1);
 }
 
 VariationDeltas& VariationDeltas::operator+=(const VariationDeltas& other) {
@@ -55,30 +63,49 @@ VariationDeltas& VariationDeltas::operator-=(const VariationDeltas& other) {
 }
 
 int32_t VariationDeltas::at(uint32_t region) const {
-    auto found = std::lower_bound(entries_.begin(), entries_.end(), Entry(region, INT32_MIN));
-    return found != entries_.end() && found->first == region ? found->second : 0;
+    Entries all = entries();
+    auto found = std::lower_bound(all.begin(), all.end(), Entry(region, INT32_MIN));
+    return found != all.end() && found->first == region ? found->second : 0;
+}
+
+bool operator==(const VariationDeltas& a, const VariationDeltas& b) {
+    VariationDeltas::Entries x = a.entries(), y = b.entries();
+    return x.size() == y.size() && std::equal(x.begin(), x.end(), y.begin());
+}
+
+void VariationDeltas::assign(const Entry* first, const Entry* last) {
+    size_ = static_cast<uint32_t>(last - first);
+    if (size_ > inlineCapacity) {
+        heap_.assign(first, last);
+    } else {
+        std::copy(first, last, inline_);
+        heap_.clear();
+    }
 }
 
 void VariationDeltas::merge(const VariationDeltas& other, int32_t sign) {
-    if (other.entries_.empty()) return;
-    std::vector<Entry> merged;
-    merged.reserve(entries_.size() + other.entries_.size());
-    auto a = entries_.begin();
-    auto b = other.entries_.begin();
-    while (a != entries_.end() || b != other.entries_.end()) {
-        if (b == other.entries_.end() || (a != entries_.end() && a->first < b->first)) {
-            merged.push_back(*a++);
-        } else if (a == entries_.end() || b->first < a->first) {
-            merged.emplace_back(b->first, sign * b->second);
+    if (other.size_ == 0) return;
+    Entry small[2 * inlineCapacity];
+    std::vector<Entry> large;
+    size_t most = size_t(size_) + other.size_;
+    if (most > 2 * inlineCapacity) large.resize(most);
+    Entry* out = most > 2 * inlineCapacity ? large.data() : small;
+    Entry* next = out;
+    const Entry *a = data(), *aEnd = a + size_, *b = other.data(), *bEnd = b + other.size_;
+    while (a != aEnd || b != bEnd) {
+        if (b == bEnd || (a != aEnd && a->first < b->first)) {
+            *next++ = *a++;
+        } else if (a == aEnd || b->first < a->first) {
+            *next++ = Entry(b->first, sign * b->second);
             ++b;
         } else {
             int32_t sum = a->second + sign * b->second;
-            if (sum != 0) merged.emplace_back(a->first, sum);
+            if (sum != 0) *next++ = Entry(a->first, sum);
             ++a;
             ++b;
         }
     }
-    entries_ = std::move(merged);
+    assign(out, next);
 }
 
 }  // namespace OpenType

@@ -1,6 +1,7 @@
 #ifndef OPENTYPE_VARIATIONS_VARIATION_DELTAS_H
 #define OPENTYPE_VARIATIONS_VARIATION_DELTAS_H
 
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <tuple>
@@ -49,10 +50,20 @@ private:
 
 // How a position varies over the design space: its delta in each region,
 // to be scaled by that region's influence at a location and summed. Kept
-// sorted by region number, without zeros.
+// sorted by region number, without zeros. The few entries of most positions
+// live inside the object: the shaping makes many of them.
 class VariationDeltas {
 public:
     using Entry = std::pair<uint32_t, int32_t>;
+    struct Entries {
+        const Entry* first;
+        const Entry* last;
+        const Entry* begin() const { return first; }
+        const Entry* end() const { return last; }
+        size_t size() const { return size_t(last - first); }
+        bool empty() const { return first == last; }
+        const Entry& at(size_t index) const;
+    };
 
     void add(uint32_t region, int32_t delta);
     VariationDeltas& operator+=(const VariationDeltas& other);
@@ -60,16 +71,23 @@ public:
     friend VariationDeltas operator+(VariationDeltas a, const VariationDeltas& b) { return a += b; }
     friend VariationDeltas operator-(VariationDeltas a, const VariationDeltas& b) { return a -= b; }
 
-    bool empty() const noexcept { return entries_.empty(); }
-    const std::vector<Entry>& entries() const noexcept { return entries_; }
+    bool empty() const noexcept { return size_ == 0; }
+    Entries entries() const noexcept { return {data(), data() + size_}; }
     int32_t at(uint32_t region) const;
 
-    friend bool operator==(const VariationDeltas& a, const VariationDeltas& b) { return a.entries_ == b.entries_; }
+    friend bool operator==(const VariationDeltas& a, const VariationDeltas& b);
 
 private:
-    void merge(const VariationDeltas& other, int32_t sign);
+    static constexpr uint32_t inlineCapacity = 4;
 
-    std::vector<Entry> entries_;
+    const Entry* data() const noexcept { return size_ > inlineCapacity ? heap_.data() : inline_; }
+    void merge(const VariationDeltas& other, int32_t sign);
+    void assign(const Entry* first, const Entry* last);
+
+    uint32_t size_ = 0;
+    Entry inline_[inlineCapacity];
+    // All the entries when there are more than inlineCapacity.
+    std::vector<Entry> heap_;
 };
 
 // A pair of varying coordinates: how an offset or a point moves.

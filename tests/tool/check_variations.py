@@ -123,7 +123,7 @@ def check(input_path, output_path, directory, random_count, seed, extremes):
         failed |= differing > 0
         where = ", ".join(f"{tag} {value:g}" for tag, value in location.items())
         apart = sum(1 for result in at_default.values() if result is None or result[0] != result[1])
-        print(f"{where}: {compared} composites, {differing} differ by more than {TOLERANCE} unit, {offset} by 1 at most, "
+        print(f"{where}: {compared} composites, {differing} differ by more than {TOLERANCE} unit, {offset} differ at all, "
               f"largest {largest}; {apart} apart (shaped otherwise at the default instance)")
     return failed
 
