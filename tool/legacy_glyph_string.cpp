@@ -54,6 +54,8 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
     uint16_t pen = 0;
     OpenType::ComponentList components;
     Variations variations{font_->tracksVariations(), {}, {}};
+    // Room for the phantom points that follow the components in 'gvar'.
+    if (variations.tracked) variations.offsets.reserve(elements().size() + 4);
     for (const OpenType::GlyphElementPtr& element : elements())
         makeComponent(legacy(*element), components, pen, total, variations);
 

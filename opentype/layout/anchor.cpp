@@ -10,10 +10,6 @@ constexpr uint16_t variationIndexFormat = 0x8000;
 
 }  // namespace
 
-uint32_t readVariationIndex(const DataPointer& base, uint16_t offset) {
-    return offset == 0 ? Anchor::noVariation : readVariationIndexAt(base.block(), uint64_t(base.offset()) + offset);
-}
-
 uint32_t readVariationIndexAt(const BlockPtr& table, uint64_t offset) {
     if (offset + 6 > table->length()) return Anchor::noVariation;
     DataPointer device(table, static_cast<uint32_t>(offset));
@@ -32,10 +28,10 @@ Anchor readAnchor(DataPointer data) {
         // Device offsets that the table is too short to hold vary nothing, as
         // before they were read.
         if (data.offset() + 4 > data.block()->length()) return Anchor(x, y);
-        DataPointer anchor = data - 6;
+        uint32_t anchor = data.offset() - 6;
         uint16_t xDevice = data.readUInt16();
         uint16_t yDevice = data.readUInt16();
-        return Anchor(x, y, readVariationIndex(anchor, xDevice), readVariationIndex(anchor, yDevice));
+        return Anchor(x, y, xDevice != 0 ? anchor + xDevice : 0, yDevice != 0 ? anchor + yDevice : 0);
     }
     return Anchor(x, y, static_cast<int16_t>(data.readUInt16()));
 }

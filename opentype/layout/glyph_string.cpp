@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
@@ -117,8 +118,12 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
 void GlyphString::resolveAttachments() {
     auto attached = [](const GlyphElementPtr& element) { return element->attachmentTarget() != nullptr; };
     if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
+    // Only targets need their places.
+    std::unordered_set<const GlyphElement*> targets;
+    for (const GlyphElementPtr& element : elements_)
+        if (const GlyphElement* target = element->attachmentTarget()) targets.insert(target);
     std::unordered_map<const GlyphElement*, GlyphElement::Place> places;
-    places.reserve(elements_.size());
+    places.reserve(targets.size());
     int32_t pen = 0;
     VariationDeltas penVariation;
     for (const GlyphElementPtr& element : elements_) {
@@ -126,9 +131,11 @@ void GlyphString::resolveAttachments() {
             auto found = places.find(target);
             if (found != places.end()) element->resolveAttachment(found->second, pen, penVariation);
         }
-        Coordinates offset = element->offset();
-        const VariationVector& variation = element->offsetVariation();
-        places[element.get()] = {pen + offset.x, offset.y, {penVariation + variation.x, variation.y}};
+        if (targets.count(element.get()) != 0) {
+            Coordinates offset = element->offset();
+            const VariationVector& variation = element->offsetVariation();
+            places[element.get()] = {pen + offset.x, offset.y, {penVariation + variation.x, variation.y}};
+        }
         pen += element->advance();
         penVariation += element->advanceVariation();
     }
@@ -199,7 +206,7 @@ void GlyphElement::adjustVariation(const VariationDeltas& xPlacement, const Vari
 VariationVector GlyphElement::anchorVariation(const Anchor& anchor) {
     if (anchor.contourPoint() != Anchor::noContourPoint)
         return font_->pointVariation(glyphId_, static_cast<uint16_t>(anchor.contourPoint()));
-    return {font_->deviceVariation(anchor.xVariation()), font_->deviceVariation(anchor.yVariation())};
+    return {font_->positioningDeviceVariation(anchor.xDevice()), font_->positioningDeviceVariation(anchor.yDevice())};
 }
 
 void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,

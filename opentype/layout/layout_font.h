@@ -44,7 +44,8 @@ public:
     // The delta set of the GDEF item variation store that a device table
     // names (outer << 16 | inner index); none for Anchor::noVariation.
     virtual const VariationDeltas& deviceVariation(uint32_t index) = 0;
-    // The same for the device table at that offset of 'GPOS' (0: none).
+    // The same for the device table at that offset of 'GPOS' (0: none), as
+    // anchors and value records find them.
     virtual const VariationDeltas& positioningDeviceVariation(uint32_t offset) = 0;
     // How a point of a glyph's outline moves.
     virtual VariationVector pointVariation(GlyphId glyph, uint16_t point) = 0;

@@ -110,22 +110,26 @@ std::vector<uint32_t> readPointNumbers(DataPointer& data, uint32_t pointCount) {
     return points;
 }
 
-// The deltas from the one numbered keepFrom on; those before are read past.
+// The deltas from the one numbered keepFrom on; runs before it are stepped
+// over whole.
 std::vector<int32_t> readPackedDeltas(DataPointer& data, size_t count, size_t keepFrom) {
     std::vector<int32_t> deltas;
     deltas.reserve(count - std::min(count, keepFrom));
     for (size_t read = 0; read < count;) {
         uint8_t control = data.readUInt8();
-        size_t run = (control & deltaRunCountMask) + 1u;
-        for (size_t i = 0; i < run && read < count; ++i, ++read) {
-            int32_t delta = 0;
-            if ((control & deltasAreZero) != 0 && (control & deltasAreWords) != 0) {
-                delta = data.readInt32();
-            } else if ((control & deltasAreWords) != 0) {
-                delta = data.readInt16();
-            } else if ((control & deltasAreZero) == 0) {
-                delta = data.readInt8();
-            }
+        size_t run = std::min<size_t>((control & deltaRunCountMask) + 1u, count - read);
+        bool zeros = (control & deltasAreZero) != 0 && (control & deltasAreWords) == 0;
+        uint32_t size = zeros ? 0 : (control & deltasAreZero) != 0 ? 4 : (control & deltasAreWords) != 0 ? 2 : 1;
+        if (read + run <= keepFrom) {
+            data.readBytes(static_cast<uint32_t>(run * size));
+            read += run;
+            continue;
+        }
+        for (size_t i = 0; i < run; ++i, ++read) {
+            int32_t delta = size == 4   ? data.readInt32()
+                            : size == 2 ? data.readInt16()
+                            : size == 1 ? data.readInt8()
+                                        : 0;
             if (read >= keepFrom) deltas.push_back(delta);
         }
     }
