@@ -147,6 +147,8 @@ private:
     // The entries of the added glyphs in 'gvar' and 'HVAR' (or the warning
     // of classic mode).
     void extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases);
+    // A new glyph's 'gvar' entry, whose points move as points says.
+    BlockPtr glyphVariationData(GlyphId glyph, const std::vector<VariationVector>& points);
     // How each point of a glyph of the font, then its phantom points, moves;
     // without outline, its phantom points alone.
     const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);

@@ -137,12 +137,25 @@ void Font::extendGlyphCountTables() {
     if (find(Tag("DSIG"), false)) replace(util::make_counted<DSIGTable>(this), true);
 }
 
+// Data that cannot be written costs the glyph its variations, not the font
+// its 'gvar'.
+BlockPtr Font::glyphVariationData(GlyphId glyph, const std::vector<VariationVector>& points) {
+    try {
+        return encodeGlyphVariations(points, regions_);
+    } catch (Exception& error) {
+        error.addMessage("Glyph " + util::decimal(glyph) + " will not vary");
+        warning(util::make_counted<Exception>(error));
+        return util::make_counted<MemoryBlock>();
+    }
+}
+
 // A glyph without tracked variation varies nowhere: its points are its
 // components' offsets, then the phantom points, of which only the advance's
 // moves.
 void Font::extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases) {
     if (!tracksVariations()) {
-        if (isVariable())
+        // Full mode has said why it could not follow the variations.
+        if (layoutMode_ == LayoutMode::classic && isVariable())
             warn(
                 "The font is variable: its new glyphs are right at the default instance only (full layout mode "
                 "makes them right at every instance)");
@@ -167,7 +180,7 @@ void Font::extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& 
                 points.resize(components->size());
             points.resize(points.size() + 4);
             points[points.size() - 3].x = advances[glyph - oldCount];
-            variations->addGlyph(encodeGlyphVariations(points, regions_));
+            variations->addGlyph(glyphVariationData(static_cast<GlyphId>(glyph), points));
         }
     });
     extendOrLeaveOut(*this, {Tag("HVAR")}, [&] { hvar(true)->addGlyphs(oldCount, advances, regions_); });

@@ -52,13 +52,13 @@ const Bytes gdef = Bytes()
                        .u32(18)
                        .append(testing_support::itemVariationStoreBytes(bold, {ItemData{{0}, 1, {{5}, {-900}}}}));
 
-testing_support::FontBuilder variableFont(bool withHvar) {
+testing_support::FontBuilder variableFont(bool withHvar, const Bytes& hvarTable = hvar) {
     testing_support::FontBuilder builder =
         testing_support::outlineFont({{0, 0, 500, 0}, {4, 0, 600, 0}, {4, 0, 0, 0}}, {{0x41, 1}, {0x301, 2}})
             .table("fvar", Bytes().u32(0x00010000))
             .table("gvar", testing_support::gvarBytes({0, 0, 18, 18}, baseVariations, false))
             .table("GDEF", gdef);
-    if (withHvar) builder.table("HVAR", hvar);
+    if (withHvar) builder.table("HVAR", hvarTable);
     return builder;
 }
 
@@ -104,6 +104,20 @@ TEST_F(FontVariations, WithoutHvarAdvancesComeFromThePhantomPoints) {
     ASSERT_TRUE(plain.tracksVariations());
     EXPECT_EQ(plain.advanceVariation(1), in(8));
     EXPECT_TRUE(plain.advanceVariation(2).empty());
+}
+
+TEST_F(FontVariations, AStoreThatCannotBeReadLeavesTheDefaultInstanceWithOneWarning) {
+    // Delta sets of a region the store does not have.
+    Bytes damaged =
+        testing_support::hvarBytes(testing_support::itemVariationStoreBytes(bold, {ItemData{{1}, 0, {{1}}}}), Bytes());
+    RecordingFont plain{OpenType::LayoutMode::full};
+    plain.read(variableFont(true, damaged).write().c_str());
+    EXPECT_FALSE(plain.tracksVariations());
+    plain.addGlyph(util::make_counted<OpenType::Glyph>("space", OpenType::HorizontalMetric{500, 0}));
+    plain.write((testing_support::temporaryDirectory() + "/written.ttf").c_str());
+    ASSERT_EQ(plain.warnings.size(), 1u);
+    EXPECT_NE(plain.warnings[0].find("New glyphs will be right at the default instance only"), std::string::npos)
+        << plain.warnings[0];
 }
 
 TEST_F(FontVariations, AMarkOnAContourPointMovesWithThePoint) {
@@ -155,6 +169,26 @@ TEST_F(FontVariations, AddedGlyphsGetTheirOwnEntries) {
     EXPECT_EQ(written.advanceVariation(3), in(12));
     EXPECT_TRUE(written.advanceVariation(4).empty());
     EXPECT_EQ(written.advanceVariation(1), in(12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontVariations, ADeltaBeyond16BitsCostsTheGlyphItsVariationsAlone) {
+    font.addGlyph(util::make_counted<OpenType::CompositeGlyph>("far", OpenType::HorizontalMetric{600, 0},
+                                                               OpenType::ComponentList{placed(font, 1, 0)}));
+    font.setGlyphVariation(3, {{in(40000), {}}}, in(12));
+    std::string path = testing_support::temporaryDirectory() + "/written.ttf";
+    font.write(path.c_str());
+    ASSERT_EQ(font.warnings.size(), 1u);
+    EXPECT_NE(font.warnings[0].find("Glyph 3 will not vary"), std::string::npos) << font.warnings[0];
+
+    RecordingFont written{OpenType::LayoutMode::full};
+    written.read(path.c_str());
+    auto variations = written.gvar(true);
+    EXPECT_EQ(variations->offsets()[3], variations->offsets()[4]);
+    EXPECT_NE(variations->offsets()[1], variations->offsets()[2]);
 }
 
 }  // namespace
