@@ -105,9 +105,10 @@ def feature_setting(font, wanted):
     return ",".join([f"-{tag}" for tag in off] + [f"+{tag}" for tag in wanted])
 
 
-def shape(font_path, font, script, language, features, texts):
+def shape(font_path, font, script, language, features, texts, variations=None):
     """HarfBuzz's glyph records for each text, one hb-shape run for all.
-    Without a script HarfBuzz guesses it from the text."""
+    Without a script HarfBuzz guesses it from the text. variations: axis tag
+    to design coordinate, for a variable font's instance there."""
     with tempfile.NamedTemporaryFile("w", encoding="utf-8", suffix=".txt") as text_file:
         text_file.write("".join(text + "\n" for text in texts))
         text_file.flush()
@@ -116,6 +117,8 @@ def shape(font_path, font, script, language, features, texts):
                    f"--text-file={text_file.name}", font_path]
         if script:
             command.insert(1, f"--script={script}")
+        if variations:
+            command.insert(1, "--variations=" + ",".join(f"{tag}={value}" for tag, value in variations.items()))
         if language != "DFLT":
             command.insert(1, f"--language=x-hbot{language}")
         lines = subprocess.run(command, check=True, capture_output=True, text=True,

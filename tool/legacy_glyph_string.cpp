@@ -57,18 +57,29 @@ OpenType::GlyphId LegacyGlyphString::buildComposite(const util::shared_string& n
     uint16_t total = advance();
     uint16_t pen = 0;
     OpenType::ComponentList components;
-    for (const OpenType::GlyphElementPtr& element : elements()) makeComponent(legacy(*element), components, pen, total);
+    Variations variations{font_->tracksVariations(), {}, {}};
+    // Room for the phantom points that follow the components in 'gvar'.
+    if (variations.tracked) variations.offsets.reserve(elements().size() + 4);
+    for (const OpenType::GlyphElementPtr& element : elements())
+        makeComponent(legacy(*element), components, pen, total, variations);
 
     OpenType::HorizontalMetric metric{pen, 0};
-    if (components.empty()) return font_->addGlyph(util::make_counted<OpenType::Glyph>(name, metric));
-    auto composite = util::make_counted<OpenType::CompositeGlyph>(name, metric, components);
-    metric.leftSideBearing = composite->bearingShift();
-    composite->setMetric(metric);
-    return font_->addGlyph(composite);
+    OpenType::GlyphPtr glyph;
+    if (components.empty()) {
+        glyph = util::make_counted<OpenType::Glyph>(name, metric);
+    } else {
+        auto composite = util::make_counted<OpenType::CompositeGlyph>(name, metric, components);
+        metric.leftSideBearing = composite->bearingShift();
+        composite->setMetric(metric);
+        glyph = composite;
+    }
+    OpenType::GlyphId index = font_->addGlyph(glyph);
+    if (variations.tracked) font_->setGlyphVariation(index, std::move(variations.offsets), std::move(variations.pen));
+    return index;
 }
 
 void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen,
-                                      uint16_t total) {
+                                      uint16_t total, Variations& variations) {
     OpenType::GlyphPtr glyph = font_->glyph(element.glyphId());
     if (!glyph->isEmpty()) {
         // The glyph that carries the whole width unshifted lends the composite
@@ -85,10 +96,18 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
                                              element.offset().y};
             components.push_back(
                 util::make_counted<OpenType::OffsetComponent>(font_, element.glyphId(), flags, identity, offset));
+            if (variations.tracked) {
+                const OpenType::VariationVector& moves = element.offsetVariation();
+                variations.offsets.push_back(
+                    {moves.x + variations.pen - font_->bearingShiftVariation(element.glyphId()), moves.y});
+            }
         } else {
+            // Point matching follows the points wherever they move.
             components.push_back(util::make_counted<OpenType::PointComponent>(
                 font_, element.glyphId(), flags, identity, element.parentPoint(), element.childPoint()));
+            if (variations.tracked) variations.offsets.emplace_back();
         }
     }
     pen = static_cast<uint16_t>(pen + element.advance());
+    variations.pen += element.advanceVariation();
 }

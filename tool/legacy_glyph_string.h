@@ -2,6 +2,7 @@
 #define TOOL_LEGACY_GLYPH_STRING_H
 
 #include <cstdint>
+#include <vector>
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/component.h"
@@ -54,7 +55,15 @@ public:
     OpenType::GlyphId buildComposite(const util::shared_string& name);
 
 private:
-    void makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen, uint16_t total);
+    // Where the font tracks variations: how the pen position and each
+    // component's offset vary.
+    struct Variations {
+        bool tracked;
+        OpenType::VariationDeltas pen;
+        std::vector<OpenType::VariationVector> offsets;
+    };
+    void makeComponent(LegacyGlyphElement& element, OpenType::ComponentList& components, uint16_t& pen, uint16_t total,
+                       Variations& variations);
 
     // The glyphs are added to the font object itself.
     OpenType::Font* font_;

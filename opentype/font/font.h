@@ -10,6 +10,8 @@
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
 #include "opentype/layout/layout_font.h"
+#include "opentype/variations/item_variation_store.h"
+#include "opentype/variations/variation_deltas.h"
 #include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
@@ -102,6 +104,22 @@ public:
                       AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
 
+    // Glyph variations (implemented in font_variations.cpp).
+    // Whether the font has glyph variations: 'fvar' and 'gvar'.
+    bool isVariable();
+    bool tracksVariations() override;
+    const VariationDeltas& advanceVariation(GlyphId glyph) override;
+    const VariationDeltas& deviceVariation(uint32_t index) override;
+    const VariationDeltas& positioningDeviceVariation(uint32_t offset) override;
+    VariationVector pointVariation(GlyphId glyph, uint16_t point) override;
+    // How the left side bearing point of a glyph moves: where its outline
+    // stands against its origin.
+    VariationDeltas bearingShiftVariation(GlyphId glyph);
+    // Where the font tracks variations: how the component offsets (one per
+    // component, in order) and the advance of an added glyph vary, for its
+    // 'gvar' and 'HVAR' entries.
+    void setGlyphVariation(GlyphId glyph, std::vector<VariationVector> componentOffsets, VariationDeltas advance);
+
 protected:
     // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
     bool readsSfntVersion(uint32_t version) const override;
@@ -130,6 +148,17 @@ private:
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
     util::counted_ptr<GDEFTable> glyphDefinitions();
+    // The variation stores the shaping reads, decoded at once; false, with a
+    // warning, when one cannot be used.
+    bool prepareVariations();
+    // The entries of the added glyphs in 'gvar' and 'HVAR' (or the warning
+    // of classic mode).
+    void extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases);
+    // A new glyph's 'gvar' entry, whose points move as points says.
+    BlockPtr glyphVariationData(GlyphId glyph, const std::vector<VariationVector>& points);
+    // How each point of a glyph of the font, then its phantom points, moves;
+    // without outline, its phantom points alone.
+    const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);
 
     LayoutMode layoutMode_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on
@@ -175,6 +204,20 @@ private:
     util::counted_ptr<MetricsVariationsTable> hvar_;
     util::counted_ptr<MetricsVariationsTable> vvar_;
     util::counted_ptr<SbixTable> sbix_;
+
+    std::optional<bool> tracksVariations_;
+    RegionList regions_;
+    std::optional<ItemVariationStore> gdefStore_;
+    struct AddedGlyphVariation {
+        std::vector<VariationVector> componentOffsets;
+        VariationDeltas advance;
+    };
+    std::map<GlyphId, AddedGlyphVariation> addedGlyphVariations_;
+    std::map<GlyphId, std::vector<VariationVector>> pointVariations_;
+    std::map<GlyphId, std::vector<VariationVector>> phantomVariations_;
+    // What the shaping asks for again and again.
+    std::vector<std::optional<VariationDeltas>> advanceVariations_;
+    std::map<uint32_t, VariationDeltas> deviceVariations_;
 };
 
 template <class T, class Make>

@@ -17,6 +17,7 @@
 #include "opentype/tables/sbix_table.h"
 #include "opentype/tables/vhea_table.h"
 #include "opentype/tables/vmtx_table.h"
+#include "opentype/variations/tuple_variations.h"
 
 namespace OpenType {
 
@@ -130,11 +131,59 @@ void Font::extendGlyphCountTables() {
     });
     extendOrLeaveOut(*this, {Tag("hdmx")}, [&] { hdmx(true)->addGlyphs(glyphs_, bases, head(true)->unitsPerEm()); });
     extendOrLeaveOut(*this, {Tag("LTSH")}, [&] { ltsh(true)->addGlyphs(glyphs_); });
-    extendOrLeaveOut(*this, {Tag("gvar")}, [&] { gvar(true)->addGlyphs(added); });
-    extendOrLeaveOut(*this, {Tag("HVAR")}, [&] { hvar(true)->addGlyphs(oldCount, bases); });
+    extendGlyphVariations(oldCount, bases);
     extendOrLeaveOut(*this, {Tag("VVAR")}, [&] { vvar(true)->addGlyphs(oldCount, bases); });
     extendOrLeaveOut(*this, {Tag("sbix")}, [&] { sbix(true)->addGlyphs(added); });
     if (find(Tag("DSIG"), false)) replace(util::make_counted<DSIGTable>(this), true);
+}
+
+// Data that cannot be written costs the glyph its variations, not the font
+// its 'gvar'.
+BlockPtr Font::glyphVariationData(GlyphId glyph, const std::vector<VariationVector>& points) {
+    try {
+        return encodeGlyphVariations(points, regions_);
+    } catch (Exception& error) {
+        error.addMessage("Glyph " + util::decimal(glyph) + " will not vary");
+        warning(util::make_counted<Exception>(error));
+        return util::make_counted<MemoryBlock>();
+    }
+}
+
+// A glyph without tracked variation varies nowhere: its points are its
+// components' offsets, then the phantom points, of which only the advance's
+// moves.
+void Font::extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases) {
+    if (!tracksVariations()) {
+        // Full mode has said why it could not follow the variations.
+        if (layoutMode_ == LayoutMode::classic && isVariable())
+            warn(
+                "The font is variable: its new glyphs are right at the default instance only (full layout mode "
+                "makes them right at every instance)");
+        auto added = static_cast<uint16_t>(bases.size());
+        extendOrLeaveOut(*this, {Tag("gvar")}, [&] { gvar(true)->addGlyphs(added); });
+        extendOrLeaveOut(*this, {Tag("HVAR")}, [&] { hvar(true)->addGlyphs(oldCount, bases); });
+        return;
+    }
+    std::vector<VariationDeltas> advances;
+    for (size_t glyph = oldCount; glyph < glyphs_.size(); ++glyph) {
+        auto found = addedGlyphVariations_.find(static_cast<GlyphId>(glyph));
+        advances.push_back(found != addedGlyphVariations_.end() ? found->second.advance : VariationDeltas());
+    }
+    extendOrLeaveOut(*this, {Tag("gvar")}, [&] {
+        auto variations = gvar(true);
+        for (size_t glyph = oldCount; glyph < glyphs_.size(); ++glyph) {
+            auto found = addedGlyphVariations_.find(static_cast<GlyphId>(glyph));
+            std::vector<VariationVector> points;
+            if (found != addedGlyphVariations_.end())
+                points = std::move(found->second.componentOffsets);
+            else if (const ComponentList* components = glyphs_[glyph]->components())
+                points.resize(components->size());
+            points.resize(points.size() + 4);
+            points[points.size() - 3].x = advances[glyph - oldCount];
+            variations->addGlyph(glyphVariationData(static_cast<GlyphId>(glyph), points));
+        }
+    });
+    extendOrLeaveOut(*this, {Tag("HVAR")}, [&] { hvar(true)->addGlyphs(oldCount, advances, regions_); });
 }
 
 }  // namespace OpenType

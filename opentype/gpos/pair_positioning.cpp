@@ -31,18 +31,21 @@ ValueFormats readPairHeader(const DataPointer& subtable, DataPointer& data, Layo
     return formats;
 }
 
-// Braced, so the first record is read before the second.
-PairValue readPairValue(const ValueFormats& formats, DataPointer& data) {
-    return PairValue{ValueRecord(formats.first, data), ValueRecord(formats.second, data)};
+// Braced, so the first record is read before the second. Device offsets
+// count from base: the pair set (as layout engines read them) or the
+// subtable.
+PairValue readPairValue(const ValueFormats& formats, DataPointer& data, const DataPointer* base) {
+    return PairValue{ValueRecord(formats.first, data, base), ValueRecord(formats.second, data, base)};
 }
 
 util::counted_ptr<PairPositioningFormat1::PairSet> readPairSet(DataPointer data, const ValueFormats& formats) {
+    const DataPointer base = data;
     auto pairSet = util::make_counted<PairPositioningFormat1::PairSet>();
     uint16_t pairValueCount = data.readUInt16();
     reserveRecords(*pairSet, pairValueCount, data, 2 + formats.size());
     for (uint16_t i = 0; i < pairValueCount; ++i) {
         GlyphId secondGlyph = data.readUInt16();
-        pairSet->push_back({secondGlyph, readPairValue(formats, data)});
+        pairSet->push_back({secondGlyph, readPairValue(formats, data, &base)});
     }
     return pairSet;
 }
@@ -103,11 +106,11 @@ PairPositioningFormat2::PairPositioningFormat2(DataPointer data, LayoutFont* fon
     // no bytes are all the zero pair, so one stands for the whole grid.
     uint32_t recordCount = uint32_t(class1Count) * class2Count_;
     if (formats.size() == 0) {
-        records_.push_back(readPairValue(formats, data));
+        records_.push_back(readPairValue(formats, data, &subtable));
         return;
     }
     reserveRecords(records_, recordCount, data, formats.size());
-    for (uint32_t i = 0; i < recordCount; ++i) records_.push_back(readPairValue(formats, data));
+    for (uint32_t i = 0; i < recordCount; ++i) records_.push_back(readPairValue(formats, data, &subtable));
 }
 
 PairPositioningFormat2::~PairPositioningFormat2() = default;

@@ -12,7 +12,7 @@ SinglePositioningFormat1::SinglePositioningFormat1(DataPointer data, LayoutFont*
     data.advance(2);  // format
     coverage_ = readCoverageAt(subtable, data, font);
     uint16_t valueFormat = data.readUInt16();
-    value_ = ValueRecord(valueFormat, data);
+    value_ = ValueRecord(valueFormat, data, &subtable);
 }
 
 SinglePositioningFormat1::~SinglePositioningFormat1() = default;
@@ -36,11 +36,11 @@ SinglePositioningFormat2::SinglePositioningFormat2(DataPointer data, LayoutFont*
     // cannot bound.
     uint32_t size = valueRecordSize(valueFormat);
     if (size == 0) {
-        values_.assign(valueCount, ValueRecord(valueFormat, data));
+        values_.assign(valueCount, ValueRecord(valueFormat, data, &subtable));
         return;
     }
     reserveRecords(values_, valueCount, data, size);
-    for (uint16_t i = 0; i < valueCount; ++i) values_.push_back(ValueRecord(valueFormat, data));
+    for (uint16_t i = 0; i < valueCount; ++i) values_.push_back(ValueRecord(valueFormat, data, &subtable));
 }
 
 SinglePositioningFormat2::~SinglePositioningFormat2() = default;

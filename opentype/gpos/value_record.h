@@ -8,15 +8,17 @@
 
 namespace OpenType {
 
-// The placement and advance adjustments of a GPOS value record. Device
-// tables are never read; only the design-unit values count. A plain value:
-// kerning subtables hold one or two per pair.
+// The placement and advance adjustments of a GPOS value record. Of device
+// tables only variation indices count, which vary the values in a variable
+// font; hinting deltas are never read. A plain value: kerning subtables hold
+// one or two per pair.
 class ValueRecord {
 public:
     // Adjusts nothing.
     ValueRecord() = default;
-    // Reads the fields valueFormat selects at data and moves data past them.
-    ValueRecord(uint16_t valueFormat, DataPointer& data);
+    // Reads the fields valueFormat selects at data and moves data past them;
+    // device offsets count from base, without which they are passed over.
+    ValueRecord(uint16_t valueFormat, DataPointer& data, const DataPointer* base = nullptr);
 
     // Adjusts the element at position by all four values.
     void apply(const GlyphString::Iterator& position) const;
@@ -31,6 +33,11 @@ private:
     int16_t yPlacement_ = 0;
     int16_t xAdvance_ = 0;
     int16_t yAdvance_ = 0;
+    // Where the device tables lie in the table, 0 for none: read only when
+    // applied in a font that follows variations, as kerning holds thousands.
+    uint32_t xPlacementDevice_ = 0;
+    uint32_t yPlacementDevice_ = 0;
+    uint32_t xAdvanceDevice_ = 0;
 };
 
 // The bytes a value record of valueFormat takes: two per field or device

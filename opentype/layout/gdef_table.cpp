@@ -81,8 +81,11 @@ GDEFTable::GDEFTable(LayoutFont* font, const BlockPtr& data) : Table(font), font
     header.readUInt16();
     header.readUInt16();
     markAttachClassDef_ = readMarkAttachClassDef(header);
-    // The item variation store of version 1.3 serves variable fonts only.
     if (version != version10) markGlyphSets_ = readMarkGlyphSets(header);
+    // The item variation store of version 1.3 serves variable fonts only; a
+    // header too short for its offset has none.
+    if (version == version13 && header.offset() == 14 && data_->length() >= 18)
+        variationStoreOffset_ = header.readUInt32();
 }
 
 GDEFTable::~GDEFTable() = default;

@@ -40,6 +40,9 @@ public:
     uint16_t markAttachClass(GlyphId glyph) const;
     // Null when the table has no set of that index.
     const Coverage* markGlyphSet(uint16_t index) const;
+    // Where version 1.3's item variation store lies; 0 when there is none.
+    uint32_t variationStoreOffset() const noexcept { return variationStoreOffset_; }
+    const BlockPtr& data() const noexcept { return data_; }
 
 private:
     ClassDefPtr readGlyphClassDef(DataPointer& header);
@@ -55,6 +58,7 @@ private:
     std::vector<CoveragePtr> markGlyphSets_;
     std::map<GlyphId, uint16_t> addedClasses_;
     BlockPtr written_;
+    uint32_t variationStoreOffset_ = 0;
 };
 
 }  // namespace OpenType

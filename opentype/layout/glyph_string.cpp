@@ -120,16 +120,21 @@ void GlyphString::resolveAttachments() {
     if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
     std::vector<GlyphElement*> order;
     std::vector<int32_t> pens;
+    std::vector<VariationDeltas> penVariations;
     std::unordered_map<const GlyphElement*, size_t> indices;
     order.reserve(elements_.size());
     pens.reserve(elements_.size());
+    penVariations.reserve(elements_.size());
     indices.reserve(elements_.size());
     int32_t pen = 0;
+    VariationDeltas penVariation;
     for (const GlyphElementPtr& element : elements_) {
         indices[element.get()] = order.size();
         order.push_back(element.get());
         pens.push_back(pen);
+        penVariations.push_back(penVariation);
         pen += element->advance();
+        penVariation += element->advanceVariation();
     }
     // Visited before resolved: a damaged chain that loops ends where it
     // comes round.
@@ -148,8 +153,12 @@ void GlyphString::resolveAttachments() {
             GlyphElement& element = *order[*k];
             auto target = indices.find(element.attachmentTarget());
             if (target == indices.end()) continue;
-            Coordinates offset = order[target->second]->offset();
-            element.resolveAttachment({pens[target->second] + offset.x, offset.y}, pens[*k]);
+            GlyphElement& targetElement = *order[target->second];
+            Coordinates offset = targetElement.offset();
+            const VariationVector& variation = targetElement.offsetVariation();
+            element.resolveAttachment(
+                {pens[target->second] + offset.x, offset.y, {penVariations[target->second] + variation.x, variation.y}},
+                pens[*k], penVariations[*k]);
         }
     }
 }
@@ -171,6 +180,8 @@ void GlyphElement::setGlyphId(GlyphId glyph) {
     cursive_ = false;
     target_ = nullptr;
     advance_ = font_->glyph(glyph)->metric().advanceWidth;
+    offsetVariation_ = VariationVector();
+    advanceVariation_ = font_->tracksVariations() ? font_->advanceVariation(glyph) : VariationDeltas();
 }
 
 // A damaged GDEF must not stop shaping: its error becomes a warning and the
@@ -204,6 +215,23 @@ void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_
     }
 }
 
+void GlyphElement::adjustVariation(const VariationDeltas& xPlacement, const VariationDeltas& yPlacement,
+                                   const VariationDeltas& xAdvance) {
+    if (attached_) {
+        offsetVariation_.x += xPlacement;
+        offsetVariation_.y += yPlacement;
+    } else {
+        offsetVariation_ = {xPlacement, yPlacement};
+    }
+    advanceVariation_ += xAdvance;
+}
+
+VariationVector GlyphElement::anchorVariation(const Anchor& anchor) {
+    if (anchor.contourPoint() != Anchor::noContourPoint)
+        return font_->pointVariation(glyphId_, static_cast<uint16_t>(anchor.contourPoint()));
+    return {font_->positioningDeviceVariation(anchor.xDevice()), font_->positioningDeviceVariation(anchor.yDevice())};
+}
+
 void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
                             const Anchor& baseAnchor) {
     GlyphElement& base = *basePosition;
@@ -214,6 +242,11 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
         target_ = &base;
         cursive_ = false;
+        if (font_->tracksVariations()) {
+            VariationVector baseVariation = base.anchorVariation(baseAnchor);
+            VariationVector markVariation = anchorVariation(markAnchor);
+            offsetVariation_ = {baseVariation.x - markVariation.x, baseVariation.y - markVariation.y};
+        }
         return;
     }
     Coordinates baseOffset = base.offset();
@@ -242,9 +275,11 @@ void GlyphElement::unhang() {
     target_ = nullptr;
 }
 
-void GlyphElement::resolveAttachment(const Place& target, int32_t pen) {
+void GlyphElement::resolveAttachment(const Place& target, int32_t pen, const VariationDeltas& penVariation) {
     int16_t x = cursive_ ? offset_.x : static_cast<int16_t>(target.x + offset_.x - pen);
     offset_ = {x, static_cast<int16_t>(target.y + offset_.y)};
+    if (!cursive_) offsetVariation_.x += target.variation.x - penVariation;
+    offsetVariation_.y += target.variation.y;
     cursive_ = false;
     target_ = nullptr;
 }

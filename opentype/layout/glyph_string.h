@@ -7,6 +7,7 @@
 
 #include "opentype/core/tag.h"
 #include "opentype/core/types.h"
+#include "opentype/variations/variation_deltas.h"
 #include "util/counted_ptr.h"
 
 namespace OpenType {
@@ -189,6 +190,18 @@ public:
     virtual uint16_t advance() { return advance_; }
     virtual Coordinates offset() { return offset_; }
 
+    // Where the font tracks variations (full layout mode, a variable font):
+    // how the offset and the advance vary over the design space.
+    const VariationVector& offsetVariation() const noexcept { return offsetVariation_; }
+    const VariationDeltas& advanceVariation() const noexcept { return advanceVariation_; }
+    // The variation of a value record's placement and advance; called just
+    // before adjustPosition applies its values.
+    void adjustVariation(const VariationDeltas& xPlacement, const VariationDeltas& yPlacement,
+                         const VariationDeltas& xAdvance);
+    // How an anchor on this element's glyph varies: by its device tables or
+    // with the contour point it names.
+    VariationVector anchorVariation(const Anchor& anchor);
+
     GlyphId glyphId() const noexcept { return glyphId_; }
     uint16_t glyphClass() const noexcept { return glyphClass_; }
     uint16_t markAttachClass() const noexcept { return markAttachClass_; }
@@ -216,10 +229,11 @@ public:
     struct Place {
         int32_t x;
         int32_t y;
+        VariationVector variation;
     };
     // Takes the offset from the pen position, given where the target is; a
     // cursively attached element takes only the target's vertical offset.
-    void resolveAttachment(const Place& target, int32_t pen);
+    void resolveAttachment(const Place& target, int32_t pen, const VariationDeltas& penVariation);
 
     bool isIgnored(const LookupFlag& lookupFlag) const {
         // Most elements have no class, or meet a flag that skips none.
@@ -241,6 +255,8 @@ private:
     LayoutFont* font_;
     uint16_t advance_ = 0;
     Coordinates offset_;
+    VariationDeltas advanceVariation_;
+    VariationVector offsetVariation_;
     bool attached_ = false;
     // Whether target_ is a cursive parent rather than a mark's base.
     bool cursive_ = false;

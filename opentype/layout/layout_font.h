@@ -9,6 +9,7 @@
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_source.h"
 #include "opentype/layout/layout_mode.h"
+#include "opentype/variations/variation_deltas.h"
 
 namespace OpenType {
 
@@ -35,6 +36,19 @@ public:
     virtual bool repeatGDEFFailure() = 0;
     // The GDEF mark glyph set of that index, or null when there is none.
     virtual const Coverage* markGlyphSet(uint16_t index) = 0;
+    // Whether positions are followed over the design space: full layout mode
+    // in a font with glyph variations. Only then are the three below asked.
+    virtual bool tracksVariations() = 0;
+    // How a glyph's advance varies.
+    virtual const VariationDeltas& advanceVariation(GlyphId glyph) = 0;
+    // The delta set of the GDEF item variation store that a device table
+    // names (outer << 16 | inner index); none for Anchor::noVariation.
+    virtual const VariationDeltas& deviceVariation(uint32_t index) = 0;
+    // The same for the device table at that offset of 'GPOS' (0: none), as
+    // anchors and value records find them.
+    virtual const VariationDeltas& positioningDeviceVariation(uint32_t offset) = 0;
+    // How a point of a glyph's outline moves.
+    virtual VariationVector pointVariation(GlyphId glyph, uint16_t point) = 0;
     // The selected substitution lookups, the string's substitutionsDone, then
     // the selected positioning lookups.
     virtual void applyLookups(GlyphString& string, const Tag& script, const Tag& language,

@@ -7,7 +7,8 @@ namespace OpenType {
 namespace {
 
 constexpr uint32_t tableVersion = 0x00010000;
-// The advance mapping's offset follows the version and the store's offset.
+// The store's offset follows the version, the advance mapping's the store's.
+constexpr uint32_t storeField = 4;
 constexpr uint32_t advanceMappingField = 8;
 
 // Delta-set index map entry formats: the inner index's bit count less one,
@@ -66,7 +67,7 @@ MetricsVariationsTable::MetricsVariationsTable(FontFile* font, const Tag& tag, D
     : Table(font), tag_(tag), bytes_(data.block()) {
     uint32_t version = data.readUInt32();
     if (version != tableVersion) throw Exception("Unknown table version number " + util::shared_string(version, 16));
-    data.readUInt32();  // the item variation store, kept as bytes
+    storeOffset_ = data.readUInt32();
     uint32_t advanceMappingOffset = data.readUInt32();
     if (advanceMappingOffset == 0) return;
     if (advanceMappingOffset > bytes_->length()) throw Exception("Advance mapping beyond the table");
@@ -84,19 +85,52 @@ BlockPtr MetricsVariationsTable::serialise() {
     uint32_t mappingOffset = out.offset();
     writeDeltaSetIndexMap(out, advanceMapping_);
     DataWriter(DataPointer(block, advanceMappingField)).writeUInt32(mappingOffset);
+    if (newStore_) {
+        out.align(4);
+        uint32_t newStoreOffset = out.offset();
+        out.writeBlock(newStore_);
+        DataWriter(DataPointer(block, storeField)).writeUInt32(newStoreOffset);
+    }
     return block;
 }
 
 Tag MetricsVariationsTable::tag() const { return tag_; }
 
-void MetricsVariationsTable::addGlyphs(uint16_t glyphCount, const std::vector<GlyphId>& bases) {
+void MetricsVariationsTable::mapOldGlyphs(uint16_t glyphCount) {
     if (advanceMapping_.empty()) {
         for (uint32_t glyph = 0; glyph < glyphCount; ++glyph) advanceMapping_.push_back(glyph);
     } else {
         advanceMapping_.resize(glyphCount, advanceMapping_.back());
     }
-    for (GlyphId base : bases) advanceMapping_.push_back(advanceMapping_[base]);
     glyphsAdded_ = true;
+}
+
+void MetricsVariationsTable::addGlyphs(uint16_t glyphCount, const std::vector<GlyphId>& bases) {
+    mapOldGlyphs(glyphCount);
+    for (GlyphId base : bases) advanceMapping_.push_back(advanceMapping_[base]);
+}
+
+void MetricsVariationsTable::addGlyphs(uint16_t glyphCount, const std::vector<VariationDeltas>& advances,
+                                       RegionList& regions) {
+    mapOldGlyphs(glyphCount);
+    uint32_t outer = uint32_t(store(regions).dataCount()) << 16;
+    for (uint32_t inner = 0; inner < advances.size(); ++inner) advanceMapping_.push_back(outer | inner);
+    newStore_ = store_->withItems(advances, regions);
+}
+
+const ItemVariationStore& MetricsVariationsTable::store(RegionList& regions) {
+    if (!store_) {
+        if (storeOffset_ == 0 || storeOffset_ >= bytes_->length())
+            throw Exception("Item variation store beyond the table");
+        store_.emplace(DataPointer(bytes_, storeOffset_), regions);
+    }
+    return *store_;
+}
+
+VariationDeltas MetricsVariationsTable::advanceDeltas(GlyphId glyph, RegionList& regions) {
+    const ItemVariationStore& deltaSets = store(regions);
+    if (advanceMapping_.empty()) return deltaSets.deltas(glyph);
+    return deltaSets.deltas(advanceMapping_[std::min<size_t>(glyph, advanceMapping_.size() - 1)]);
 }
 
 }  // namespace OpenType

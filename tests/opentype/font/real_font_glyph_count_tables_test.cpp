@@ -56,7 +56,13 @@ TEST(RealFontGlyphCountTables, GrowWithTheNewGlyphsAndStayValid) {
 
     ToolRun run = testing_support::runQuilvane(directory, "input.ttf output.ttf");
     ASSERT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(run.output.find("Warning"), std::string::npos) << run.output;
+    // With 'fvar' and 'gvar' the font is variable: classic mode says once
+    // that its new glyphs do not vary, and nothing else.
+    size_t warning = run.output.find("Warning");
+    EXPECT_NE(run.output.find("The font is variable: its new glyphs are right at the default instance only"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(run.output.find("Warning", warning + 1), std::string::npos) << run.output;
 
     // OTS keeps of the output every table it keeps of the input, and has
     // nothing more to say about it.

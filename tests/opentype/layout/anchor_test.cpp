@@ -28,6 +28,25 @@ TEST(Anchor, EachFormatGivesItsCoordinatesAndContourPoint) {
     }
 }
 
+TEST(Anchor, Format3FindsItsDeviceTablesInTheTable) {
+    // At offset 2 of the table: an x device 10 bytes on, no y device.
+    OpenType::DataPointer data = Bytes().u16(0xAAAA).u16(3).i16(5).i16(6).u16(10).u16(0).pointer() + 2;
+    auto anchor = readAnchor(data);
+    EXPECT_EQ(anchor.xDevice(), 12u);
+    EXPECT_EQ(anchor.yDevice(), 0u);
+    // A table too short for the offsets has none, as before they were read.
+    auto shortened = readAnchor(Bytes().u16(3).i16(5).i16(6).pointer());
+    EXPECT_EQ(shortened.xDevice(), 0u);
+}
+
+TEST(Anchor, OnlyAVariationIndexTableNamesADeltaSet) {
+    Bytes table = Bytes().u16(0).u16(2).u16(5).u16(0x8000).u16(12).u16(14).u16(0x0002);
+    EXPECT_EQ(OpenType::readVariationIndexAt(table.block(), 2), 0x00020005u);
+    // Hinting deltas; a table cut short.
+    EXPECT_EQ(OpenType::readVariationIndexAt(table.block(), 8), OpenType::Anchor::noVariation);
+    EXPECT_EQ(OpenType::readVariationIndexAt(table.block(), 10), OpenType::Anchor::noVariation);
+}
+
 TEST(Anchor, ReadsAtTheGivenPositionWithoutMovingTheCaller) {
     OpenType::DataPointer data = Bytes().u16(0xAAAA).u16(1).i16(5).i16(6).pointer() + 2;
     auto anchor = readAnchor(data);

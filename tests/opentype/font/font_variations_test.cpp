@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
+#include "opentype/layout/anchor.h"
+#include "opentype/layout/glyph_string.h"
+#include "opentype/tables/gvar_table.h"
+#include "opentype/tables/metrics_variations_table.h"
+#include "support/font_builder.h"
+#include "support/glyph_count_tables.h"
+#include "support/outline_font.h"
+#include "support/recording_font.h"
+#include "support/variation_tables.h"
+
+// How a variable font's glyphs and layout vary, as full layout mode follows
+// them, and the entries the added glyphs get.
+
+namespace {
+
+using OpenType::VariationDeltas;
+using OpenType::VariationVector;
+using testing_support::Bytes;
+using testing_support::ItemData;
+using testing_support::RecordingFont;
+
+// One axis; one region, the axis up to its maximum, for every table.
+const std::vector<std::vector<testing_support::Span>> bold = {{{0, 0x4000, 0x4000}}};
+
+// Glyph 1, the base (points at x 0, 10, 20, 30): shared tuple 0 (peak 1)
+// moves points 0 and 2 by 10 and 30 and the advance phantom point by 8; the
+// others are inferred along the contour.
+const Bytes baseVariations = Bytes()
+                                 .u16(1)
+                                 .u16(8)
+                                 .u16(10)
+                                 .u16(0x2000)
+                                 .append({3, 0x02, 0, 2, 3})  // points 0, 2, 5
+                                 .append({0x02, 10, 30, 8})   // x
+                                 .u8(0x82);                   // y: none
+
+// Glyph 1's advance grows by 12, glyph 2's not, through the advance mapping.
+const Bytes hvar =
+    testing_support::hvarBytes(testing_support::itemVariationStoreBytes(bold, {ItemData{{0}, 0, {{0}, {7}, {12}}}}),
+                               testing_support::deltaSetIndexMapBytes({0x0, 0x2, 0x0}));
+// Version 1.3 with a store alone.
+const Bytes gdef = Bytes()
+                       .u32(0x00010003)
+                       .zeros(10)
+                       .u32(18)
+                       .append(testing_support::itemVariationStoreBytes(bold, {ItemData{{0}, 1, {{5}, {-900}}}}));
+
+testing_support::FontBuilder variableFont(bool withHvar, const Bytes& hvarTable = hvar) {
+    testing_support::FontBuilder builder =
+        testing_support::outlineFont({{0, 0, 500, 0}, {4, 0, 600, 0}, {4, 0, 0, 0}}, {{0x41, 1}, {0x301, 2}})
+            .table("fvar", Bytes().u32(0x00010000))
+            .table("gvar", testing_support::gvarBytes({0, 0, 18, 18}, baseVariations, false))
+            .table("GDEF", gdef);
+    if (withHvar) builder.table("HVAR", hvarTable);
+    return builder;
+}
+
+class FontVariations : public testing::Test {
+protected:
+    void SetUp() override {
+        font.read(variableFont(true).write().c_str());
+        ASSERT_TRUE(font.tracksVariations());
+        region = font.advanceVariation(1).entries().at(0).first;
+    }
+
+    VariationDeltas in(int32_t delta) const {
+        VariationDeltas deltas;
+        deltas.add(region, delta);
+        return deltas;
+    }
+
+    RecordingFont font{OpenType::LayoutMode::full};
+    uint32_t region = 0;
+};
+
+TEST_F(FontVariations, PointsTheVariationsLeaveOutMoveWithTheirNeighbours) {
+    EXPECT_EQ(font.pointVariation(1, 0).x, in(10));
+    // Between points 0 and 2: interpolated; beyond both: as the nearer one.
+    EXPECT_EQ(font.pointVariation(1, 1).x, in(20));
+    EXPECT_EQ(font.pointVariation(1, 3).x, in(30));
+    EXPECT_TRUE(font.pointVariation(1, 3).y.empty());
+    EXPECT_TRUE(font.pointVariation(2, 0).x.empty());
+    EXPECT_TRUE(font.bearingShiftVariation(1).empty());
+    EXPECT_TRUE(font.warnings.empty());
+}
+
+TEST_F(FontVariations, AdvancesAndDevicesFollowTheirDeltaSets) {
+    EXPECT_EQ(font.advanceVariation(1), in(12));
+    EXPECT_TRUE(font.advanceVariation(2).empty());
+    EXPECT_EQ(font.deviceVariation(0x00001), in(-900));
+    EXPECT_TRUE(font.deviceVariation(OpenType::Anchor::noVariation).empty());
+}
+
+TEST_F(FontVariations, WithoutHvarAdvancesComeFromThePhantomPoints) {
+    RecordingFont plain{OpenType::LayoutMode::full};
+    plain.read(variableFont(false).write().c_str());
+    ASSERT_TRUE(plain.tracksVariations());
+    EXPECT_EQ(plain.advanceVariation(1), in(8));
+    EXPECT_TRUE(plain.advanceVariation(2).empty());
+}
+
+TEST_F(FontVariations, AStoreThatCannotBeReadLeavesTheDefaultInstanceWithOneWarning) {
+    // Delta sets of a region the store does not have.
+    Bytes damaged =
+        testing_support::hvarBytes(testing_support::itemVariationStoreBytes(bold, {ItemData{{1}, 0, {{1}}}}), Bytes());
+    RecordingFont plain{OpenType::LayoutMode::full};
+    plain.read(variableFont(true, damaged).write().c_str());
+    EXPECT_FALSE(plain.tracksVariations());
+    plain.addGlyph(util::make_counted<OpenType::Glyph>("space", OpenType::HorizontalMetric{500, 0}));
+    plain.write((testing_support::temporaryDirectory() + "/written.ttf").c_str());
+    ASSERT_EQ(plain.warnings.size(), 1u);
+    EXPECT_NE(plain.warnings[0].find("New glyphs will be right at the default instance only"), std::string::npos)
+        << plain.warnings[0];
+}
+
+TEST_F(FontVariations, AMarkOnAContourPointMovesWithThePoint) {
+    OpenType::GlyphString string(&font);
+    string.fill({0x41, 0x301});
+    OpenType::GlyphString::Iterator base = string.begin(0);
+    OpenType::GlyphString::Iterator mark = base;
+    ++mark;
+    mark->attachTo(OpenType::Anchor(0, 0, 1), base, OpenType::Anchor(10, 0, 1));
+    string.resolveAttachments();
+    // On the base's point 1, less the pen's move past the base.
+    EXPECT_EQ(mark->offsetVariation().x, in(20 - 12));
+    EXPECT_TRUE(mark->offsetVariation().y.empty());
+    // Its own advance does not vary.
+    EXPECT_TRUE(mark->advanceVariation().empty());
+}
+
+OpenType::ComponentPtr placed(OpenType::Font& font, OpenType::GlyphId glyph, int16_t dx) {
+    return util::make_counted<OpenType::OffsetComponent>(&font, glyph, 0, OpenType::Transform(),
+                                                         OpenType::ComponentOffset{dx, 0});
+}
+
+TEST_F(FontVariations, AddedGlyphsGetTheirOwnEntries) {
+    OpenType::ComponentList components = {placed(font, 1, 0), placed(font, 2, 600)};
+    font.addGlyph(
+        util::make_counted<OpenType::CompositeGlyph>("moved", OpenType::HorizontalMetric{600, 0}, components));
+    font.addGlyph(
+        util::make_counted<OpenType::CompositeGlyph>("still", OpenType::HorizontalMetric{600, 0}, components));
+    font.setGlyphVariation(3, {{}, {in(12), in(-900)}}, in(12));
+    font.setGlyphVariation(4, {{}, {}}, {});
+    std::string path = testing_support::temporaryDirectory() + "/written.ttf";
+    font.write(path.c_str());
+    EXPECT_TRUE(font.warnings.empty());
+
+    RecordingFont written{OpenType::LayoutMode::full};
+    written.read(path.c_str());
+    ASSERT_TRUE(written.tracksVariations());
+    auto variations = written.gvar(true);
+    OpenType::RegionList regions;
+    ASSERT_EQ(regions.id(OpenType::peakRegion({0x4000})), region);
+    std::vector<VariationVector> moves = variations->glyphVariation(3, *written.glyph(3), regions);
+    ASSERT_EQ(moves.size(), 2u + 4);
+    EXPECT_TRUE(moves[0].x.empty());
+    EXPECT_EQ(moves[1].x, in(12));
+    EXPECT_EQ(moves[1].y, in(-900));
+    EXPECT_EQ(moves[3].x, in(12));  // the advance
+    // A composite whose components do not move has no data.
+    EXPECT_EQ(variations->offsets()[4], variations->offsets()[5]);
+    EXPECT_EQ(written.advanceVariation(3), in(12));
+    EXPECT_TRUE(written.advanceVariation(4).empty());
+    EXPECT_EQ(written.advanceVariation(1), in(12));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FontVariations, ADeltaBeyond16BitsCostsTheGlyphItsVariationsAlone) {
+    font.addGlyph(util::make_counted<OpenType::CompositeGlyph>("far", OpenType::HorizontalMetric{600, 0},
+                                                               OpenType::ComponentList{placed(font, 1, 0)}));
+    font.setGlyphVariation(3, {{in(40000), {}}}, in(12));
+    std::string path = testing_support::temporaryDirectory() + "/written.ttf";
+    font.write(path.c_str());
+    ASSERT_EQ(font.warnings.size(), 1u);
+    EXPECT_NE(font.warnings[0].find("Glyph 3 will not vary"), std::string::npos) << font.warnings[0];
+
+    RecordingFont written{OpenType::LayoutMode::full};
+    written.read(path.c_str());
+    auto variations = written.gvar(true);
+    EXPECT_EQ(variations->offsets()[3], variations->offsets()[4]);
+    EXPECT_NE(variations->offsets()[1], variations->offsets()[2]);
+}
+
+}  // namespace
