@@ -102,7 +102,7 @@ int32_t median(std::vector<int32_t> values) {
 // its placement; otherwise the placement replaces the offset.
 void shiftElement(GlyphElement& element, int32_t dx, int32_t dy, int32_t dAdvance = 0) {
     OpenType::Coordinates offset = element.offset();
-    bool adds = element.attached() && element.font()->layoutMode() == OpenType::LayoutMode::full;
+    bool adds = element.attached() && element.font()->layoutPolicy().movesAttachedMarks;
     int32_t x = adds ? dx : offset.x + dx;
     int32_t y = adds ? dy : offset.y + dy;
     element.adjustPosition(static_cast<int16_t>(x), static_cast<int16_t>(y), static_cast<int16_t>(dAdvance), 0);

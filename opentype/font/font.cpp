@@ -45,13 +45,13 @@ auto nameTextOf(const GlyphList& glyphs) {
 
 }  // namespace
 
-Font::Font(LayoutMode layoutMode) : layoutMode_(layoutMode) {}
+Font::Font(LayoutMode layoutMode) : policy_(layoutMode) {}
 
 Font::~Font() = default;
 
 bool Font::readsSfntVersion(uint32_t version) const {
     const uint32_t appleTrueTypeVersion = 0x74727565;  // 'true'
-    return FontFile::readsSfntVersion(version) || (layoutMode_ == LayoutMode::full && version == appleTrueTypeVersion);
+    return FontFile::readsSfntVersion(version) || (policy_.readsSfntVersionTrue && version == appleTrueTypeVersion);
 }
 
 // ---------------------------------------------------------------- tables

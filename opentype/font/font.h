@@ -95,7 +95,7 @@ public:
     void extractGlyphMappings();
 
     // Layout support (implemented beside the layout tables, in font_layout.cpp).
-    LayoutMode layoutMode() const noexcept override { return layoutMode_; }
+    const LayoutPolicy& layoutPolicy() const noexcept override { return policy_; }
     uint16_t glyphClass(GlyphId glyph) override;
     uint16_t markAttachClass(GlyphId glyph) override;
     bool repeatGDEFFailure() override;
@@ -160,7 +160,7 @@ private:
     // without outline, its phantom points alone.
     const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);
 
-    LayoutMode layoutMode_;
+    LayoutPolicy policy_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on
     // without it.
     bool gdefUnusable_ = false;

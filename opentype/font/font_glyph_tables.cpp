@@ -155,7 +155,7 @@ BlockPtr Font::glyphVariationData(GlyphId glyph, const std::vector<VariationVect
 void Font::extendGlyphVariations(uint16_t oldCount, const std::vector<GlyphId>& bases) {
     if (!tracksVariations()) {
         // Full mode has said why it could not follow the variations.
-        if (layoutMode_ == LayoutMode::classic && isVariable())
+        if (!policy_.followsVariations && isVariable())
             warn(
                 "The font is variable: its new glyphs are right at the default instance only (full layout mode "
                 "makes them right at every instance)");

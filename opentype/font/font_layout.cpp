@@ -45,7 +45,7 @@ util::counted_ptr<GDEFTable> Font::gdef(bool required) {
 
 bool Font::repeatGDEFFailure() {
     // Full mode has reported the failure once and goes on without the table.
-    if (layoutMode_ != LayoutMode::classic || !gdefFailure_) return false;
+    if (policy_.reportsGDEFFailureOnce || !gdefFailure_) return false;
     FontErrorContext fontContext(*this);
     for (const util::counted_ptr<Exception>& each : gdefFailureHere()) warning(each);
     return true;
@@ -81,7 +81,7 @@ util::counted_ptr<GDEFTable> Font::glyphDefinitions() {
     // errors that can no longer occur.
     if (gdef_) return gdef_;
     FontErrorContext fontContext(*this);
-    if (layoutMode_ == LayoutMode::classic) return gdef(false);
+    if (!policy_.reportsGDEFFailureOnce) return gdef(false);
     if (gdefUnusable_) return util::counted_ptr<GDEFTable>();
     try {
         return gdef(false);

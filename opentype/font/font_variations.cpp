@@ -29,7 +29,7 @@ void checkAxisCount(uint16_t axisCount, uint16_t fontAxisCount, const char* tabl
 bool Font::isVariable() { return find(Tag("fvar"), false) && find(Tag("gvar"), false); }
 
 bool Font::tracksVariations() {
-    if (!tracksVariations_) tracksVariations_ = layoutMode_ == LayoutMode::full && isVariable() && prepareVariations();
+    if (!tracksVariations_) tracksVariations_ = policy_.followsVariations && isVariable() && prepareVariations();
     return *tracksVariations_;
 }
 

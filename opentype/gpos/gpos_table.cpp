@@ -25,7 +25,7 @@ SubtablePtr makeGPOSSubtable(uint16_t lookupType, uint16_t format, DataPointer d
         case subtableKind(2, 2):
             return util::make_counted<PairPositioningFormat2>(data, font);
         case subtableKind(3, 1):
-            if (font->layoutMode() != LayoutMode::full) return nullptr;
+            if (!font->layoutPolicy().readsCursiveAttachment) return nullptr;
             return util::make_counted<CursiveAttachment>(data, font);
         case subtableKind(4, 1):
             return util::make_counted<MarkToBasePositioning>(data, font, false);

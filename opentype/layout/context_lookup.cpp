@@ -89,7 +89,7 @@ bool matchInput(const std::vector<CoveragePtr>& input, const Iterator& current, 
 void applyRecords(const std::vector<LookupRecordPtr>& records, Iterator first, Iterator current,
                   const Iterator& matchEnd, const Iterator& end, AlternateSelector& selector) {
     if (records.empty()) return;
-    if (current->font()->layoutMode() == LayoutMode::full) {
+    if (current->font()->layoutPolicy().appliesRecordsToMatchedInput) {
         MatchedInput(current, matchEnd).applyRecords(records, first, current, end, selector);
         return;
     }
@@ -364,7 +364,7 @@ SubtablePtr makeContextSubtable(bool chaining, uint16_t format, DataPointer data
         if (chaining) return util::make_counted<ChainingContextFormat3>(data, lookups, font);
         return util::make_counted<ContextFormat3>(data, lookups, font);
     }
-    if ((format == 1 || format == 2) && font->layoutMode() == LayoutMode::full)
+    if ((format == 1 || format == 2) && font->layoutPolicy().readsContextFormats1And2)
         return util::make_counted<SequenceRuleContext>(data, lookups, font, chaining);
     return SubtablePtr();
 }

@@ -171,7 +171,7 @@ uint32_t CoverageFormat2::glyphCount() const { return glyphCount_; }
 GlyphId CoverageFormat2::lastGlyph() const { return ranges_.empty() ? 0 : ranges_.back().end; }
 
 CoveragePtr readCoverage(DataPointer data, LayoutFont* font) {
-    FontFile* disorderReport = font->layoutMode() == LayoutMode::full ? font : nullptr;
+    FontFile* disorderReport = font->layoutPolicy().keepsCoveragesOutOfOrder ? font : nullptr;
     return SharedStructures::decodeOnce<Coverage>(data, [font, disorderReport](DataPointer at) -> CoveragePtr {
         uint16_t format = (at + 0).readUInt16();
         switch (format) {

@@ -18,8 +18,8 @@ constexpr uint32_t version10 = 0x00010000;
 constexpr uint32_t version12 = 0x00010002;
 constexpr uint32_t version13 = 0x00010003;
 
-bool readable(uint32_t version, LayoutMode mode) {
-    return version == version10 || (mode == LayoutMode::full && (version == version12 || version == version13));
+bool readable(uint32_t version, const LayoutPolicy& policy) {
+    return version == version10 || (policy.readsGDEFVersions12And13 && (version == version12 || version == version13));
 }
 
 uint32_t headerSizeOf(uint32_t version) { return version == version10 ? headerSize : version == version12 ? 14 : 18; }
@@ -73,7 +73,7 @@ PackedTable packedWith(const BlockPtr& table, const BlockPtr& classDef, uint8_t 
 GDEFTable::GDEFTable(LayoutFont* font, const BlockPtr& data) : Table(font), font_(font), data_(data) {
     DataPointer header(data_);
     uint32_t version = header.readUInt32();
-    if (!readable(version, font->layoutMode()))
+    if (!readable(version, font->layoutPolicy()))
         throw Exception("Unknown table version: " + util::shared_string(version, 16));
     glyphClassDef_ = readGlyphClassDef(header);
     // attachList and ligCaretList are not used, but a table too short for

@@ -203,7 +203,7 @@ void GlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_
     Coordinates placement = transform({xPlacement, yPlacement});
     // Full mode moves an attached mark from where its anchor put it, as
     // layout engines do: cedillas nudged after attachment stay attached.
-    if (attached_ && font_->layoutMode() == LayoutMode::full) {
+    if (attached_ && font_->layoutPolicy().movesAttachedMarks) {
         placement = {static_cast<int16_t>(offset_.x + placement.x), static_cast<int16_t>(offset_.y + placement.y)};
     }
     offset_ = placement;
@@ -238,7 +238,7 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     Coordinates onBase = base.anchorPoint(baseAnchor);
     Coordinates onMark = anchorPoint(markAnchor);
     attached_ = true;
-    if (font_->layoutMode() == LayoutMode::full) {
+    if (font_->layoutPolicy().keepsMarksOnAnchors) {
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
         target_ = &base;
         cursive_ = false;

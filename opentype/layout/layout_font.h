@@ -20,11 +20,11 @@ class GlyphString;
 // What the layout engine needs of the font it shapes with, beyond the
 // container its layout tables belong to and report warnings to: the glyph
 // count that decoded glyph indices stay below, the glyphs, the character map,
-// the GDEF classes, the mode and the lookups of both layout tables, which live
+// the GDEF classes, the layout policy and the lookups of both layout tables, which live
 // above this layer. The font object implements it.
 class LayoutFont : public FontFile, public GlyphSource {
 public:
-    virtual LayoutMode layoutMode() const noexcept = 0;
+    virtual const LayoutPolicy& layoutPolicy() const noexcept = 0;
     virtual uint16_t numGlyphs() = 0;
     virtual GlyphId charToGlyph(uint32_t codePoint) = 0;
     virtual uint16_t glyphClass(GlyphId glyph) = 0;

@@ -17,8 +17,8 @@ constexpr uint32_t version10 = 0x00010000;
 // Adds the feature variations of variable fonts.
 constexpr uint32_t version11 = 0x00010001;
 
-bool readable(uint32_t version, LayoutMode mode) {
-    return version == version10 || (mode == LayoutMode::full && version == version11);
+bool readable(uint32_t version, const LayoutPolicy& policy) {
+    return version == version10 || (policy.readsLayoutVersion11 && version == version11);
 }
 
 // The feature variations are left aside, so that the features of the default
@@ -124,7 +124,7 @@ LayoutTable::LayoutTable(LayoutFont* font, const BlockPtr& data, const LookupRea
     : Table(font), font_(font), data_(data), kinds_(kinds) {
     DataPointer header(data);
     uint32_t version = header.readUInt32();
-    if (!readable(version, font->layoutMode()))
+    if (!readable(version, font->layoutPolicy()))
         throw Exception("Unknown layout table version " + util::shared_string(version, 16));
     uint16_t scriptOffset = header.readUInt16();
     uint16_t featureOffset = header.readUInt16();
@@ -164,7 +164,7 @@ void LayoutTable::applyLookups(GlyphString& string, const Tag& script, const Tag
     FontErrorContext fontContext(*font_);
     ErrorContext context(applying);
     lookupList_->applySelected(string, selectedLookups(script, language, featureTags), selector);
-    if (font_->layoutMode() == LayoutMode::full) string.resolveAttachments();
+    if (font_->layoutPolicy().keepsMarksOnAnchors) string.resolveAttachments();
 }
 
 const std::vector<uint16_t>& LayoutTable::selectedLookups(const Tag& script, const Tag& language,

@@ -35,7 +35,7 @@ Lookup::Lookup(DataPointer data, LayoutFont* font, LookupList* lookups, const Lo
     uint16_t count = data.readUInt16();
     reserveRecords(subtables_, count, data, 2);
     for (uint16_t i = 0; i < count; ++i) readSubtable(start + data.readUInt16(), lookups, reading);
-    if (font_->layoutMode() == LayoutMode::full && (flag_ & useMarkFilteringSet) != 0) {
+    if (font_->layoutPolicy().readsMarkFilteringSets && (flag_ & useMarkFilteringSet) != 0) {
         filtersMarks_ = true;
         markFilteringSet_ = data.readUInt16();
     }
@@ -57,7 +57,7 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
     uint16_t type = type_;
     uint16_t format = DataPointer(subtable).readUInt16();
     try {
-        if (type == reading.extensionType && format == 1 && font_->layoutMode() == LayoutMode::full) {
+        if (type == reading.extensionType && format == 1 && font_->layoutPolicy().readsExtensionLookups) {
             subtable = extended(subtable, type);
             format = DataPointer(subtable).readUInt16();
         }
@@ -103,7 +103,7 @@ LookupFlag Lookup::iteratorFlag() const {
     return filtersMarks_ ? LookupFlag(flag_, font_->markGlyphSet(markFilteringSet_)) : LookupFlag(flag_);
 }
 
-bool Lookup::firstApplyingOnly() const { return font_->layoutMode() == LayoutMode::full; }
+bool Lookup::firstApplyingOnly() const { return font_->layoutPolicy().firstApplyingSubtableOnly; }
 
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
