@@ -118,28 +118,6 @@ public:
     explicit operator bool() const noexcept { return block_ != nullptr; }
     int32_t use_count() const noexcept { return block_ != nullptr ? block_->count : 0; }
 
-    // A holder of another type sharing this object's block; null when the
-    // object is not a U.
-    template <class U>
-    counted_ptr<U> dynamic_as() const noexcept {
-        counted_ptr<U> result;
-        if (U* object = dynamic_cast<U*>(object_)) {
-            result.block_ = block_;
-            result.object_ = object;
-            result.acquire();
-        }
-        return result;
-    }
-
-    template <class U>
-    counted_ptr<U> static_as() const noexcept {
-        counted_ptr<U> result;
-        result.block_ = block_;
-        result.object_ = static_cast<U*>(object_);
-        result.acquire();
-        return result;
-    }
-
     friend bool operator==(const counted_ptr& a, const counted_ptr& b) noexcept { return a.object_ == b.object_; }
     friend bool operator!=(const counted_ptr& a, const counted_ptr& b) noexcept { return a.object_ != b.object_; }
 

@@ -15,7 +15,7 @@ uint32_t capacityFor(uint32_t length) { return length < 128 ? (length + 7) & ~7u
 
 uint32_t textLength(const char* text) { return text != nullptr ? static_cast<uint32_t>(std::strlen(text)) : 0; }
 
-// The alignment of the representations in a block made by together(), and
+// The alignment of the representations in a block made by inOneBlock(), and
 // the unit of their distance from its start.
 constexpr size_t blockUnit = 8;
 
@@ -36,7 +36,7 @@ shared_string::representation* shared_string::create(uint32_t length) {
 
 // The block: its count, then each representation followed by its
 // characters, padded so that the next representation is aligned.
-std::vector<shared_string> shared_string::together(const std::vector<std::string_view>& texts) {
+std::vector<shared_string> shared_string::inOneBlock(const std::vector<std::string_view>& texts) {
     static_assert(sizeof(block) % blockUnit == 0 && sizeof(representation) % blockUnit == 0);
     size_t size = sizeof(block);
     uint64_t held = 0;

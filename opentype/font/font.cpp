@@ -57,15 +57,15 @@ bool Font::readsSfntVersion(uint32_t version) const {
 // ---------------------------------------------------------------- tables
 
 util::counted_ptr<HeadTable> Font::head(bool required) {
-    return decoded(head_, Tag("head"), required, decodeWith<HeadTable>(this));
+    return decodedOnFirstUse(head_, Tag("head"), required, decodeWith<HeadTable>(this));
 }
 
 util::counted_ptr<HheaTable> Font::hhea(bool required) {
-    return decoded(hhea_, Tag("hhea"), required, decodeWith<HheaTable>(this));
+    return decodedOnFirstUse(hhea_, Tag("hhea"), required, decodeWith<HheaTable>(this));
 }
 
 util::counted_ptr<HmtxTable> Font::hmtx(bool required) {
-    return decoded(hmtx_, Tag("hmtx"), required, [this](const BlockPtr& bytes) {
+    return decodedOnFirstUse(hmtx_, Tag("hmtx"), required, [this](const BlockPtr& bytes) {
         // One after the other: as arguments their order, and with it which
         // missing table is reported, would be the compiler's choice.
         auto hheaTable = hhea(true);
@@ -75,11 +75,11 @@ util::counted_ptr<HmtxTable> Font::hmtx(bool required) {
 }
 
 util::counted_ptr<MaxpTable> Font::maxp(bool required) {
-    return decoded(maxp_, Tag("maxp"), required, decodeWith<MaxpTable>(this));
+    return decodedOnFirstUse(maxp_, Tag("maxp"), required, decodeWith<MaxpTable>(this));
 }
 
 util::counted_ptr<LocaTable> Font::loca(bool required) {
-    return decoded(loca_, Tag("loca"), required, [this](const BlockPtr& bytes) {
+    return decodedOnFirstUse(loca_, Tag("loca"), required, [this](const BlockPtr& bytes) {
         auto headTable = head(true);
         auto maxpTable = maxp(true);
         return util::make_counted<LocaTable>(this, DataPointer(bytes), *headTable, *maxpTable);
@@ -87,11 +87,11 @@ util::counted_ptr<LocaTable> Font::loca(bool required) {
 }
 
 util::counted_ptr<PostTable> Font::post(bool required) {
-    return decoded(post_, Tag("post"), required, decodeWith<PostTable>(this));
+    return decodedOnFirstUse(post_, Tag("post"), required, decodeWith<PostTable>(this));
 }
 
 util::counted_ptr<CmapTable> Font::cmap(bool required) {
-    return decoded(cmap_, Tag("cmap"), required, [this](const BlockPtr& bytes) {
+    return decodedOnFirstUse(cmap_, Tag("cmap"), required, [this](const BlockPtr& bytes) {
         // Without 'maxp' there is no glyph count to check the mappings against.
         auto maxpTable = maxp(false);
         uint32_t glyphCount = maxpTable ? maxpTable->numGlyphs() : glyphIdCount;
@@ -100,11 +100,11 @@ util::counted_ptr<CmapTable> Font::cmap(bool required) {
 }
 
 util::counted_ptr<OS2Table> Font::os2(bool required) {
-    return decoded(os2_, Tag("OS/2"), required, decodeWith<OS2Table>(this));
+    return decodedOnFirstUse(os2_, Tag("OS/2"), required, decodeWith<OS2Table>(this));
 }
 
 util::counted_ptr<KernTable> Font::kern(bool required) {
-    return decoded(kern_, Tag("kern"), required, decodeWith<KernTable>(this));
+    return decodedOnFirstUse(kern_, Tag("kern"), required, decodeWith<KernTable>(this));
 }
 
 // ---------------------------------------------------------------- whole font

@@ -129,7 +129,7 @@ private:
     // is one; otherwise, under "extracting '<tag>' table", find the raw table,
     // decode it with make(bytes) and put the result in its place.
     template <class T, class Make>
-    util::counted_ptr<T> decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
+    util::counted_ptr<T> decodedOnFirstUse(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make);
     // The tables of the file: the font's own with the glyph tables built
     // from the glyph list.
     std::vector<TablePtr> prepareFileData(const util::shared_string& fileName);
@@ -221,7 +221,7 @@ private:
 };
 
 template <class T, class Make>
-util::counted_ptr<T> Font::decoded(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make) {
+util::counted_ptr<T> Font::decodedOnFirstUse(util::counted_ptr<T>& field, const Tag& tag, bool required, Make make) {
     if (field) return field;
     FontErrorContext fontContext(*this);
     ErrorContext context("extracting '" + tag.text() + "' table");

@@ -81,12 +81,13 @@ void extendOrLeaveOut(Font& font, std::initializer_list<Tag> tags, Extend extend
 }  // namespace
 
 util::counted_ptr<VheaTable> Font::vhea(bool required) {
-    return decoded(vhea_, Tag("vhea"), required,
-                   [this](const BlockPtr& bytes) { return util::make_counted<VheaTable>(this, DataPointer(bytes)); });
+    return decodedOnFirstUse(vhea_, Tag("vhea"), required, [this](const BlockPtr& bytes) {
+        return util::make_counted<VheaTable>(this, DataPointer(bytes));
+    });
 }
 
 util::counted_ptr<VmtxTable> Font::vmtx(bool required) {
-    return decoded(vmtx_, Tag("vmtx"), required, [this](const BlockPtr& bytes) {
+    return decodedOnFirstUse(vmtx_, Tag("vmtx"), required, [this](const BlockPtr& bytes) {
         auto vheaTable = vhea(true);
         auto maxpTable = maxp(true);
         return util::make_counted<VmtxTable>(this, DataPointer(bytes), *vheaTable, *maxpTable);
@@ -94,27 +95,27 @@ util::counted_ptr<VmtxTable> Font::vmtx(bool required) {
 }
 
 util::counted_ptr<HdmxTable> Font::hdmx(bool required) {
-    return decoded(hdmx_, Tag("hdmx"), required, decodeWithGlyphCount<HdmxTable>(this));
+    return decodedOnFirstUse(hdmx_, Tag("hdmx"), required, decodeWithGlyphCount<HdmxTable>(this));
 }
 
 util::counted_ptr<LTSHTable> Font::ltsh(bool required) {
-    return decoded(ltsh_, Tag("LTSH"), required, decodeWithGlyphCount<LTSHTable>(this));
+    return decodedOnFirstUse(ltsh_, Tag("LTSH"), required, decodeWithGlyphCount<LTSHTable>(this));
 }
 
 util::counted_ptr<GvarTable> Font::gvar(bool required) {
-    return decoded(gvar_, Tag("gvar"), required, decodeWithGlyphCount<GvarTable>(this));
+    return decodedOnFirstUse(gvar_, Tag("gvar"), required, decodeWithGlyphCount<GvarTable>(this));
 }
 
 util::counted_ptr<MetricsVariationsTable> Font::hvar(bool required) {
-    return decoded(hvar_, Tag("HVAR"), required, decodeMetricsVariations(this, Tag("HVAR")));
+    return decodedOnFirstUse(hvar_, Tag("HVAR"), required, decodeMetricsVariations(this, Tag("HVAR")));
 }
 
 util::counted_ptr<MetricsVariationsTable> Font::vvar(bool required) {
-    return decoded(vvar_, Tag("VVAR"), required, decodeMetricsVariations(this, Tag("VVAR")));
+    return decodedOnFirstUse(vvar_, Tag("VVAR"), required, decodeMetricsVariations(this, Tag("VVAR")));
 }
 
 util::counted_ptr<SbixTable> Font::sbix(bool required) {
-    return decoded(sbix_, Tag("sbix"), required, decodeWithGlyphCount<SbixTable>(this));
+    return decodedOnFirstUse(sbix_, Tag("sbix"), required, decodeWithGlyphCount<SbixTable>(this));
 }
 
 void Font::extendGlyphCountTables() {

@@ -34,8 +34,8 @@ util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     size_t outerLines = Exception::openContextLines();
     WarningRecord record(*this);
     try {
-        return decoded(gdef_, Tag("GDEF"), required,
-                       [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
+        return decodedOnFirstUse(gdef_, Tag("GDEF"), required,
+                                 [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
     } catch (const Exception& error) {
         // Unless the table is required, only its decoding can fail.
         if (!required) gdefFailure_ = DecodeFailure{record.take(), error, outerLines};
@@ -67,11 +67,13 @@ const std::vector<util::counted_ptr<Exception>>& Font::gdefFailureHere() {
 }
 
 util::counted_ptr<GSUBTable> Font::gsub(bool required) {
-    return decoded(gsub_, Tag("GSUB"), required, [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
+    return decodedOnFirstUse(gsub_, Tag("GSUB"), required,
+                             [this](const BlockPtr& bytes) { return new GSUBTable(this, bytes); });
 }
 
 util::counted_ptr<GPOSTable> Font::gpos(bool required) {
-    return decoded(gpos_, Tag("GPOS"), required, [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
+    return decodedOnFirstUse(gpos_, Tag("GPOS"), required,
+                             [this](const BlockPtr& bytes) { return new GPOSTable(this, bytes); });
 }
 
 // Classic mode asks again for every glyph, so that each asks and warns on its

@@ -52,11 +52,6 @@ public:
     size_t size() const { return entries().size(); }
     bool empty() const { return entries_->empty() && added_.empty(); }
     const CodeMapping& operator[](size_t index) const { return entries()[index]; }
-    // Number of holders sharing the entries.
-    int32_t shareCount() const {
-        entries();
-        return entries_.use_count();
-    }
 
     // The entry of the code, or null.
     const CodeMapping* find(uint32_t code) const;
@@ -171,8 +166,9 @@ private:
     BlockPtr bytes_;
 };
 
-// A subtable whose mappings are decoded into one sorted list; the file format
-// matters only when decoding and encoding.
+// A subtable whose mappings are decoded into one sorted list of code to
+// glyph entries ("mapped" as in character mapping, unlike util::MappedFile's
+// memory mapping); the file format matters only when decoding and encoding.
 class MappedCmapSubtable : public CmapSubtable {
 public:
     bool isMapped() const override;

@@ -330,7 +330,7 @@ void PostTable::readNames(DataPointer& data) {
     for (uint16_t index : indices)
         texts.push_back(index < ownStringBase ? StandardGlyphNames[index]
                                               : ownStringAt(table, ownStrings[index - ownStringBase]));
-    names_ = util::shared_string::together(texts);
+    names_ = util::shared_string::inOneBlock(texts);
 }
 
 namespace {

@@ -45,7 +45,6 @@ TEST(CountedPtr, BaseHolderSharesTheBlockAndDestroysThroughTheDerivedType) {
         util::counted_ptr<Tracked> base = derived;
         EXPECT_EQ(derived.use_count(), 2);
         EXPECT_EQ(base.get(), derived.get());
-        EXPECT_EQ(base.dynamic_as<Derived>().get(), derived.get());
     }
     derived.reset();
     EXPECT_EQ(destroyed, 1);

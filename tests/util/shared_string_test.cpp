@@ -158,29 +158,29 @@ TEST(SharedString, WritesItsCharacters) {
     EXPECT_EQ(out.str(), std::string("a\0b", 3));
 }
 
-TEST(SharedString, StringsMadeTogetherAreOrdinaryStrings) {
+TEST(SharedString, StringsMadeInOneBlockAreOrdinaryStrings) {
     // Lengths around the 8-byte alignment of the block, and empty texts,
     // which get no representation.
     std::vector<std::string> texts = {"a", "", "abcdefg", "abcdefgh", "abcdefghi", std::string(300, 'x'), ""};
     std::vector<std::string_view> views(texts.begin(), texts.end());
-    std::vector<util::shared_string> made = util::shared_string::together(views);
+    std::vector<util::shared_string> made = util::shared_string::inOneBlock(views);
     ASSERT_EQ(made.size(), texts.size());
     for (size_t i = 0; i < texts.size(); ++i) {
         EXPECT_EQ(str(made[i]), texts[i]) << i;
         EXPECT_EQ(made[i].empty(), texts[i].empty()) << i;
         EXPECT_EQ(made[i], util::shared_string(texts[i].c_str())) << i;
     }
-    EXPECT_TRUE(util::shared_string::together({}).empty());
-    EXPECT_TRUE(util::shared_string::together({"", ""})[1].empty());
+    EXPECT_TRUE(util::shared_string::inOneBlock({}).empty());
+    EXPECT_TRUE(util::shared_string::inOneBlock({"", ""})[1].empty());
 }
 
-TEST(SharedString, AStringMadeTogetherChangesAlone) {
+TEST(SharedString, AStringMadeInOneBlockChangesAlone) {
     // Appending to one, or terminating it, moves it out of the block; the
     // others keep their characters, and the block lives as long as any of
     // them (the sanitizer build sees a premature or missing release).
     util::shared_string kept;
     {
-        std::vector<util::shared_string> made = util::shared_string::together({"abc", "def", "ghi"});
+        std::vector<util::shared_string> made = util::shared_string::inOneBlock({"abc", "def", "ghi"});
         util::shared_string appended = made[0];
         appended += "xyz";
         made[1] += "!";
@@ -189,7 +189,7 @@ TEST(SharedString, AStringMadeTogetherChangesAlone) {
         EXPECT_EQ(str(appended), "abcxyz");
         EXPECT_EQ(str(made[1]), "def!");
         EXPECT_GE(made[1].capacity(), made[1].length());
-        kept = util::shared_string::together({"jkl", "mno"})[1];
+        kept = util::shared_string::inOneBlock({"jkl", "mno"})[1];
     }
     EXPECT_EQ(str(kept), "mno");
     EXPECT_EQ(kept.capacity(), 0u);

@@ -261,7 +261,7 @@ void expectEveryKnownTableDecoded(RecordingFont& font) {
     font.extractAllTables();
     std::vector<std::string> raw;
     for (const OpenType::TablePtr& table : font.tables())
-        if (table.dynamic_as<OpenType::RawTable>()) raw.push_back(text(table->tag().text()));
+        if (dynamic_cast<OpenType::RawTable*>(table.get()) != nullptr) raw.push_back(text(table->tag().text()));
     for (Tag tag : {Tag("head"), Tag("hhea"), Tag("maxp"), Tag("post"), Tag("cmap"), Tag("OS/2"), Tag("GSUB"),
                     Tag("GPOS"), Tag("GDEF")}) {
         EXPECT_TRUE(font.find(tag, false)) << text(tag.text());

@@ -448,7 +448,6 @@ TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
 
     EXPECT_EQ(std::vector<CodeMapping>(original.begin(), original.end()),
               (std::vector<CodeMapping>{{10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {18, 1}}));
-    EXPECT_EQ(copy.shareCount(), 1);
     EXPECT_EQ(
         std::vector<CodeMapping>(copy.begin(), copy.end()),
         (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
@@ -458,7 +457,6 @@ TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
 TEST(CodeMappingList, ListHandedOutNeverChanges) {
     auto subtable = format4With({{0x41, 1}, {0x42, 2}});
     CodeMappingList before = subtable->mappings();
-    EXPECT_EQ(before.shareCount(), 2);
     subtable->addMapping(0x43, 3);
     subtable->addMapping(0x41, 9);
     CodeMappingList afterAdding = subtable->mappings();
@@ -471,7 +469,6 @@ TEST(CodeMappingList, ListHandedOutNeverChanges) {
     EXPECT_EQ(std::vector<CodeMapping>(afterAdding.begin(), afterAdding.end()),
               (std::vector<CodeMapping>{{0x41, 9}, {0x42, 2}, {0x43, 3}}));
     EXPECT_EQ(entriesOf(*subtable), (std::vector<CodeMapping>{{0x20, 5}}));
-    EXPECT_EQ(before.shareCount(), 1);
 }
 
 }  // namespace
