@@ -21,7 +21,7 @@ void FontFile::extractAllTables(Progress*) {}
 void FontFile::warn(const util::shared_string& message) { warn(util::make_counted<Exception>(message)); }
 
 void FontFile::warn(const util::counted_ptr<Exception>& warning) {
-    if (warningRecord_ != nullptr) warningRecord_->push_back(warning);
+    if (warningRecord_ != nullptr) warningRecord_->addWarning(warning);
     this->warning(warning);
 }
 

@@ -71,13 +71,14 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
             type));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kindText(type, format) + " will be ignored");
-        warnings_.push_back(util::make_counted<Exception>(error));
-        font_->warning(warnings_.back());
+        auto warning = util::make_counted<Exception>(error);
+        diagnostics_.addWarning(warning);
+        font_->warning(warning);
     }
 }
 
 void Lookup::repeatWarnings() const {
-    for (const util::counted_ptr<Exception>& warning : warnings_) font_->warning(warning);
+    diagnostics_.replay([this](const util::counted_ptr<Exception>& warning) { font_->warning(warning); });
 }
 
 // The subtable an extension subtable points to, with its type in type. An
