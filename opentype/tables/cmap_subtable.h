@@ -52,11 +52,6 @@ public:
     size_t size() const { return entries().size(); }
     bool empty() const { return entries_->empty() && added_.empty(); }
     const CodeMapping& operator[](size_t index) const { return entries()[index]; }
-    // Number of holders sharing the entries.
-    int32_t shareCount() const {
-        entries();
-        return entries_.use_count();
-    }
 
     // The entry of the code, or null.
     const CodeMapping* find(uint32_t code) const;

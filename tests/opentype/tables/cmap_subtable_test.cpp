@@ -436,7 +436,8 @@ TEST(CodeMappingList, ManyAdditionsInsideTheListEndInCodeOrder) {
 
 // A copy taken while codes wait shares the entries with its original; each
 // then settles its own waiting codes, the first to read into new entries,
-// the last in place, down to the very first slot.
+// the last in place, down to the very first slot. Settled, neither sees what
+// is set in the other.
 TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
     CodeMappingList original;
     for (uint32_t code = 10; code < 20; code += 2) original.set(code, 1);
@@ -448,17 +449,23 @@ TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
 
     EXPECT_EQ(std::vector<CodeMapping>(original.begin(), original.end()),
               (std::vector<CodeMapping>{{10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {18, 1}}));
-    EXPECT_EQ(copy.shareCount(), 1);
     EXPECT_EQ(
         std::vector<CodeMapping>(copy.begin(), copy.end()),
         (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
     EXPECT_EQ(original.size(), 7u);
+
+    original.set(10, 4);
+    copy.set(12, 4);
+    EXPECT_EQ(std::vector<CodeMapping>(original.begin(), original.end()),
+              (std::vector<CodeMapping>{{10, 4}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {18, 1}}));
+    EXPECT_EQ(
+        std::vector<CodeMapping>(copy.begin(), copy.end()),
+        (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 4}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
 }
 
 TEST(CodeMappingList, ListHandedOutNeverChanges) {
     auto subtable = format4With({{0x41, 1}, {0x42, 2}});
     CodeMappingList before = subtable->mappings();
-    EXPECT_EQ(before.shareCount(), 2);
     subtable->addMapping(0x43, 3);
     subtable->addMapping(0x41, 9);
     CodeMappingList afterAdding = subtable->mappings();
@@ -471,7 +478,6 @@ TEST(CodeMappingList, ListHandedOutNeverChanges) {
     EXPECT_EQ(std::vector<CodeMapping>(afterAdding.begin(), afterAdding.end()),
               (std::vector<CodeMapping>{{0x41, 9}, {0x42, 2}, {0x43, 3}}));
     EXPECT_EQ(entriesOf(*subtable), (std::vector<CodeMapping>{{0x20, 5}}));
-    EXPECT_EQ(before.shareCount(), 1);
 }
 
 }  // namespace
