@@ -28,7 +28,16 @@ void appendJoined(util::shared_string& text, const std::vector<util::shared_stri
     }
 }
 
-util::shared_string fontLine(const util::shared_string& fileName) { return "Font \"" + fileName + "\""; }
+const char fontLinePrefix[] = "Font \"";
+
+util::shared_string fontLine(const util::shared_string& fileName) { return fontLinePrefix + fileName + "\""; }
+
+bool isFontLine(const util::shared_string& line, const util::shared_string& fileName) {
+    const uint32_t prefixLength = sizeof fontLinePrefix - 1;
+    return line.length() == prefixLength + fileName.length() + 1 &&
+           std::equal(fontLinePrefix, fontLinePrefix + prefixLength, line.begin()) &&
+           std::equal(fileName.begin(), fileName.end(), line.begin() + prefixLength) && line.end()[-1] == '"';
+}
 
 }  // namespace
 
@@ -48,6 +57,15 @@ Exception Exception::raisedAgain(size_t outerLines) const {
     again.contextLines_.insert(again.contextLines_.end(), contextLines_.begin() + outerLines, contextLines_.end());
     again.messages_ = messages_;
     return again;
+}
+
+bool Exception::opensWithOpenScopes(size_t openLines) const {
+    if (openLines != openContextLines() || contextLines_.size() < openLines) return false;
+    const auto& fonts = fontStack();
+    const auto& context = contextStack();
+    size_t line = 0;
+    if (!fonts.empty() && !isFontLine(contextLines_[line++], fonts.back()->fileName())) return false;
+    return std::equal(context.begin(), context.end(), contextLines_.begin() + static_cast<std::ptrdiff_t>(line));
 }
 
 util::shared_string Exception::text() const {

@@ -37,6 +37,9 @@ public:
     // scopes, then its own lines after the first outerLines of them (the
     // openContextLines() of where it was recorded), then its messages.
     Exception raisedAgain(size_t outerLines) const;
+    // Whether the open scopes give the first openLines context lines of this
+    // exception and no others: raised again here, it would read the same.
+    bool opensWithOpenScopes(size_t openLines) const;
 
     const std::vector<util::shared_string>& contextLines() const noexcept { return contextLines_; }
     const std::vector<util::shared_string>& messages() const noexcept { return messages_; }

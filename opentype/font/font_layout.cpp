@@ -47,11 +47,8 @@ bool Font::repeatGDEFFailure() {
     // Full mode has reported the failure once and goes on without the table.
     if (layoutMode_ != LayoutMode::classic || !gdefFailure_) return false;
     FontErrorContext fontContext(*this);
-    try {
-        gdefFailure_->replay([this](const util::counted_ptr<Exception>& each) { warning(each); });
-    } catch (const Exception& error) {
-        warning(util::make_counted<Exception>(error));
-    }
+    gdefFailure_->replayWarnings([this](const util::counted_ptr<Exception>& each) { warning(each); });
+    warning(gdefFailure_->errorAgain());
     return true;
 }
 
