@@ -78,7 +78,7 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
 }
 
 void Lookup::repeatWarnings() const {
-    diagnostics_.replay([this](const util::counted_ptr<Exception>& warning) { font_->warning(warning); });
+    diagnostics_.replayWarnings([this](const util::counted_ptr<Exception>& warning) { font_->warning(warning); });
 }
 
 // The subtable an extension subtable points to, with its type in type. An
