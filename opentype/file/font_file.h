@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "opentype/core/diagnostics.h"
 #include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/core/progress.h"
@@ -71,23 +72,21 @@ public:
     void warn(const util::counted_ptr<Exception>& warning);
 
 protected:
-    // Keeps the warnings handed out through warn while it lives, so that a
-    // failed decoding can be repeated to the letter without decoding again.
+    // Adds the warnings handed out through warn while it lives to the
+    // diagnostics of a decoding, so that a failed decoding can be repeated to
+    // the letter without decoding again.
     class WarningRecord {
     public:
-        explicit WarningRecord(FontFile& file) : file_(file), outer_(file.warningRecord_) {
-            file.warningRecord_ = &warnings_;
+        WarningRecord(FontFile& file, Diagnostics& diagnostics) : file_(file), outer_(file.warningRecord_) {
+            file.warningRecord_ = &diagnostics;
         }
         ~WarningRecord() { file_.warningRecord_ = outer_; }
         WarningRecord(const WarningRecord&) = delete;
         WarningRecord& operator=(const WarningRecord&) = delete;
 
-        std::vector<util::counted_ptr<Exception>> take() { return std::move(warnings_); }
-
     private:
         FontFile& file_;
-        std::vector<util::counted_ptr<Exception>>* outer_;
-        std::vector<util::counted_ptr<Exception>> warnings_;
+        Diagnostics* outer_;
     };
 
     // Whether read takes a file of this sfnt version: here only TrueType
@@ -104,7 +103,7 @@ private:
 
     std::vector<TablePtr> tables_;
     util::shared_string fileName_;
-    std::vector<util::counted_ptr<Exception>>* warningRecord_ = nullptr;
+    Diagnostics* warningRecord_ = nullptr;
     // Written back as read.
     uint32_t sfntVersion_ = trueTypeVersion;
 };

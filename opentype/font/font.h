@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "opentype/core/diagnostics.h"
 #include "opentype/core/name_index.h"
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
@@ -133,17 +134,6 @@ private:
     // The tables of the file: the font's own with the glyph tables built
     // from the glyph list.
     std::vector<TablePtr> prepareFileData(const util::shared_string& fileName);
-    // The warnings and then the error of the failed 'GDEF' as raised again
-    // under the open scopes.
-    const std::vector<util::counted_ptr<Exception>>& gdefFailureHere();
-
-    // A failed decoding: the warnings it gave, then its error, and how many
-    // of their context lines came from outside the decoding.
-    struct DecodeFailure {
-        std::vector<util::counted_ptr<Exception>> warnings;
-        Exception error;
-        size_t outerLines;
-    };
     // Gives the tables sized by the glyph count an entry for each added glyph
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
@@ -186,14 +176,8 @@ private:
     util::counted_ptr<OS2Table> os2_;
     util::counted_ptr<KernTable> kern_;
     util::counted_ptr<GDEFTable> gdef_;
-    std::optional<DecodeFailure> gdefFailure_;
-    // What repeatGDEFFailure handed out last, the error last, and how many
-    // open scopes they were made under.
-    struct RepeatedFailure {
-        std::vector<util::counted_ptr<Exception>> exceptions;
-        size_t openLines = 0;
-    };
-    RepeatedFailure repeatedGDEFFailure_;
+    // What decoding a 'GDEF' that failed gave, handed out again at each request.
+    std::optional<Diagnostics> gdefFailure_;
     util::counted_ptr<GSUBTable> gsub_;
     util::counted_ptr<GPOSTable> gpos_;
     util::counted_ptr<VheaTable> vhea_;

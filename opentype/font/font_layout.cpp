@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <utility>
 
 #include "opentype/font/font.h"
 #include "opentype/gpos/gpos_table.h"
@@ -26,19 +27,18 @@ util::counted_ptr<GDEFTable> Font::gdef(bool required) {
     // Decoding names the font in any case; opened here, the line is part of
     // the outer lines of a failure.
     FontErrorContext fontContext(*this);
-    if (gdefFailure_) {
-        const std::vector<util::counted_ptr<Exception>>& repeated = gdefFailureHere();
-        for (auto each = repeated.begin(); each + 1 != repeated.end(); ++each) warning(*each);
-        throw Exception(*repeated.back());
-    }
-    size_t outerLines = Exception::openContextLines();
-    WarningRecord record(*this);
+    if (gdefFailure_) gdefFailure_->replay([this](const util::counted_ptr<Exception>& each) { warning(each); });
+    Diagnostics diagnostics;
+    WarningRecord record(*this, diagnostics);
     try {
         return decodedOnFirstUse(gdef_, Tag("GDEF"), required,
                                  [this](const BlockPtr& bytes) { return new GDEFTable(this, bytes); });
     } catch (const Exception& error) {
         // Unless the table is required, only its decoding can fail.
-        if (!required) gdefFailure_ = DecodeFailure{record.take(), error, outerLines};
+        if (!required) {
+            diagnostics.setError(error);
+            gdefFailure_ = std::move(diagnostics);
+        }
         throw;
     }
 }
@@ -47,23 +47,9 @@ bool Font::repeatGDEFFailure() {
     // Full mode has reported the failure once and goes on without the table.
     if (policy_.reportsGDEFFailureOnce || !gdefFailure_) return false;
     FontErrorContext fontContext(*this);
-    for (const util::counted_ptr<Exception>& each : gdefFailureHere()) warning(each);
+    gdefFailure_->replayWarnings([this](const util::counted_ptr<Exception>& each) { warning(each); });
+    warning(gdefFailure_->errorAgain());
     return true;
-}
-
-// Glyph elements ask under the same scopes again and again: the exceptions
-// made for the last request are handed out again while they read the same.
-const std::vector<util::counted_ptr<Exception>>& Font::gdefFailureHere() {
-    RepeatedFailure& last = repeatedGDEFFailure_;
-    if (last.exceptions.empty() || !last.exceptions.back()->opensWithOpenScopes(last.openLines)) {
-        last.openLines = Exception::openContextLines();
-        last.exceptions.clear();
-        for (const util::counted_ptr<Exception>& each : gdefFailure_->warnings)
-            last.exceptions.push_back(util::make_counted<Exception>(each->raisedAgain(gdefFailure_->outerLines)));
-        last.exceptions.push_back(
-            util::make_counted<Exception>(gdefFailure_->error.raisedAgain(gdefFailure_->outerLines)));
-    }
-    return last.exceptions;
 }
 
 util::counted_ptr<GSUBTable> Font::gsub(bool required) {

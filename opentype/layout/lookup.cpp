@@ -71,13 +71,14 @@ void Lookup::readSubtable(DataPointer subtable, LookupList* lookups, const Looku
             type));
     } catch (Exception& error) {
         error.addMessage("This lookup " + kindText(type, format) + " will be ignored");
-        warnings_.push_back(util::make_counted<Exception>(error));
-        font_->warning(warnings_.back());
+        auto warning = util::make_counted<Exception>(error);
+        diagnostics_.addWarning(warning);
+        font_->warning(warning);
     }
 }
 
 void Lookup::repeatWarnings() const {
-    for (const util::counted_ptr<Exception>& warning : warnings_) font_->warning(warning);
+    diagnostics_.replayWarnings([this](const util::counted_ptr<Exception>& warning) { font_->warning(warning); });
 }
 
 // The subtable an extension subtable points to, with its type in type. An
@@ -117,41 +118,6 @@ void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator e
 
 namespace {
 
-// The start of a string for a flag, as a pass hands it to every subtable
-// call: a subtable may have deleted the first element, or turned it into one
-// the flag ignores, and the start must stay a position that backtracking can
-// stop at. A call that did not apply changed nothing, so after it the start
-// is kept instead of taken again; it is still paid for as if taken again, so
-// that the budget of the string runs out at the same call.
-class PassStart {
-public:
-    using Iterator = GlyphString::Iterator;
-
-    PassStart(GlyphString& string, const LookupFlag& flag) : string_(string), flag_(flag) { take(); }
-
-    const Iterator& first() const noexcept { return start_; }
-    // The start for the next call, given whether the call before applied.
-    const Iterator& next(bool applied) {
-        if (applied)
-            take();
-        else if (skipped_ != 0)
-            string_.spend(skipped_);
-        return start_;
-    }
-
-private:
-    void take() {
-        start_ = string_.begin(flag_);
-        GlyphString::ElementList::const_iterator position = start_.position();
-        skipped_ = static_cast<uint32_t>(std::distance(string_.elements().begin(), position));
-    }
-
-    GlyphString& string_;
-    LookupFlag flag_;
-    Iterator start_;
-    uint32_t skipped_ = 0;
-};
-
 // Runs subtable at current; where its leading coverage shows that it cannot
 // apply there, only moves current on, as apply would.
 bool applySubtable(LookupSubtable& subtable, const Coverage* leading, const GlyphString::Iterator& first,
@@ -171,10 +137,9 @@ bool Lookup::startsAt(GlyphId glyph) const {
     return false;
 }
 
-// Every pass starts past the leading elements the flag ignores, a step each,
-// and starts again at each element it visits. Classic mode makes a pass per
-// subtable and takes a step at each element; full mode makes one pass and
-// takes a step per subtable it tries there.
+// Every pass starts past the leading elements the flag ignores, a step each.
+// Classic mode makes a pass per subtable and takes a step at each element;
+// full mode makes one pass and takes a step per subtable it tries there.
 std::optional<uint64_t> Lookup::idleSteps(const GlyphString& string, const LookupFlag& flag) const {
     if (startsAnywhere_) return std::nullopt;
     uint64_t leading = 0;
@@ -188,8 +153,8 @@ std::optional<uint64_t> Lookup::idleSteps(const GlyphString& string, const Looku
         ++visited;
     }
     uint64_t subtables = subtables_.size();
-    if (firstApplyingOnly()) return leading + visited * (leading + subtables);
-    return subtables * (leading + visited * (1 + leading));
+    if (firstApplyingOnly()) return leading + visited * subtables;
+    return subtables * (leading + visited);
 }
 
 // Looking first costs about one pass, so it is done while the lookup's passes
@@ -208,15 +173,20 @@ void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
                                        : applyEachSubtable(string, flag, selector));
 }
 
+// A pass hands every subtable call the start of the string for the flag, as
+// a position that backtracking can stop at. A subtable that applied may have
+// deleted the first element, or turned it into one the flag ignores, so the
+// start is found again after each call that applied (a step for each ignored
+// element before it); one that did not apply changed nothing.
 bool Lookup::applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector) {
     Iterator end = string.end(flag);
-    PassStart start(string, flag);
-    Iterator current = start.first();
-    bool applied = false;
+    Iterator first = string.begin(flag);
+    Iterator current = first;
     bool anyApplied = false;
     while (current != end) {
-        applied = applyFirstSubtable(start.next(applied), current, end, selector);
-        anyApplied = anyApplied || applied;
+        if (!applyFirstSubtable(first, current, end, selector)) continue;
+        anyApplied = true;
+        first = string.begin(flag);
     }
     return anyApplied;
 }
@@ -226,13 +196,13 @@ bool Lookup::applyEachSubtable(GlyphString& string, const LookupFlag& flag, Alte
     bool anyApplied = false;
     for (const SubtablePtr& subtable : subtables_) {
         const Coverage* leading = subtable->leadingCoverage();
-        PassStart start(string, flag);
-        Iterator current = start.first();
-        bool applied = false;
+        Iterator first = string.begin(flag);
+        Iterator current = first;
         while (current != end) {
             string.spend();
-            applied = applySubtable(*subtable, leading, start.next(applied), current, end, selector);
-            anyApplied = anyApplied || applied;
+            if (!applySubtable(*subtable, leading, first, current, end, selector)) continue;
+            anyApplied = true;
+            first = string.begin(flag);
         }
     }
     return anyApplied;

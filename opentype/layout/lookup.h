@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "opentype/core/diagnostics.h"
 #include "opentype/core/exception.h"
 #include "opentype/core/memory_block.h"
 #include "opentype/layout/glyph_string.h"
@@ -107,7 +108,8 @@ private:
     bool startsAnywhere_ = false;
     // Whether apply looks for a start before its passes (see there).
     bool lookFirst_ = true;
-    std::vector<util::counted_ptr<Exception>> warnings_;
+    // The warnings of the subtables left out.
+    Diagnostics diagnostics_;
 };
 
 using LookupPtr = util::counted_ptr<Lookup>;

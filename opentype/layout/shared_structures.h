@@ -7,9 +7,9 @@
 #include <memory>
 #include <optional>
 #include <tuple>
-#include <type_traits>
 #include <vector>
 
+#include "opentype/core/diagnostics.h"
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
 #include "opentype/core/memory_block.h"
@@ -17,8 +17,6 @@
 #include "util/counted_ptr.h"
 
 namespace OpenType {
-
-class LookupSubtable;
 
 // While a layout table is decoded, the structures that several of its offsets
 // point at (lookup subtables, coverages, class definitions, long record lists)
@@ -44,10 +42,11 @@ public:
 
 private:
     using Key = std::tuple<const MemoryBlock*, uint32_t, uint32_t>;
+    // The structure, or what its failed decoding gave.
     template <class T>
     struct Outcome {
         util::counted_ptr<T> item;
-        util::counted_ptr<Exception> error;
+        util::counted_ptr<const Diagnostics> failure;
     };
     struct AnyOutcomes {
         virtual ~AnyOutcomes() = default;
@@ -63,11 +62,6 @@ private:
     static size_t typeIndex();
     template <class T>
     std::map<Key, Outcome<T>>& outcomes();
-    // The error again. A subtable's error holds the context lines its decoder
-    // pushed and is given as it was; the other structures push none, so
-    // theirs is made anew under the context of the reference.
-    template <class T>
-    static Exception again(const Exception& error);
 
     static SharedStructures* current_;
     SharedStructures* outer_;
@@ -128,17 +122,6 @@ std::map<SharedStructures::Key, SharedStructures::Outcome<T>>& SharedStructures:
     return static_cast<Outcomes<T>&>(*outcomes_[index]).byKey;
 }
 
-template <class T>
-Exception SharedStructures::again(const Exception& error) {
-    if constexpr (std::is_same_v<T, LookupSubtable>) {
-        return error;
-    } else {
-        Exception fresh(error.messages().front());
-        for (size_t i = 1; i < error.messages().size(); ++i) fresh.addMessage(error.messages()[i]);
-        return fresh;
-    }
-}
-
 template <class T, class Decode>
 util::counted_ptr<T> SharedStructures::decodeOnce(const DataPointer& data, Decode decode, uint32_t kind) {
     if (current_ == nullptr) return decode(data);
@@ -146,7 +129,7 @@ util::counted_ptr<T> SharedStructures::decodeOnce(const DataPointer& data, Decod
     Key key{data.block().get(), data.offset(), kind};
     auto found = known.find(key);
     if (found != known.end()) {
-        if (found->second.error) throw again<T>(*found->second.error);
+        if (found->second.failure) found->second.failure->replay([](const util::counted_ptr<Exception>&) {});
         return found->second.item;
     }
     try {
@@ -154,7 +137,11 @@ util::counted_ptr<T> SharedStructures::decodeOnce(const DataPointer& data, Decod
         known.emplace(key, Outcome<T>{item, {}});
         return item;
     } catch (const Exception& error) {
-        known.emplace(key, Outcome<T>{{}, util::make_counted<Exception>(error)});
+        // Made after the decoder's scopes closed, it takes the open ones as
+        // those of the reference.
+        auto failure = util::make_counted<Diagnostics>();
+        failure->setError(error);
+        known.emplace(key, Outcome<T>{{}, failure});
         throw;
     }
 }

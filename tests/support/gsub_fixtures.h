@@ -87,6 +87,12 @@ std::string thrownText(Action action) {
     return "";
 }
 
+// The printed text of the error with message that the lookups applied to a
+// glyph string of the font in file raise.
+inline std::string lookupsError(const util::shared_string& file, const std::string& message) {
+    return "Font \"" + text(file) + "\", applying OT lookups: " + message + ".";
+}
+
 // A selector that answers every request with the same choice and counts them.
 class FixedSelector : public OpenType::AlternateSelector {
 public:

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/core/exception.h"
+#include "opentype/tables/maxp_table.h"
 #include "support/bytes.h"
 
 namespace testing_support {
@@ -67,6 +68,13 @@ inline Bytes maxpBytes(uint16_t numGlyphs) {
     bytes.u32(0x00010000).u16(numGlyphs);
     for (uint16_t value = 2; value <= 14; ++value) bytes.u16(value);
     return bytes;
+}
+
+// A table whose length follows the glyph count, decoded on its own for a
+// font of numGlyphs glyphs.
+template <class Table>
+Table decodeForGlyphs(const Bytes& bytes, uint16_t numGlyphs) {
+    return Table(nullptr, bytes.pointer(), OpenType::MaxpTable(nullptr, maxpBytes(numGlyphs).pointer()));
 }
 
 struct HheaFields {

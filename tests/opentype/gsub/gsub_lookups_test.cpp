@@ -22,9 +22,8 @@ TEST(SingleSubstitution, AddsTheDeltaModulo65536) {
     GsubFont font = fontWith({1, 0, {singleFormat1Bytes({1, 10}, -3)}});
     EXPECT_EQ(font.substituted({10, 5}), (std::vector<uint16_t>{7, 5}));
     // Glyph 1 becomes 65534, which the font does not have.
-    EXPECT_EQ(
-        thrownText([&] { font.substituted({1}); }),
-        "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: Glyph index 65534 out of bounds ( max 40).");
+    EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
+              lookupsError(font.font.fileName(), "Glyph index 65534 out of bounds ( max 40)"));
 }
 
 TEST(SingleSubstitution, PassesOverACoverageIndexBeyondItsSubstitutes) {
@@ -255,8 +254,7 @@ TEST(AlternateSubstitution, RejectsAnAlternateBeyondTheSet) {
     OpenType::GlyphString string(&font.font);
     font.fill(string, {5});
     EXPECT_EQ(thrownText([&] { font.substitute(string, {OpenType::Tag("test")}, &selector); }),
-              "Font \"" + text(font.font.fileName()) +
-                  "\", applying OT lookups: Alternate index 2 out of bounds for 2 alternates.");
+              lookupsError(font.font.fileName(), "Alternate index 2 out of bounds for 2 alternates"));
     EXPECT_EQ(font.glyphIds(string), std::vector<uint16_t>{5});
 }
 

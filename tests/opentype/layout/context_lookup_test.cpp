@@ -36,9 +36,8 @@ TEST(ContextLookup, RecordBeyondTheInputFails) {
     EXPECT_EQ(thrownText([&] {
                   font.substituted({1, 2, 3});
               }),
-              "Font \"" + text(font.font.fileName()) +
-                  "\", applying OT lookups: Cannot apply lookup at position 2 because the glyph string is not long "
-                  "enough.");
+              lookupsError(font.font.fileName(),
+                           "Cannot apply lookup at position 2 because the glyph string is not long enough"));
 }
 
 TEST(ContextLookup, InputAndRecordsStepOverGlyphsTheFlagIgnores) {
@@ -323,9 +322,8 @@ TEST(ContextRules, ClassicModeFailsARecordBeyondAShortenedInput) {
     EXPECT_EQ(thrownText([&] {
                   font.substituted({1, 2, 3});
               }),
-              "Font \"" + text(font.font.fileName()) +
-                  "\", applying OT lookups: Cannot apply lookup at position 2 because the glyph string is not long "
-                  "enough.");
+              lookupsError(font.font.fileName(),
+                           "Cannot apply lookup at position 2 because the glyph string is not long enough"));
 }
 
 }  // namespace

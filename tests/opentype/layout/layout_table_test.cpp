@@ -159,8 +159,7 @@ TEST(LayoutTable, ReportsFeatureAndLookupIndicesBeyondTheirLists) {
         GsubFont font(layoutTableBytes({{"latn", c.langSys, {}}}, c.features, {substitution(1, 2)}));
         // Every request fails alike: a failed selection is not kept.
         for (int request = 0; request < 2; ++request) {
-            EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
-                      "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+            EXPECT_EQ(thrownText([&] { font.substituted({1}); }), lookupsError(font.font.fileName(), c.message));
         }
     }
 }
@@ -195,8 +194,7 @@ TEST(LayoutTable, AZeroListOffsetIsAnEmptyList) {
         if (c.message.empty()) {
             EXPECT_EQ(font.substituted({1}), std::vector<uint16_t>{1});
         } else {
-            EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
-                      "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+            EXPECT_EQ(thrownText([&] { font.substituted({1}); }), lookupsError(font.font.fileName(), c.message));
         }
         EXPECT_EQ(blockBytes(table->serialise()), gsub.data());
         EXPECT_TRUE(font.font.warnings.empty());

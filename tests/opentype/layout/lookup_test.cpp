@@ -104,7 +104,7 @@ TEST(Lookup, NamedByIndexBeyondTheListFailsOnlyWhenApplied) {
     EXPECT_TRUE(font.font.warnings.empty());
     EXPECT_EQ(font.substituted({5}), std::vector<uint16_t>{5});
     EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
-              "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: Lookup index 40 out of bounds..");
+              lookupsError(font.font.fileName(), "Lookup index 40 out of bounds."));
 }
 
 TEST(Lookup, SubtablesAfterOneThatDeletedTheStartGlyphGoOnFromAValidPosition) {
@@ -149,34 +149,25 @@ TEST(Lookup, NestingWithoutEndOrBoundStopsWithAnError) {
     };
     for (const Case& c : cases) {
         GsubFont font(layoutTableBytes({{"test", {0}}}, c.lookups));
-        EXPECT_EQ(thrownText([&] { font.substituted({1}); }),
-                  "Font \"" + text(font.font.fileName()) + "\", applying OT lookups: " + c.message + ".");
+        EXPECT_EQ(thrownText([&] { font.substituted({1}); }), lookupsError(font.font.fileName(), c.message));
     }
 }
 
-TEST(Lookup, EveryCallCountsTheIgnoredGlyphsAtTheStartOfTheString) {
-    // Marks 20, 20 and base 1, under a flag that ignores marks; no subtable
-    // applies. Classic mode: each subtable's pass takes the start (2 steps),
-    // then at the base 1 step and the start again (2), so 5 steps a pass.
-    // Full mode: a lookup takes the start (2), then at the base the start
-    // again (2) and 1 step per subtable tried. The budget is 65,536 steps.
-    struct Case {
-        OpenType::LayoutMode mode;
-        uint16_t lookups;
-        bool exhausted;
-    } cases[] = {
-        {OpenType::LayoutMode::classic, 51, false},  // 51 * 257 * 5 = 65,535
-        {OpenType::LayoutMode::classic, 52, true},   // 66,820
-        {OpenType::LayoutMode::full, 251, false},    // 251 * (4 + 257) = 65,511
-        {OpenType::LayoutMode::full, 252, true},     // 65,772
-    };
-    for (const Case& c : cases) {
-        GsubFont font(sharedOffsetsTable(c.lookups, 1, 257, singleFormat2Bytes({{5, 6}}), 0x0008), 40, marksGdef(),
-                      c.mode);
+TEST(Lookup, FindingTheStartAgainAfterEveryApplicationCountsTowardsTheBudget) {
+    // Two multiple substitutions grow the string to 4,000 marks and 4,000
+    // bases; then a lookup that ignores marks applies at every base and finds
+    // the start of the string again after each time. Behind the marks, each
+    // of those walks over all of them, and the walks run out the budget;
+    // before the marks, there is nothing to walk.
+    std::vector<LookupBytes> lookups{{2, 0, {glyphSetsBytes(1, {{20, std::vector<uint16_t>(4000, 20)}})}},
+                                     {2, 0, {glyphSetsBytes(1, {{1, std::vector<uint16_t>(4000, 1)}})}},
+                                     {1, 0x0008, {singleFormat2Bytes({{1, 1}})}}};
+    for (OpenType::LayoutMode mode : {OpenType::LayoutMode::classic, OpenType::LayoutMode::full}) {
+        GsubFont font(layoutTableBytes({{"test", {0, 1, 2}}}, lookups), 40, marksGdef(), mode);
         std::string exhausted =
-            "Font \"" + text(font.font.fileName()) +
-            "\", applying OT lookups: Lookups applied to the glyph string took more than 65536 steps.";
-        EXPECT_EQ(thrownText([&] { font.substituted({20, 20, 1}); }), c.exhausted ? exhausted : "") << c.lookups;
+            lookupsError(font.font.fileName(), "Lookups applied to the glyph string took more than 65536 steps");
+        EXPECT_EQ(thrownText([&] { font.substituted({20, 1}); }), exhausted);
+        EXPECT_EQ(thrownText([&] { font.substituted({1, 20}); }), "");
     }
 }
 

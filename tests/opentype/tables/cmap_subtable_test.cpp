@@ -436,7 +436,8 @@ TEST(CodeMappingList, ManyAdditionsInsideTheListEndInCodeOrder) {
 
 // A copy taken while codes wait shares the entries with its original; each
 // then settles its own waiting codes, the first to read into new entries,
-// the last in place, down to the very first slot.
+// the last in place, down to the very first slot. Settled, neither sees what
+// is set in the other.
 TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
     CodeMappingList original;
     for (uint32_t code = 10; code < 20; code += 2) original.set(code, 1);
@@ -452,6 +453,14 @@ TEST(CodeMappingList, CopiesSettleTheirWaitingCodesApart) {
         std::vector<CodeMapping>(copy.begin(), copy.end()),
         (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
     EXPECT_EQ(original.size(), 7u);
+
+    original.set(10, 4);
+    copy.set(12, 4);
+    EXPECT_EQ(std::vector<CodeMapping>(original.begin(), original.end()),
+              (std::vector<CodeMapping>{{10, 4}, {11, 2}, {12, 1}, {13, 2}, {14, 1}, {16, 1}, {18, 1}}));
+    EXPECT_EQ(
+        std::vector<CodeMapping>(copy.begin(), copy.end()),
+        (std::vector<CodeMapping>{{5, 3}, {10, 1}, {11, 2}, {12, 4}, {13, 2}, {14, 1}, {16, 1}, {17, 3}, {18, 1}}));
 }
 
 TEST(CodeMappingList, ListHandedOutNeverChanges) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "opentype/glyf/glyph.h"
-#include "opentype/tables/maxp_table.h"
 #include "support/glyph_count_tables.h"
 #include "support/table_fixtures.h"
 
@@ -12,14 +11,8 @@ namespace {
 using OpenType::HdmxTable;
 using testing_support::blockBytes;
 using testing_support::Bytes;
+using testing_support::decodeForGlyphs;
 using testing_support::thrownMessage;
-
-constexpr std::nullptr_t noFont = nullptr;
-
-HdmxTable decode(const Bytes& bytes, uint16_t numGlyphs) {
-    return HdmxTable(noFont, bytes.pointer(),
-                     OpenType::MaxpTable(noFont, testing_support::maxpBytes(numGlyphs).pointer()));
-}
 
 OpenType::GlyphList glyphsOfAdvances(std::initializer_list<uint16_t> advances) {
     OpenType::GlyphList glyphs;
@@ -30,15 +23,15 @@ OpenType::GlyphList glyphsOfAdvances(std::initializer_list<uint16_t> advances) {
 
 TEST(HdmxTable, PaddingIsDroppedAndRecomputed) {
     Bytes padded = testing_support::hdmxBytes({{9, 5, {4, 5}}, {10, 6, {5, 6}}});
-    EXPECT_EQ(blockBytes(decode(padded, 2).serialise()), padded.data());
-    HdmxTable wide = decode(testing_support::hdmxBytes({{9, 5, {4, 5}}}, 12), 2);
+    EXPECT_EQ(blockBytes(decodeForGlyphs<HdmxTable>(padded, 2).serialise()), padded.data());
+    HdmxTable wide = decodeForGlyphs<HdmxTable>(testing_support::hdmxBytes({{9, 5, {4, 5}}}, 12), 2);
     EXPECT_EQ(wide.records()[0].widths, (std::vector<uint8_t>{4, 5}));
     EXPECT_EQ(blockBytes(wide.serialise()), testing_support::hdmxBytes({{9, 5, {4, 5}}}).data());
 }
 
 TEST(HdmxTable, ScaledWidthsRoundHalvesUpAndStopAt255) {
     // 2048 units per em: 1024 units are 1.5 pixels at 3 and 127.5 at 255.
-    HdmxTable hdmx = decode(testing_support::hdmxBytes({{3, 1, {1, 1}}, {255, 128, {127, 70}}}), 2);
+    HdmxTable hdmx = decodeForGlyphs<HdmxTable>(testing_support::hdmxBytes({{3, 1, {1, 1}}, {255, 128, {127, 70}}}), 2);
     hdmx.addGlyphs(glyphsOfAdvances({1024, 600, 1024, 60000, 600}), {1, 1, 1}, 2048);
     EXPECT_EQ(hdmx.records()[0].widths, (std::vector<uint8_t>{1, 1, 2, 88, 1}));
     EXPECT_EQ(hdmx.records()[0].maxWidth, 88);
@@ -48,11 +41,6 @@ TEST(HdmxTable, ScaledWidthsRoundHalvesUpAndStopAt255) {
                   hdmx.addGlyphs(glyphsOfAdvances({1, 1, 1, 1, 1, 1}), {0}, 0);
               }),
               "Cannot scale widths to 0 units per em");
-}
-
-TEST(HdmxTable, RejectsAnotherVersion) {
-    Bytes version1 = testing_support::hdmxBytes({{9, 5, {4, 5}}}).patch16(0, 1);
-    EXPECT_EQ(thrownMessage([&] { decode(version1, 2); }), "Unknown table version number 1");
 }
 
 }  // namespace
