@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "opentype/core/limits.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"

@@ -86,7 +86,7 @@ ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t
     }
     Transform transform = readTransform(data, recordFlags);
     if (xyValues) {
-        ComponentOffset offset{static_cast<int16_t>(argument1), static_cast<int16_t>(argument2)};
+        Translation offset{static_cast<int16_t>(argument1), static_cast<int16_t>(argument2)};
         return util::make_counted<OffsetComponent>(font, glyphIndex, recordFlags, transform, offset);
     }
     return util::make_counted<PointComponent>(font, glyphIndex, recordFlags, transform, argument1, argument2);
@@ -123,7 +123,7 @@ void GlyphComponent::write(DataWriter& writer, uint16_t extraFlags) const {
 }
 
 OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
-                                 ComponentOffset offset)
+                                 Translation offset)
     : GlyphComponent(font, glyphIndex, flags, transform), offset_(offset) {}
 
 GlyphComponent::Arguments OffsetComponent::arguments() const {

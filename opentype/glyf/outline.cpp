@@ -38,11 +38,6 @@ const GlyphPoint& Outline::point(uint32_t number) const {
     return points()[number];
 }
 
-GlyphPoint& Outline::modifiablePoint(uint32_t number) {
-    point(number);  // fails before detaching
-    return modifiablePoints()[number];
-}
-
 std::vector<GlyphPoint>& Outline::modifiablePoints() {
     detach();
     return data_->points;

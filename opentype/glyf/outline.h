@@ -54,8 +54,6 @@ public:
 
     // Point by number; "Invalid contour point index" when there is none.
     const GlyphPoint& point(uint32_t number) const;
-    // The same for changing the point; detaches first.
-    GlyphPoint& modifiablePoint(uint32_t number);
     // Every point for changing it; detaches first.
     std::vector<GlyphPoint>& modifiablePoints();
     // The contour ends for changing them; detaches first.
@@ -66,9 +64,6 @@ public:
     void append(const Outline& other, int16_t dx = 0, int16_t dy = 0);
     // Moves every point, wrapping around at 16 bits.
     void translate(int16_t dx, int16_t dy);
-
-    // Whether another outline shares this one's contours.
-    bool shared() const { return data_.use_count() > 1; }
 
 private:
     struct Data {

@@ -1,3 +1,5 @@
+#include "opentype/glyf/composite_glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -237,7 +239,7 @@ TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
 // use asks again, and fails while the font does not hold the glyph.
 TEST_F(CompositeGlyphTest, AComponentFindsItsGlyphOnceTheFontHoldsIt) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, glyphCount, 0, OpenType::Transform(),
-                                                                   OpenType::ComponentOffset{0, 0});
+                                                                   OpenType::Translation{0, 0});
     for (int use = 0; use < 2; ++use) {
         std::string message = thrownMessage([&] { component->glyph(); });
         EXPECT_NE(message.find("Glyph index 14 out of bounds ( max 14)"), std::string::npos) << message;
@@ -249,10 +251,11 @@ TEST_F(CompositeGlyphTest, AComponentFindsItsGlyphOnceTheFontHoldsIt) {
 
 TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, square, 0x0204, OpenType::Transform(),
-                                                                   OpenType::ComponentOffset{-30, 5});
+                                                                   OpenType::Translation{-30, 5});
     OpenType::ComponentList components = {component};
     OpenType::CompositeGlyph g("new", {700, 0}, components);
-    EXPECT_EQ(component.use_count(), 3);
+    ASSERT_EQ(g.components()->size(), 1u);
+    EXPECT_EQ(g.components()->front().get(), component.get());
     EXPECT_TRUE(g.boundsStale());
     EXPECT_FALSE(g.instructions());
     EXPECT_EQ(g.bearingShift(), -30);
@@ -265,7 +268,7 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
 
 TEST_F(CompositeGlyphTest, TooManyPointsNameTheGlyphPrintably) {
     auto square4 = util::make_counted<OpenType::OffsetComponent>(&font, square, 0, OpenType::Transform(),
-                                                                 OpenType::ComponentOffset{0, 0});
+                                                                 OpenType::Translation{0, 0});
     // 16,384 squares: 65,536 points, one more than a glyph can hold. The name
     // holds a line feed and the escape sequence that clears a terminal.
     OpenType::CompositeGlyph g("\n\x1B[2J", {0, 0}, OpenType::ComponentList(16384, square4));
@@ -305,7 +308,7 @@ TEST_F(CompositeGlyphTest, TakesItsBoxFromComponentsMovedByOffsetsAlone) {
         OpenType::ComponentList components;
         for (const Placed& placed : c.components)
             components.push_back(util::make_counted<OpenType::OffsetComponent>(
-                &font, placed.glyph, 0, placed.transform, OpenType::ComponentOffset{placed.dx, placed.dy}));
+                &font, placed.glyph, 0, placed.transform, OpenType::Translation{placed.dx, placed.dy}));
         OpenType::CompositeGlyph g("new", {700, 0}, components);
         g.calculateBounds();
         EXPECT_EQ(g.bounds(), OpenType::outlineBounds(g.points())) << c.name;

@@ -23,21 +23,18 @@ TEST(Outline, NumbersPointsAcrossContours) {
     EXPECT_EQ(outline.point(3), (GlyphPoint{10, 10, true}));
     EXPECT_EQ(outline.point(4), (GlyphPoint{11, 10, true}));
     EXPECT_EQ(thrownMessage([&] { outline.point(5); }), "Invalid contour point index");
-    EXPECT_EQ(thrownMessage([&] { outline.modifiablePoint(5); }), "Invalid contour point index");
     EXPECT_EQ(thrownMessage([] { Outline().point(0); }), "Invalid contour point index");
 }
 
 TEST(Outline, ChangingACopyLeavesTheOriginal) {
     Outline original = twoContours();
     Outline moved = original;
-    EXPECT_TRUE(original.shared());
     moved.translate(5, -5);
     Outline edited = original;
-    edited.modifiablePoint(3).x = 99;
+    edited.modifiablePoints()[3].x = 99;
     EXPECT_EQ(original.point(3), (GlyphPoint{10, 10, true}));
     EXPECT_EQ(moved.point(3), (GlyphPoint{15, 5, true}));
     EXPECT_EQ(edited.point(3), (GlyphPoint{99, 10, true}));
-    EXPECT_FALSE(original.shared());
 }
 
 TEST(Outline, TranslateWrapsAtSixteenBits) {
@@ -54,7 +51,7 @@ TEST(Outline, AppendCopiesTheOtherContours) {
     EXPECT_EQ(outline.numContours(), 6u);
     EXPECT_EQ(outline.point(5), (GlyphPoint{7, 7, false}));
     EXPECT_EQ(outline.point(11), (GlyphPoint{7, 7, false}));
-    outline.modifiablePoint(5).x = 0;
+    outline.modifiablePoints()[5].x = 0;
     EXPECT_EQ(other.point(0), (GlyphPoint{7, 7, false}));
 
     Outline empty;

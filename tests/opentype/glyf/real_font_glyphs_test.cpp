@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "support/font_builder.h"
 #include "support/recording_font.h"
 
@@ -79,11 +81,12 @@ GlyphPtr reencoded(OpenType::Font& font, Glyph& glyph) {
     OpenType::DataPointer data(block);
     int16_t numberOfContours = data.readInt16();
     GlyphPtr result;
+    OpenType::DataWriter copies(util::make_counted<OpenType::MemoryBlock>());
     if (numberOfContours < 0)
         result = util::make_counted<OpenType::CompositeGlyph>(&font, glyph.name(), glyph.metric(), data);
     else
         result = util::make_counted<OpenType::SimpleGlyph>(glyph.name(), glyph.metric(),
-                                                           static_cast<uint16_t>(numberOfContours), data);
+                                                           static_cast<uint16_t>(numberOfContours), data, copies);
     EXPECT_TRUE(data.atEnd());
     return result;
 }

@@ -119,11 +119,11 @@ OutlineBox walkedMovedBox(const Outline& outline, int16_t dx, int16_t dy) {
     return OpenType::outlineBox(moved);
 }
 
-std::optional<PlacedBoxes> reachMovedBoxes(const Outline& outline, int16_t originX, int16_t originY, int16_t dx,
-                                           int16_t dy) {
-    std::optional<OpenType::OutlineReach> reach = OpenType::outlineReach(outline, originX, originY);
-    if (!reach) return std::nullopt;
-    return OpenType::movedBoxes(*reach, dx, dy);
+std::optional<PlacedBoxes> extremesMovedBoxes(const Outline& outline, int16_t originX, int16_t originY, int16_t dx,
+                                              int16_t dy) {
+    std::optional<OpenType::OutlineExtremes> extremes = OpenType::outlineExtremes(outline, originX, originY);
+    if (!extremes) return std::nullopt;
+    return OpenType::movedBoxes(*extremes, dx, dy);
 }
 
 // Random contours of random kinds of points, centred on a random place: near
@@ -160,9 +160,9 @@ private:
     std::mt19937 random_;
 };
 
-// Wherever the reach gives a moved box, it is the box of walking the moved
+// Wherever the extremes gives a moved box, it is the box of walking the moved
 // outline, and it says alike whether that is the box of the on-curve points.
-TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
+TEST(OutlineExtremes, MovedBoxesAreTheMovedOutlinesBoxes) {
     OutlineGenerator generate(20);
     int given = 0;
     int refused = 0;
@@ -172,16 +172,16 @@ TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
         int16_t originY = round % 2 == 0 ? 0 : generate.offset();
         int16_t dx = generate.offset();
         int16_t dy = generate.offset();
-        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, originX, originY, dx, dy);
+        std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, originX, originY, dx, dy);
         if (!boxes) {
             ++refused;
             continue;
         }
         ++given;
         OutlineBox walked = walkedMovedBox(outline, dx, dy);
-        OutlineBox reached = boxes->outlineBox();
-        ASSERT_EQ(reached.box, walked.box) << round;
-        ASSERT_EQ(reached.fromOnCurvePoints, walked.fromOnCurvePoints) << round;
+        OutlineBox fromExtremes = boxes->outlineBox();
+        ASSERT_EQ(fromExtremes.box, walked.box) << round;
+        ASSERT_EQ(fromExtremes.fromOnCurvePoints, walked.fromOnCurvePoints) << round;
     }
     // Both sides are exercised: the generator is no trivial one.
     EXPECT_GT(given, 5000);
@@ -189,7 +189,7 @@ TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
 }
 
 // Outlines moved together have the box of their moved boxes together.
-TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
+TEST(OutlineExtremes, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
     OutlineGenerator generate(7);
     int given = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -201,7 +201,7 @@ TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
             int16_t dx = generate.offset();
             int16_t dy = generate.offset();
             built.append(outline, dx, dy);
-            std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, dx, dy);
+            std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, 0, 0, dx, dy);
             if (boxes) together.include(*boxes);
             known = known && boxes;
         }
@@ -214,15 +214,15 @@ TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
     EXPECT_GT(given, 500);
 }
 
-TEST(OutlineReach, RefusesMovesItCannotFollowExactly) {
+TEST(OutlineExtremes, RefusesMovesItCannotFollowExactly) {
     struct Case {
         const char* name;
         Contour contour;
         int16_t dx;
         int16_t dy;
-        // Null when the reach worked out unmoved refuses the move.
+        // Null when the extremes worked out unmoved refuses the move.
         std::optional<BoundingBox> expected;
-        // Whether the moved points stay within the limit, so that a reach
+        // Whether the moved points stay within the limit, so that a extremes
         // worked out at the move itself follows it.
         bool withinLimit;
     };
@@ -240,19 +240,19 @@ TEST(OutlineReach, RefusesMovesItCannotFollowExactly) {
     };
     for (const Case& c : cases) {
         Outline outline({c.contour});
-        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, c.dx, c.dy);
+        std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, 0, 0, c.dx, c.dy);
         ASSERT_EQ(boxes.has_value(), c.expected.has_value()) << c.name;
         if (boxes) {
             EXPECT_EQ(boxes->box, *c.expected) << c.name;
         }
-        std::optional<PlacedBoxes> atMove = reachMovedBoxes(outline, c.dx, c.dy, c.dx, c.dy);
+        std::optional<PlacedBoxes> atMove = extremesMovedBoxes(outline, c.dx, c.dy, c.dx, c.dy);
         ASSERT_EQ(atMove.has_value(), c.withinLimit) << c.name;
         if (atMove) {
             EXPECT_EQ(atMove->box, walkedMovedBox(outline, c.dx, c.dy).box) << c.name;
         }
     }
-    EXPECT_FALSE(OpenType::outlineReach(Outline(), 0, 0));
-    EXPECT_FALSE(OpenType::outlineReach(Outline(std::vector<Contour>{{}}), 0, 0));
+    EXPECT_FALSE(OpenType::outlineExtremes(Outline(), 0, 0));
+    EXPECT_FALSE(OpenType::outlineExtremes(Outline(std::vector<Contour>{{}}), 0, 0));
 }
 
 }  // namespace
