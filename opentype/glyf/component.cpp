@@ -7,6 +7,10 @@
 
 namespace OpenType {
 
+static_assert(GlyphComponent::KEPT_FLAGS <= UINT16_MAX, "the kept flags fit the 16 bits a component keeps");
+static_assert(sizeof(OffsetComponent) == sizeof(GlyphComponent) && sizeof(PointComponent) == sizeof(GlyphComponent),
+              "a component's arguments take the room GlyphComponent leaves at its end");
+
 namespace {
 
 // v / 2^14 to the nearest integer, halves rounded toward positive infinity:

@@ -94,7 +94,6 @@ public:
     // own outline is left unchanged.
     Outline transformedPoints() const;
 
-    GlyphSource* font() const { return font_; }
     GlyphId glyphIndex() const { return glyphIndex_; }
     uint32_t flags() const { return flags_; }
     const Transform& transform() const { return transform_; }
