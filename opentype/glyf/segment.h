@@ -111,7 +111,6 @@ private:
 // on-curve point midway between them.
 class SegmentIterator {
 public:
-    explicit SegmentIterator(const Contour& contour) : SegmentIterator(contour.data(), contour.size()) {}
     SegmentIterator(const GlyphPoint* points, size_t count);
 
     bool atEnd() const { return finished_; }

@@ -19,10 +19,10 @@
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphComponent;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::Contour;
 using testing_support::on;
 using testing_support::thrownMessage;
 
@@ -124,7 +124,7 @@ TEST_F(CompositeGlyphTest, AssemblesComponentsInOrderAndMatchesPoints) {
     OpenType::GlyphPtr g = glyph(squareAndTriangle);
     std::vector<Contour> expected = {{on(0, 0), on(0, 100), on(100, 100), on(100, 0)},
                                      {on(100, 0), on(202, 0), on(150, 202)}};
-    EXPECT_EQ(g->points().contours(), expected);
+    EXPECT_EQ(testing_support::contoursOf(g->points()), expected);
     EXPECT_TRUE(g->isComposite());
     EXPECT_FALSE(g->isEmpty());
     EXPECT_EQ(g->numPoints(), 7);
@@ -140,9 +140,10 @@ TEST_F(CompositeGlyphTest, TransformsNestedCompositesWithoutChangingTheirGlyphs)
     OpenType::GlyphPtr g = glyph(nestedHalf);
     std::vector<Contour> expected = {{on(10, 20), on(10, 70), on(60, 70), on(60, 20)},
                                      {on(60, 20), on(111, 20), on(85, 121)}};
-    EXPECT_EQ(g->points().contours(), expected);
+    EXPECT_EQ(testing_support::contoursOf(g->points()), expected);
     const GlyphComponent& component = *(*g->components())[0];
-    EXPECT_EQ(component.transformedPoints().contours(), component.transformedPoints().contours());
+    EXPECT_EQ(testing_support::contoursOf(component.transformedPoints()),
+              testing_support::contoursOf(component.transformedPoints()));
     EXPECT_EQ(glyph(squareAndTriangle)->points().point(6), on(150, 202));
     EXPECT_EQ(glyph(square)->points().point(2), on(100, 100));
     EXPECT_EQ(g->componentDepth(), 3);

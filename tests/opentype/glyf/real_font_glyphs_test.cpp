@@ -16,6 +16,7 @@
 #include "opentype/glyf/glyph.h"
 #include "opentype/glyf/simple_glyph.h"
 #include "support/font_builder.h"
+#include "support/glyph_points.h"
 #include "support/recording_font.h"
 
 namespace {
@@ -57,7 +58,7 @@ std::string describe(const Glyph& glyph) {
     } else {
         text << "S";
         const char* contourSeparator = " ";
-        for (const OpenType::Contour& contour : glyph.points().contours()) {
+        for (const testing_support::Contour& contour : testing_support::contoursOf(glyph.points())) {
             text << contourSeparator;
             const char* pointSeparator = "";
             for (const OpenType::GlyphPoint& point : contour) {

@@ -12,11 +12,11 @@
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphPoint;
 using OpenType::Outline;
 using OpenType::OutlineBox;
 using OpenType::PlacedBoxes;
+using testing_support::Contour;
 using testing_support::off;
 using testing_support::on;
 
@@ -60,7 +60,7 @@ TEST(OutlineBounds, CurveExtremesInIntegerArithmetic) {
          {-7768, 0, 30000, 100}},
     };
     for (const BoundsCase& c : cases) {
-        EXPECT_EQ(OpenType::outlineBounds(Outline(c.contours)), c.expected) << c.name;
+        EXPECT_EQ(OpenType::outlineBounds(testing_support::outlineOf(c.contours)), c.expected) << c.name;
     }
 }
 
@@ -69,7 +69,7 @@ TEST(OutlineBounds, EmptyOutlineIsAllZero) { EXPECT_EQ(OpenType::outlineBounds(O
 // The kinds and points of the segments the walk forms on a contour.
 std::vector<std::vector<GlyphPoint>> walk(const Contour& contour) {
     std::vector<std::vector<GlyphPoint>> segments;
-    for (OpenType::SegmentIterator it(contour); !it.atEnd(); it.next()) {
+    for (OpenType::SegmentIterator it(contour.data(), contour.size()); !it.atEnd(); it.next()) {
         it.withSegment([&segments](const OpenType::Segment& segment) {
             if (auto* curve = dynamic_cast<const OpenType::QuadraticSegment*>(&segment))
                 segments.push_back({curve->start(), curve->control(), curve->end()});
@@ -144,7 +144,7 @@ public:
                 contour.push_back(
                     {clamp(centreX + pick(-spread, spread)), clamp(centreY + pick(-spread, spread)), pick(0, 2) == 0});
         }
-        return Outline(contours);
+        return testing_support::outlineOf(contours);
     }
     // Mostly small moves that cross zero, some large ones toward the limits.
     int16_t offset() { return clamp(pick(0, 7) == 0 ? pick(-32768, 32767) : pick(-300, 300)); }
@@ -239,7 +239,7 @@ TEST(OutlineExtremes, RefusesMovesItCannotFollowExactly) {
         {"moved up to the limit", {on(16000, 0), on(16300, 0)}, 83, 0, BoundingBox{16083, 0, 16383, 0}, true},
     };
     for (const Case& c : cases) {
-        Outline outline({c.contour});
+        Outline outline = testing_support::outlineOf({c.contour});
         std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, 0, 0, c.dx, c.dy);
         ASSERT_EQ(boxes.has_value(), c.expected.has_value()) << c.name;
         if (boxes) {
@@ -252,7 +252,7 @@ TEST(OutlineExtremes, RefusesMovesItCannotFollowExactly) {
         }
     }
     EXPECT_FALSE(OpenType::outlineExtremes(Outline(), 0, 0));
-    EXPECT_FALSE(OpenType::outlineExtremes(Outline(std::vector<Contour>{{}}), 0, 0));
+    EXPECT_FALSE(OpenType::outlineExtremes(testing_support::outlineOf({{}}), 0, 0));
 }
 
 }  // namespace

@@ -14,9 +14,9 @@
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::Contour;
 using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
@@ -72,7 +72,7 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
         std::vector<uint8_t> early = written(*glyph);
         EXPECT_EQ(std::vector<uint8_t>(early.begin() + 2, early.begin() + 10), box(9, 9, 9, 9).data());
         std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
-        EXPECT_EQ(glyph->points().contours(), expected);
+        EXPECT_EQ(testing_support::contoursOf(glyph->points()), expected);
         EXPECT_EQ(glyph->numPoints(), 5);
         EXPECT_EQ(glyph->numContours(), 2);
         EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
@@ -236,9 +236,12 @@ Bytes fivePoints() {
 
 TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
     Bytes body = fivePoints();
-    for (size_t length = 0; length < body.size(); ++length) {
-        Bytes cut = testing_support::prefix(body, length);
-        EXPECT_EQ(thrownMessage([&] { decode(1, cut); }).rfind("Bounds checking error", 0), 0u) << length;
+    for (Standing way : bothStandings) {
+        for (size_t length = 0; length < body.size(); ++length) {
+            Bytes cut = testing_support::prefix(body, length);
+            EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }).rfind("Bounds checking error", 0), 0u)
+                << length << ", " << standingName(way);
+        }
     }
 }
 
@@ -275,8 +278,8 @@ TEST(SimpleGlyph, GlyphsCopiedIntoOneBlockEachDecodeAndWriteTheirOwn) {
     auto secondAlone = decode(1, curved);
     for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
     EXPECT_EQ(written(*second), written(*secondAlone));
-    EXPECT_EQ(second->points().contours(), secondAlone->points().contours());
-    EXPECT_EQ(first->points().contours(), firstAlone->points().contours());
+    EXPECT_EQ(testing_support::contoursOf(second->points()), testing_support::contoursOf(secondAlone->points()));
+    EXPECT_EQ(testing_support::contoursOf(first->points()), testing_support::contoursOf(firstAlone->points()));
     EXPECT_EQ(written(*first), written(*firstAlone));
     EXPECT_EQ(second->bounds(), BoundingBox({0, 0, 200, 100}));
     EXPECT_FALSE(second->boundsFromOnCurvePoints());
