@@ -149,11 +149,6 @@ std::optional<PlacedBoxes> CompositeGlyph::boxesFromComponents() const {
     return boxes;
 }
 
-BlockPtr CompositeGlyph::instructions() const {
-    if (!instructionRecord_) return nullptr;
-    return util::make_counted<MemoryBlock>(instructionRecord_.get() + 2, instructionSize());
-}
-
 uint16_t CompositeGlyph::componentDepth() const { return counts().componentDepth; }
 
 uint16_t CompositeGlyph::instructionSize() const {

@@ -41,7 +41,6 @@ public:
     uint16_t numContours() const override;
     const ComponentList* components() const override;
     Outline points() const override;
-    BlockPtr instructions() const override;
     uint16_t componentDepth() const override;
 
 protected:

@@ -53,8 +53,6 @@ const ComponentList* Glyph::components() const { return nullptr; }
 
 Outline Glyph::points() const { return Outline(); }
 
-BlockPtr Glyph::instructions() const { return nullptr; }
-
 uint16_t Glyph::componentDepth() const { return 1; }
 
 std::optional<PlacedBoxes> Glyph::movedBoxes(int16_t, int16_t) const { return std::nullopt; }

@@ -56,8 +56,6 @@ public:
     virtual const ComponentList* components() const;
     // The outline; for a composite glyph assembled from its placed components.
     virtual Outline points() const;
-    // Null when the glyph has no instructions.
-    virtual BlockPtr instructions() const;
     virtual uint16_t componentDepth() const;
     // The boxes of the glyph moved by (dx, dy), worked out without moving
     // its outline (see OutlineExtremes); null when they are not known so.

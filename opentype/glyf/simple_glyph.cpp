@@ -131,10 +131,6 @@ SimpleGlyph::LookedInto& SimpleGlyph::lookedInto() const {
 
 const Outline& SimpleGlyph::outline() const { return lookedInto().outline; }
 
-BlockPtr SimpleGlyph::instructions() const {
-    return util::make_counted<MemoryBlock>(bytes_.instructions(), bytes_.instructionLength());
-}
-
 // The bytes hold the box worked out when the glyph was decoded.
 void SimpleGlyph::write(DataWriter& writer) {
     if (bounds() == bytes_.box())

@@ -75,7 +75,6 @@ public:
     uint16_t numContours() const override;
     // Shares the glyph's contours; changing the copy detaches it.
     Outline points() const override;
-    BlockPtr instructions() const override;
     std::optional<PlacedBoxes> movedBoxes(int16_t dx, int16_t dy) const override;
 
 protected:

@@ -15,6 +15,7 @@
 #include "support/glyph_points.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
+#include "support/written_glyph.h"
 
 namespace {
 
@@ -199,13 +200,10 @@ TEST_F(CompositeGlyphTest, WritesRecordsWithRecomputedFlagsAndInstructions) {
     // The square at (128, 0); the half triangle (5, 0), (56, 0), (30, 101)
     // with its point 0 on the square's point 3 (228, 0).
     EXPECT_EQ(g->bounds(), BoundingBox({128, 0, 279, 101}));
-    ASSERT_TRUE(g->instructions());
-    EXPECT_EQ(g->instructions()->length(), 2u);
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    g->write(writer);
+    ASSERT_TRUE(testing_support::writtenInstructions(*g));
+    EXPECT_EQ(testing_support::writtenInstructions(*g)->size(), 2u);
     Bytes expected = Bytes().i16(-1).i16(128).i16(0).i16(279).i16(101).append(instructedRecords());
-    EXPECT_EQ(testing_support::blockBytes(block), expected.data());
+    EXPECT_EQ(testing_support::writtenBytes(*g), expected.data());
 }
 
 // Flagged with no instructions, a composite keeps the flag and the empty
@@ -219,12 +217,8 @@ TEST_F(CompositeGlyphTest, KeepsAndWritesAnEmptyInstructionRecord) {
                        .u16(0);
     OpenType::DataPointer data = Bytes().zeros(8).append(record).pointer();
     OpenType::CompositeGlyph g(&font, "empty instructions", {}, data);
-    ASSERT_TRUE(g.instructions());
-    EXPECT_EQ(g.instructions()->length(), 0u);
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    g.write(writer);
-    EXPECT_EQ(testing_support::blockBytes(block), Bytes().i16(-1).zeros(8).append(record).data());
+    EXPECT_EQ(testing_support::writtenInstructions(g), std::vector<uint8_t>{});
+    EXPECT_EQ(testing_support::writtenBytes(g), Bytes().i16(-1).zeros(8).append(record).data());
 }
 
 TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
@@ -258,7 +252,7 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     ASSERT_EQ(g.components()->size(), 1u);
     EXPECT_EQ(g.components()->front().get(), component.get());
     EXPECT_TRUE(g.boundsStale());
-    EXPECT_FALSE(g.instructions());
+    EXPECT_FALSE(testing_support::writtenInstructions(g));
     EXPECT_EQ(g.bearingShift(), -30);
     EXPECT_EQ(g.bounds(), BoundingBox({-30, 5, 70, 105}));
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -18,6 +19,7 @@
 #include "support/font_builder.h"
 #include "support/glyph_points.h"
 #include "support/recording_font.h"
+#include "support/written_glyph.h"
 
 namespace {
 
@@ -26,18 +28,18 @@ using OpenType::GlyphPtr;
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-std::string hex(const OpenType::BlockPtr& block) {
+std::string hex(const std::vector<uint8_t>& bytes) {
     std::string text;
     char digits[3];
-    for (uint32_t i = 0; i < block->length(); ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", block->data()[i]);
+    for (uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
         text += digits;
     }
     return text;
 }
 
 // The same text dump_glyphs.py writes for the glyph's structure.
-std::string describe(const Glyph& glyph) {
+std::string describe(Glyph& glyph) {
     std::ostringstream text;
     if (glyph.isComposite()) {
         text << "C";
@@ -52,7 +54,8 @@ std::string describe(const Glyph& glyph) {
             text << " t " << t.xscale << " " << t.scale01 << " " << t.scale10 << " " << t.yscale;
             separator = " ; ";
         }
-        text << " I " << (glyph.instructions() ? hex(glyph.instructions()) : "-");
+        std::optional<std::vector<uint8_t>> instructions = testing_support::writtenInstructions(glyph);
+        text << " I " << (instructions ? hex(*instructions) : "-");
     } else if (glyph.isEmpty()) {
         text << "E";
     } else {
@@ -67,7 +70,7 @@ std::string describe(const Glyph& glyph) {
             }
             contourSeparator = " | ";
         }
-        text << " I " << hex(glyph.instructions());
+        text << " I " << hex(*testing_support::writtenInstructions(glyph));
     }
     return text.str();
 }

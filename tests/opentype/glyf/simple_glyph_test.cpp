@@ -10,6 +10,7 @@
 #include "support/bytes.h"
 #include "support/glyph_points.h"
 #include "support/table_fixtures.h"
+#include "support/written_glyph.h"
 
 namespace {
 
@@ -20,6 +21,7 @@ using testing_support::Contour;
 using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
+using testing_support::writtenBytes;
 
 // Where a glyph's bytes stand when it is decoded: at the start of the data,
 // or after numberOfContours in a font's bytes, where a glyph may keep the
@@ -39,13 +41,6 @@ util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const
     OpenType::DataWriter writer(copies);
     writer.advance(copies->length());
     return util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, numberOfContours, data, writer);
-}
-
-std::vector<uint8_t> written(OpenType::Glyph& glyph) {
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    glyph.write(writer);
-    return testing_support::blockBytes(block);
 }
 
 Bytes box(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
@@ -69,13 +64,13 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
         SCOPED_TRACE(standingName(way));
         auto glyph = decode(2, body, way);
         // Written before the box is worked out: the file's box.
-        std::vector<uint8_t> early = written(*glyph);
+        std::vector<uint8_t> early = writtenBytes(*glyph);
         EXPECT_EQ(std::vector<uint8_t>(early.begin() + 2, early.begin() + 10), box(9, 9, 9, 9).data());
         std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
         EXPECT_EQ(testing_support::contoursOf(glyph->points()), expected);
         EXPECT_EQ(glyph->numPoints(), 5);
         EXPECT_EQ(glyph->numContours(), 2);
-        EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
+        EXPECT_EQ(testing_support::writtenInstructions(*glyph), (std::vector<uint8_t>{0xB0, 0x01}));
         EXPECT_TRUE(glyph->boundsStale());
         EXPECT_FALSE(glyph->isEmpty());
         EXPECT_FALSE(glyph->isComposite());
@@ -100,7 +95,7 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
                               .append({0x31, 0x16, 0x01, 0x39, 0x01})
                               .append({0xFF, 0xFF, 0x00})
                               .append({0x01, 0x01, 0x2C});
-        EXPECT_EQ(written(*glyph), rewritten.data());
+        EXPECT_EQ(writtenBytes(*glyph), rewritten.data());
     }
 }
 
@@ -142,7 +137,7 @@ TEST(SimpleGlyph, EncodesFlagRunsAndCoordinateSizesCompactly) {
             auto glyph = decode(c.numberOfContours, c.body, way);
             glyph->calculateBounds();
             Bytes expected = Bytes().u16(c.numberOfContours).append(c.body);
-            EXPECT_EQ(written(*glyph), expected.data()) << c.name << ", " << standingName(way);
+            EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name << ", " << standingName(way);
             EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name << ", " << standingName(way);
         }
     }
@@ -187,16 +182,15 @@ TEST(SimpleGlyph, RewritesOtherFormsOfThePointDataAsTheEncoderWrites) {
             glyph->calculateBounds();
             Bytes expected =
                 Bytes().u16(1).append(box(c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax)).u16(c.lastPoint).u16(0);
-            EXPECT_EQ(written(*glyph), expected.append(c.written).data()) << c.name << ", " << standingName(way);
+            EXPECT_EQ(writtenBytes(*glyph), expected.append(c.written).data()) << c.name << ", " << standingName(way);
         }
     }
 }
 
 TEST(SimpleGlyph, WritesZeroInstructionLengthForAnEmptyBlock) {
     auto glyph = decode(1, box(0, 0, 0, 0).u16(0).u16(0).u8(0x31));
-    ASSERT_TRUE(glyph->instructions());
-    EXPECT_EQ(glyph->instructions()->length(), 0u);
-    EXPECT_EQ(written(*glyph), Bytes().u16(1).append(box(0, 0, 0, 0)).u16(0).u16(0).u8(0x31).data());
+    EXPECT_EQ(testing_support::writtenInstructions(*glyph), std::vector<uint8_t>{});
+    EXPECT_EQ(writtenBytes(*glyph), Bytes().u16(1).append(box(0, 0, 0, 0)).u16(0).u16(0).u8(0x31).data());
 }
 
 struct DamagedCase {
@@ -277,10 +271,10 @@ TEST(SimpleGlyph, GlyphsCopiedIntoOneBlockEachDecodeAndWriteTheirOwn) {
     auto firstAlone = decode(1, triangle);
     auto secondAlone = decode(1, curved);
     for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
-    EXPECT_EQ(written(*second), written(*secondAlone));
+    EXPECT_EQ(writtenBytes(*second), writtenBytes(*secondAlone));
     EXPECT_EQ(testing_support::contoursOf(second->points()), testing_support::contoursOf(secondAlone->points()));
     EXPECT_EQ(testing_support::contoursOf(first->points()), testing_support::contoursOf(firstAlone->points()));
-    EXPECT_EQ(written(*first), written(*firstAlone));
+    EXPECT_EQ(writtenBytes(*first), writtenBytes(*firstAlone));
     EXPECT_EQ(second->bounds(), BoundingBox({0, 0, 200, 100}));
     EXPECT_FALSE(second->boundsFromOnCurvePoints());
     EXPECT_TRUE(first->boundsFromOnCurvePoints());
@@ -307,8 +301,8 @@ TEST(SimpleGlyph, EncodesFlagsWrittenOtherwiseEveryTimeItIsWritten) {
         auto glyph = decode(1, body, Standing::inFont);
         glyph->calculateBounds();
         EXPECT_EQ(glyph->bounds(), BoundingBox({10, 5, 60, 18})) << c.name;
-        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
-        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name;
         EXPECT_EQ(glyph->points().point(2), (GlyphPoint{60, 18, true})) << c.name;
     }
 }
@@ -320,9 +314,9 @@ TEST(EmptyGlyph, HasNothingAndWritesNothing) {
     EXPECT_EQ(glyph.bounds(), BoundingBox({0, 0, 0, 0}));
     EXPECT_EQ(glyph.numPoints(), 0);
     EXPECT_TRUE(glyph.points().empty());
-    EXPECT_FALSE(glyph.instructions());
+    EXPECT_FALSE(testing_support::writtenInstructions(glyph));
     EXPECT_EQ(glyph.componentDepth(), 1);
-    EXPECT_TRUE(written(glyph).empty());
+    EXPECT_TRUE(writtenBytes(glyph).empty());
 }
 
 TEST(Glyph, BearingShiftIsOutlineMinimumLessLeftSideBearing) {
