@@ -1,7 +1,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/bench_support.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "opentype/tables/loca_table.h"
 
 namespace {
@@ -23,37 +25,34 @@ bool load(benchmark::State& state, GlyphData& data) {
     return true;
 }
 
-// Simple glyphs decoded each in a block of its own, its points then asked
-// for, or, with kept, kept encoded as the font keeps them.
-OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter* kept) {
+// Glyphs decoded as the font decodes them, copies going to copies; with
+// intoPoints, the points of each simple glyph then asked for.
+OpenType::GlyphPtr decode(GlyphData& data, size_t index, OpenType::DataWriter& copies, bool intoPoints) {
     if (data.offsets[index] == data.offsets[index + 1])
         return util::make_counted<OpenType::Glyph>("", OpenType::HorizontalMetric{});
     OpenType::DataPointer pointer(data.glyf, data.offsets[index]);
     int16_t contours = pointer.readInt16();
     if (contours < 0)
         return util::make_counted<OpenType::CompositeGlyph>(&data.font, "", OpenType::HorizontalMetric{}, pointer);
-    if (kept != nullptr)
-        return util::make_counted<OpenType::SimpleGlyph>("", OpenType::HorizontalMetric{},
-                                                         static_cast<uint16_t>(contours), pointer, *kept);
     auto glyph = util::make_counted<OpenType::SimpleGlyph>("", OpenType::HorizontalMetric{},
-                                                           static_cast<uint16_t>(contours), pointer);
-    benchmark::DoNotOptimize(glyph->points().numPoints());
+                                                           static_cast<uint16_t>(contours), pointer, copies);
+    if (intoPoints) benchmark::DoNotOptimize(glyph->points().numPoints());
     return glyph;
 }
 
-void decodeAllGlyphs(benchmark::State& state, bool keptEncoded) {
+void decodeAllGlyphs(benchmark::State& state, bool intoPoints) {
     GlyphData data;
     if (!load(state, data)) return;
     for (auto _ : state) {
-        OpenType::DataWriter kept(util::make_counted<OpenType::MemoryBlock>());
+        OpenType::DataWriter copies(util::make_counted<OpenType::MemoryBlock>());
         for (size_t i = 0; i + 1 < data.offsets.size(); ++i)
-            benchmark::DoNotOptimize(decode(data, i, keptEncoded ? &kept : nullptr));
+            benchmark::DoNotOptimize(decode(data, i, copies, intoPoints));
     }
     state.SetItemsProcessed(state.iterations() * int64_t(data.offsets.size() - 1));
 }
 // Into points; kept encoded (decoding, the box and the encoding in one pass).
-BENCHMARK_CAPTURE(decodeAllGlyphs, intoPoints, false)->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(decodeAllGlyphs, keptEncoded, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeAllGlyphs, intoPoints, true)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(decodeAllGlyphs, keptEncoded, false)->Unit(benchmark::kMillisecond);
 
 // What writing the font does per glyph: the box (worked out when the glyph
 // was kept), then the bytes.
@@ -75,7 +74,7 @@ void boundAndEncodeAllGlyphs(benchmark::State& state) {
 BENCHMARK(boundAndEncodeAllGlyphs)->Unit(benchmark::kMillisecond);
 
 // The box of every composite of Gentium Plus, worked out anew on glyphs of
-// the same components: from the component boxes and reaches, or by
+// the same components: from the component boxes and extremes, or by
 // assembling the outline.
 void boxAllComposites(benchmark::State& state, bool assembled) {
     if (!bench_support::installed(state, bench_support::gentiumPlusPath)) return;

@@ -1,6 +1,7 @@
 #include "tool/legacy_glyph_string.h"
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/layout/anchor.h"
 
@@ -92,8 +93,8 @@ void LegacyGlyphString::makeComponent(LegacyGlyphElement& element, OpenType::Com
         if (element.childPoint() == LegacyGlyphElement::noPoint) {
             // Subtracting the bearing shift puts the glyph's left side
             // bearing, not its outline minimum, at the pen position.
-            OpenType::ComponentOffset offset{static_cast<int16_t>(element.offset().x + pen - glyph->bearingShift()),
-                                             element.offset().y};
+            OpenType::Translation offset{static_cast<int16_t>(element.offset().x + pen - glyph->bearingShift()),
+                                         element.offset().y};
             components.push_back(
                 util::make_counted<OpenType::OffsetComponent>(font_, element.glyphId(), flags, identity, offset));
             if (variations.tracked) {

@@ -4,7 +4,9 @@
 #include <initializer_list>
 
 #include "opentype/core/limits.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"

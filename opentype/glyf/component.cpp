@@ -7,6 +7,10 @@
 
 namespace OpenType {
 
+static_assert(GlyphComponent::KEPT_FLAGS <= UINT16_MAX, "the kept flags fit the 16 bits a component keeps");
+static_assert(sizeof(OffsetComponent) == sizeof(GlyphComponent) && sizeof(PointComponent) == sizeof(GlyphComponent),
+              "a component's arguments take the room GlyphComponent leaves at its end");
+
 namespace {
 
 // v / 2^14 to the nearest integer, halves rounded toward positive infinity:
@@ -86,7 +90,7 @@ ComponentPtr GlyphComponent::read(GlyphSource* font, DataPointer& data, uint16_t
     }
     Transform transform = readTransform(data, recordFlags);
     if (xyValues) {
-        ComponentOffset offset{static_cast<int16_t>(argument1), static_cast<int16_t>(argument2)};
+        Translation offset{static_cast<int16_t>(argument1), static_cast<int16_t>(argument2)};
         return util::make_counted<OffsetComponent>(font, glyphIndex, recordFlags, transform, offset);
     }
     return util::make_counted<PointComponent>(font, glyphIndex, recordFlags, transform, argument1, argument2);
@@ -123,7 +127,7 @@ void GlyphComponent::write(DataWriter& writer, uint16_t extraFlags) const {
 }
 
 OffsetComponent::OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
-                                 ComponentOffset offset)
+                                 Translation offset)
     : GlyphComponent(font, glyphIndex, flags, transform), offset_(offset) {}
 
 GlyphComponent::Arguments OffsetComponent::arguments() const {

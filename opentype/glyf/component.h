@@ -32,11 +32,12 @@ struct Transform {
     }
 };
 
-struct ComponentOffset {
+// A move by whole font units, as an offset component is placed.
+struct Translation {
     int16_t dx = 0;
     int16_t dy = 0;
 
-    friend bool operator==(const ComponentOffset& a, const ComponentOffset& b) { return a.dx == b.dx && a.dy == b.dy; }
+    friend bool operator==(const Translation& a, const Translation& b) { return a.dx == b.dx && a.dy == b.dy; }
 };
 
 class GlyphComponent;
@@ -80,7 +81,7 @@ public:
     virtual int16_t parentPoint() const = 0;
     virtual int16_t childPoint() const = 0;
     // (0, 0) for a component placed by point matching.
-    virtual ComponentOffset offset() const = 0;
+    virtual Translation offset() const = 0;
 
     // Reads one record at data. recordFlags receives the record's flags word
     // as read, for MORE_COMPONENTS and WE_HAVE_INSTRUCTIONS.
@@ -93,7 +94,6 @@ public:
     // own outline is left unchanged.
     Outline transformedPoints() const;
 
-    GlyphSource* font() const { return font_; }
     GlyphId glyphIndex() const { return glyphIndex_; }
     uint32_t flags() const { return flags_; }
     const Transform& transform() const { return transform_; }
@@ -126,18 +126,18 @@ private:
 class OffsetComponent : public GlyphComponent {
 public:
     OffsetComponent(GlyphSource* font, GlyphId glyphIndex, uint32_t flags, const Transform& transform,
-                    ComponentOffset offset);
+                    Translation offset);
 
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return -1; }
     int16_t childPoint() const override { return -1; }
-    ComponentOffset offset() const override { return offset_; }
+    Translation offset() const override { return offset_; }
 
 protected:
     Arguments arguments() const override;
 
 private:
-    ComponentOffset offset_;
+    Translation offset_;
 };
 
 // A component moved so that its point childPoint lands on point parentPoint
@@ -150,7 +150,7 @@ public:
     void placeInto(Outline& built) const override;
     int16_t parentPoint() const override { return static_cast<int16_t>(parentPoint_); }
     int16_t childPoint() const override { return static_cast<int16_t>(childPoint_); }
-    ComponentOffset offset() const override { return {}; }
+    Translation offset() const override { return {}; }
 
 protected:
     Arguments arguments() const override;

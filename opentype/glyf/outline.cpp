@@ -13,21 +13,8 @@ const std::vector<uint32_t> noContours;
 
 }  // namespace
 
-Outline::Outline(const std::vector<Contour>& contours) : data_(util::make_counted<Data>()) {
-    for (const Contour& contour : contours) {
-        data_->points.insert(data_->points.end(), contour.begin(), contour.end());
-        data_->contourEnds.push_back(static_cast<uint32_t>(data_->points.size()));
-    }
-}
-
 Outline::Outline(std::vector<GlyphPoint> points, std::vector<uint32_t> contourEnds)
     : data_(util::make_counted<Data>(Data{std::move(points), std::move(contourEnds)})) {}
-
-std::vector<Contour> Outline::contours() const {
-    std::vector<Contour> contours;
-    forEachContour([&contours](const GlyphPoint* first, size_t count) { contours.emplace_back(first, first + count); });
-    return contours;
-}
 
 const std::vector<GlyphPoint>& Outline::points() const { return data_ ? data_->points : noPoints; }
 
@@ -36,11 +23,6 @@ const std::vector<uint32_t>& Outline::contourEnds() const { return data_ ? data_
 const GlyphPoint& Outline::point(uint32_t number) const {
     if (number >= numPoints()) throw Exception("Invalid contour point index");
     return points()[number];
-}
-
-GlyphPoint& Outline::modifiablePoint(uint32_t number) {
-    point(number);  // fails before detaching
-    return modifiablePoints()[number];
 }
 
 std::vector<GlyphPoint>& Outline::modifiablePoints() {

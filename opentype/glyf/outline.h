@@ -21,9 +21,6 @@ struct GlyphPoint {
     friend bool operator!=(const GlyphPoint& a, const GlyphPoint& b) { return !(a == b); }
 };
 
-// A closed ring of points in file order: the last point connects to the first.
-using Contour = std::vector<GlyphPoint>;
-
 // The contours of a glyph, shared between copies until one of them changes a
 // point: handing out a glyph's outline costs no copy, and the glyph's own
 // points stay untouched by whoever modifies the copy.
@@ -35,13 +32,10 @@ using Contour = std::vector<GlyphPoint>;
 class Outline {
 public:
     Outline() = default;
-    explicit Outline(const std::vector<Contour>& contours);
     // Every point in order; contourEnds holds, per contour, the number of the
     // point after its last one (rising, the last equal to the point count).
     Outline(std::vector<GlyphPoint> points, std::vector<uint32_t> contourEnds);
 
-    // A copy of the points, contour by contour.
-    std::vector<Contour> contours() const;
     const std::vector<GlyphPoint>& points() const;
     const std::vector<uint32_t>& contourEnds() const;
     bool empty() const { return contourEnds().empty(); }
@@ -54,8 +48,6 @@ public:
 
     // Point by number; "Invalid contour point index" when there is none.
     const GlyphPoint& point(uint32_t number) const;
-    // The same for changing the point; detaches first.
-    GlyphPoint& modifiablePoint(uint32_t number);
     // Every point for changing it; detaches first.
     std::vector<GlyphPoint>& modifiablePoints();
     // The contour ends for changing them; detaches first.
@@ -66,9 +58,6 @@ public:
     void append(const Outline& other, int16_t dx = 0, int16_t dy = 0);
     // Moves every point, wrapping around at 16 bits.
     void translate(int16_t dx, int16_t dy);
-
-    // Whether another outline shares this one's contours.
-    bool shared() const { return data_.use_count() > 1; }
 
 private:
     struct Data {

@@ -142,12 +142,13 @@ namespace {
 
 // The points moved by (dx, dy) into moved, and both boxes of them; null when
 // a moved point lies beyond unwrappedLimit.
-std::optional<OutlineReach> movedPointBoxes(const std::vector<GlyphPoint>& points, int16_t dx, int16_t dy,
-                                            std::vector<GlyphPoint>& moved) {
+std::optional<OutlineExtremes> movedPointBoxes(const std::vector<GlyphPoint>& points, int16_t dx, int16_t dy,
+                                               std::vector<GlyphPoint>& moved) {
     constexpr Fraction above{32767, 1};
     constexpr Fraction below{-32768, 1};
     constexpr int32_t anyShift = 1 << 30;
-    OutlineReach reach{dx, dy, {{above, below}, -anyShift, anyShift}, {{above, below}, -anyShift, anyShift}, {}, {}};
+    OutlineExtremes extremes{dx, dy, {{above, below}, -anyShift, anyShift}, {{above, below}, -anyShift, anyShift},
+                             {}, {}};
     const BoundingBox nothing;
     constexpr int32_t limit = unwrappedLimit;
     moved.clear();
@@ -158,15 +159,15 @@ std::optional<OutlineReach> movedPointBoxes(const std::vector<GlyphPoint>& point
         GlyphPoint placed{static_cast<int16_t>(x), static_cast<int16_t>(y), point.onCurve};
         moved.push_back(placed);
         BoundingBox own{placed.x, placed.y, placed.x, placed.y};
-        reach.points.include(own);
-        reach.onCurve.include(point.onCurve ? own : nothing);
+        extremes.points.include(own);
+        extremes.onCurve.include(point.onCurve ? own : nothing);
     }
-    return reach;
+    return extremes;
 }
 
 // Narrows the moves of the axis to those that leave the sum of a and b, when
 // odd, on its side of zero: halving truncates it toward zero.
-void keepMidpoint(OutlineReach::Axis& axis, int32_t a, int32_t b) {
+void keepMidpoint(OutlineExtremes::Axis& axis, int32_t a, int32_t b) {
     int32_t sum = a + b;
     if (sum % 2 == 0) return;
     if (sum > 0)
@@ -177,43 +178,42 @@ void keepMidpoint(OutlineReach::Axis& axis, int32_t a, int32_t b) {
 
 // Every midpoint the walk implies lies between two off-curve points next to
 // each other.
-void keepMidpoints(OutlineReach& reach, const GlyphPoint* points, size_t count) {
+void keepMidpoints(OutlineExtremes& extremes, const GlyphPoint* points, size_t count) {
     if (count < 2) return;
     for (size_t i = 0; i < count; ++i) {
         const GlyphPoint& a = points[i];
         const GlyphPoint& b = points[i + 1 == count ? 0 : i + 1];
         if (a.onCurve || b.onCurve) continue;
-        keepMidpoint(reach.x, a.x, b.x);
-        keepMidpoint(reach.y, a.y, b.y);
+        keepMidpoint(extremes.x, a.x, b.x);
+        keepMidpoint(extremes.y, a.y, b.y);
     }
 }
 
-bool keepsMidpoints(const OutlineReach::Axis& axis, int32_t shift) {
+bool keepsMidpoints(const OutlineExtremes::Axis& axis, int32_t shift) {
     return axis.lowestShift <= shift && shift <= axis.highestShift;
 }
 
 }  // namespace
 
-std::optional<OutlineReach> outlineReach(const Outline& outline, int16_t dx, int16_t dy) {
-    // Refilled from outline to outline: it keeps its room.
-    static thread_local std::vector<GlyphPoint> moved;
+std::optional<OutlineExtremes> outlineExtremes(const Outline& outline, int16_t dx, int16_t dy) {
+    std::vector<GlyphPoint> moved;
     if (outline.numPoints() == 0) return std::nullopt;
-    std::optional<OutlineReach> reach = movedPointBoxes(outline.points(), dx, dy, moved);
-    if (!reach) return std::nullopt;
+    std::optional<OutlineExtremes> extremes = movedPointBoxes(outline.points(), dx, dy, moved);
+    if (!extremes) return std::nullopt;
     uint32_t start = 0;
     for (uint32_t end : outline.contourEnds()) {
         const GlyphPoint* points = moved.data() + start;
         size_t count = end - start;
         start = end;
-        keepMidpoints(*reach, points, count);
+        keepMidpoints(*extremes, points, count);
         for (SegmentIterator walk(points, count); !walk.atEnd(); walk.next()) {
-            walk.withSegment([&reach](const Segment& segment) {
-                reach->x.extent.include(segment.exactExtent(&GlyphPoint::x));
-                reach->y.extent.include(segment.exactExtent(&GlyphPoint::y));
+            walk.withSegment([&extremes](const Segment& segment) {
+                extremes->x.extent.include(segment.exactExtent(&GlyphPoint::x));
+                extremes->y.extent.include(segment.exactExtent(&GlyphPoint::y));
             });
         }
     }
-    return reach;
+    return extremes;
 }
 
 void PlacedBoxes::include(const PlacedBoxes& other) {
@@ -222,17 +222,17 @@ void PlacedBoxes::include(const PlacedBoxes& other) {
     points.include(other.points);
 }
 
-std::optional<PlacedBoxes> movedBoxes(const OutlineReach& reach, int16_t dx, int16_t dy) {
-    int32_t shiftX = dx - reach.originX;
-    int32_t shiftY = dy - reach.originY;
-    if (!keepsMidpoints(reach.x, shiftX) || !keepsMidpoints(reach.y, shiftY)) return std::nullopt;
+std::optional<PlacedBoxes> movedBoxes(const OutlineExtremes& extremes, int16_t dx, int16_t dy) {
+    int32_t shiftX = dx - extremes.originX;
+    int32_t shiftY = dy - extremes.originY;
+    if (!keepsMidpoints(extremes.x, shiftX) || !keepsMidpoints(extremes.y, shiftY)) return std::nullopt;
     // The on-curve points lie among all points: moved, they stay within the
     // limit when all points do.
-    std::optional<BoundingBox> points = movedWithinLimit(reach.points, shiftX, shiftY);
+    std::optional<BoundingBox> points = movedWithinLimit(extremes.points, shiftX, shiftY);
     if (!points) return std::nullopt;
-    BoundingBox box{reach.x.extent.min.truncatedPlus(shiftX), reach.y.extent.min.truncatedPlus(shiftY),
-                    reach.x.extent.max.truncatedPlus(shiftX), reach.y.extent.max.truncatedPlus(shiftY)};
-    return PlacedBoxes{box, *movedWithinLimit(reach.onCurve, shiftX, shiftY), *points};
+    BoundingBox box{extremes.x.extent.min.truncatedPlus(shiftX), extremes.y.extent.min.truncatedPlus(shiftY),
+                    extremes.x.extent.max.truncatedPlus(shiftX), extremes.y.extent.max.truncatedPlus(shiftY)};
+    return PlacedBoxes{box, *movedWithinLimit(extremes.onCurve, shiftX, shiftY), *points};
 }
 
 }  // namespace OpenType

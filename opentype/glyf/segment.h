@@ -111,7 +111,6 @@ private:
 // on-curve point midway between them.
 class SegmentIterator {
 public:
-    explicit SegmentIterator(const Contour& contour) : SegmentIterator(contour.data(), contour.size()) {}
     SegmentIterator(const GlyphPoint* points, size_t count);
 
     bool atEnd() const { return finished_; }
@@ -177,9 +176,9 @@ inline BoundingBox outlineBounds(const Outline& outline) { return outlineBox(out
 // exactly, and truncation keeps their order, so the moved box is them moved,
 // then truncated, as long as no midpoint changes sign and no sum wraps.
 //
-// Everything is worked out with the outline moved by an origin; shifts are
+// The extremes are worked out with the outline moved by an origin; shifts are
 // counted from there.
-struct OutlineReach {
+struct OutlineExtremes {
     struct Axis {
         ExactExtent extent;
         // The shifts along the axis that keep every midpoint of odd sum on
@@ -197,9 +196,9 @@ struct OutlineReach {
     BoundingBox onCurve;
 };
 
-// The reach of the outline moved by (dx, dy); null for an outline without
+// The extremes of the outline moved by (dx, dy); null for an outline without
 // points or with a moved point beyond unwrappedLimit.
-std::optional<OutlineReach> outlineReach(const Outline& outline, int16_t dx, int16_t dy);
+std::optional<OutlineExtremes> outlineExtremes(const Outline& outline, int16_t dx, int16_t dy);
 
 // The boxes of outlines laid together: their outline box, and the boxes of
 // their on-curve points and of all their points.
@@ -213,10 +212,10 @@ struct PlacedBoxes {
     OutlineBox outlineBox() const { return {box, onCurveBox(onCurve, points).has_value()}; }
 };
 
-// The boxes of the outline of reach moved by (dx, dy), exactly as walking the
+// The boxes of the outline of extremes moved by (dx, dy), exactly as walking the
 // moved outline gives them; null when a point would leave unwrappedLimit or
 // a midpoint change its sign of zero.
-std::optional<PlacedBoxes> movedBoxes(const OutlineReach& reach, int16_t dx, int16_t dy);
+std::optional<PlacedBoxes> movedBoxes(const OutlineExtremes& extremes, int16_t dx, int16_t dy);
 
 template <class Visit>
 void SegmentIterator::withSegment(Visit&& visit) const {

@@ -70,10 +70,10 @@ TEST_F(LegacyGlyphStringTest, BaseAndMarkBecomeOffsetComponents) {
     ASSERT_EQ(components.size(), 2u);
     EXPECT_EQ(components[0]->glyphIndex(), 1);
     EXPECT_EQ(components[0]->flags(), 0x0204u);
-    EXPECT_EQ(components[0]->offset(), (OpenType::ComponentOffset{-10, 0}));
+    EXPECT_EQ(components[0]->offset(), (OpenType::Translation{-10, 0}));
     EXPECT_EQ(components[1]->glyphIndex(), 2);
     EXPECT_EQ(components[1]->flags(), 0x0004u);
-    EXPECT_EQ(components[1]->offset(), (OpenType::ComponentOffset{120 + 1000 + 5, 650}));
+    EXPECT_EQ(components[1]->offset(), (OpenType::Translation{120 + 1000 + 5, 650}));
     // The side bearing is the composite's outline minimum: the base's 50 - 10.
     EXPECT_EQ(font.glyph(glyph)->metric().leftSideBearing, 40);
     EXPECT_TRUE(font.warnings.empty());
@@ -122,8 +122,8 @@ TEST_F(LegacyGlyphStringTest, OneContourPointAnchorOrALaterAdjustmentFallsBackTo
         EXPECT_EQ(element(string, 1).parentPoint(), LegacyGlyphElement::noPoint);
         const OpenType::ComponentList& components = componentsOf(string.buildComposite("x"));
         ASSERT_EQ(components.size(), 2u);
-        OpenType::ComponentOffset expected =
-            c.adjustAfter ? OpenType::ComponentOffset{30 + 500, 40} : OpenType::ComponentOffset{250 - 500 + 500, 50};
+        OpenType::Translation expected =
+            c.adjustAfter ? OpenType::Translation{30 + 500, 40} : OpenType::Translation{250 - 500 + 500, 50};
         EXPECT_EQ(components[1]->offset(), expected) << c.markPoint << " " << c.basePoint;
         EXPECT_EQ(components[1]->parentPoint(), -1);
     }
@@ -162,7 +162,7 @@ TEST_F(LegacyGlyphStringTest, NoGlyphCarryingTheWholeWidthMeansNoMetricsGlyph) {
     ASSERT_EQ(components.size(), 2u);
     EXPECT_EQ(components[0]->flags(), 0x0004u);
     EXPECT_EQ(components[1]->flags(), 0x0004u);
-    EXPECT_EQ(components[1]->offset(), (OpenType::ComponentOffset{500, 0}));
+    EXPECT_EQ(components[1]->offset(), (OpenType::Translation{500, 0}));
     EXPECT_EQ(font.glyph(glyph)->metric().advanceWidth, 1000);
 }
 
@@ -175,7 +175,7 @@ TEST_F(LegacyGlyphStringTest, EmptyBlankGivesNoComponentButItsAdvance) {
     OpenType::GlyphId glyph = string.buildComposite("dieresis");
     const OpenType::ComponentList& components = componentsOf(glyph);
     ASSERT_EQ(components.size(), 1u);
-    EXPECT_EQ(components[0]->offset(), (OpenType::ComponentOffset{600, 0}));
+    EXPECT_EQ(components[0]->offset(), (OpenType::Translation{600, 0}));
     EXPECT_EQ(font.glyph(glyph)->metric().advanceWidth, 600);
 }
 

@@ -473,10 +473,10 @@ TEST(Font, GlyphsKeptAcrossSeveralBlocksDecodeAndWriteAsRead) {
     std::string path = testing_support::outlineFont(specs, {}).write();
     // Each glyph's polygon: x from xMin in steps of 10, y 100, 0, 100, ...
     auto expected = [&](uint16_t glyph) {
-        OpenType::Contour contour;
+        testing_support::Contour contour;
         for (uint16_t j = 0; j < points; ++j)
             contour.push_back(testing_support::on(static_cast<int16_t>(glyph % 50 + 10 * j), j % 2 == 0 ? 100 : 0));
-        return std::vector<OpenType::Contour>{contour};
+        return std::vector<testing_support::Contour>{contour};
     };
     RecordingFont font;
     font.read(path.c_str());
@@ -486,8 +486,8 @@ TEST(Font, GlyphsKeptAcrossSeveralBlocksDecodeAndWriteAsRead) {
     reread.read(written.c_str());
     // Read backwards, so that no glyph is decoded right after its neighbour.
     for (GlyphId i = count; i-- > 0;) {
-        EXPECT_EQ(font.glyph(i)->points().contours(), expected(i)) << i;
-        EXPECT_EQ(reread.glyph(i)->points().contours(), expected(i)) << i;
+        EXPECT_EQ(testing_support::contoursOf(font.glyph(i)->points()), expected(i)) << i;
+        EXPECT_EQ(testing_support::contoursOf(reread.glyph(i)->points()), expected(i)) << i;
         EXPECT_EQ(reread.glyph(i)->bounds(),
                   OpenType::BoundingBox({static_cast<int16_t>(i % 50), 0, static_cast<int16_t>(i % 50 + 1490), 100}))
             << i;

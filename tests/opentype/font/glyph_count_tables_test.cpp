@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/gvar_table.h"
 #include "opentype/tables/hdmx_table.h"
@@ -63,7 +64,7 @@ testing_support::FontBuilder fontWithEveryTable() {
 OpenType::ComponentPtr component(OpenType::Font& font, OpenType::GlyphId glyph, uint32_t flags, int16_t dx,
                                  int16_t dy) {
     return util::make_counted<OpenType::OffsetComponent>(&font, glyph, flags, OpenType::Transform(),
-                                                         OpenType::ComponentOffset{dx, dy});
+                                                         OpenType::Translation{dx, dy});
 }
 
 // Glyph 4: glyph 3 raised by 300 over glyph 2, which lends it its metrics.

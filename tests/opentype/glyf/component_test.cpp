@@ -8,11 +8,11 @@
 
 namespace {
 
-using OpenType::ComponentOffset;
 using OpenType::ComponentPtr;
 using OpenType::GlyphComponent;
 using OpenType::GlyphPoint;
 using OpenType::Transform;
+using OpenType::Translation;
 using testing_support::Bytes;
 
 ComponentPtr readRecord(const Bytes& bytes, uint16_t& recordFlags, uint32_t& consumed) {
@@ -33,7 +33,7 @@ TEST(ComponentRecord, ByteArgumentsAreSignedOnlyForOffsets) {
     uint16_t flags;
     uint32_t consumed;
     ComponentPtr offset = readRecord(Bytes().u16(0x0002).u16(7).u8(0xFF).u8(0x80), flags, consumed);
-    EXPECT_EQ(offset->offset(), (ComponentOffset{-1, -128}));
+    EXPECT_EQ(offset->offset(), (Translation{-1, -128}));
     EXPECT_EQ(offset->parentPoint(), -1);
     EXPECT_EQ(offset->childPoint(), -1);
     EXPECT_EQ(offset->glyphIndex(), 7);
@@ -41,10 +41,10 @@ TEST(ComponentRecord, ByteArgumentsAreSignedOnlyForOffsets) {
     ComponentPtr point = readRecord(Bytes().u16(0x0000).u16(7).u8(0xFF).u8(0x80), flags, consumed);
     EXPECT_EQ(point->parentPoint(), 255);
     EXPECT_EQ(point->childPoint(), 128);
-    EXPECT_EQ(point->offset(), (ComponentOffset{0, 0}));
+    EXPECT_EQ(point->offset(), (Translation{0, 0}));
 
     ComponentPtr words = readRecord(Bytes().u16(0x0003).u16(7).i16(-300).i16(300), flags, consumed);
-    EXPECT_EQ(words->offset(), (ComponentOffset{-300, 300}));
+    EXPECT_EQ(words->offset(), (Translation{-300, 300}));
 }
 
 TEST(ComponentRecord, FirstTransformFlagWins) {
@@ -82,7 +82,7 @@ struct RecordCase {
 };
 
 TEST(ComponentRecord, WritesTheSmallestArgumentsAndTransform) {
-    auto offset = [](ComponentOffset value, const Transform& transform = {}) {
+    auto offset = [](Translation value, const Transform& transform = {}) {
         return util::make_counted<OpenType::OffsetComponent>(nullptr, 5, 0x0004, transform, value);
     };
     auto point = [](uint16_t parent, uint16_t child) {

@@ -1,3 +1,5 @@
+#include "opentype/glyf/composite_glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -13,14 +15,15 @@
 #include "support/glyph_points.h"
 #include "support/recording_font.h"
 #include "support/table_fixtures.h"
+#include "support/written_glyph.h"
 
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphComponent;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::Contour;
 using testing_support::on;
 using testing_support::thrownMessage;
 
@@ -122,7 +125,7 @@ TEST_F(CompositeGlyphTest, AssemblesComponentsInOrderAndMatchesPoints) {
     OpenType::GlyphPtr g = glyph(squareAndTriangle);
     std::vector<Contour> expected = {{on(0, 0), on(0, 100), on(100, 100), on(100, 0)},
                                      {on(100, 0), on(202, 0), on(150, 202)}};
-    EXPECT_EQ(g->points().contours(), expected);
+    EXPECT_EQ(testing_support::contoursOf(g->points()), expected);
     EXPECT_TRUE(g->isComposite());
     EXPECT_FALSE(g->isEmpty());
     EXPECT_EQ(g->numPoints(), 7);
@@ -138,9 +141,10 @@ TEST_F(CompositeGlyphTest, TransformsNestedCompositesWithoutChangingTheirGlyphs)
     OpenType::GlyphPtr g = glyph(nestedHalf);
     std::vector<Contour> expected = {{on(10, 20), on(10, 70), on(60, 70), on(60, 20)},
                                      {on(60, 20), on(111, 20), on(85, 121)}};
-    EXPECT_EQ(g->points().contours(), expected);
+    EXPECT_EQ(testing_support::contoursOf(g->points()), expected);
     const GlyphComponent& component = *(*g->components())[0];
-    EXPECT_EQ(component.transformedPoints().contours(), component.transformedPoints().contours());
+    EXPECT_EQ(testing_support::contoursOf(component.transformedPoints()),
+              testing_support::contoursOf(component.transformedPoints()));
     EXPECT_EQ(glyph(squareAndTriangle)->points().point(6), on(150, 202));
     EXPECT_EQ(glyph(square)->points().point(2), on(100, 100));
     EXPECT_EQ(g->componentDepth(), 3);
@@ -196,13 +200,10 @@ TEST_F(CompositeGlyphTest, WritesRecordsWithRecomputedFlagsAndInstructions) {
     // The square at (128, 0); the half triangle (5, 0), (56, 0), (30, 101)
     // with its point 0 on the square's point 3 (228, 0).
     EXPECT_EQ(g->bounds(), BoundingBox({128, 0, 279, 101}));
-    ASSERT_TRUE(g->instructions());
-    EXPECT_EQ(g->instructions()->length(), 2u);
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    g->write(writer);
+    ASSERT_TRUE(testing_support::writtenInstructions(*g));
+    EXPECT_EQ(testing_support::writtenInstructions(*g)->size(), 2u);
     Bytes expected = Bytes().i16(-1).i16(128).i16(0).i16(279).i16(101).append(instructedRecords());
-    EXPECT_EQ(testing_support::blockBytes(block), expected.data());
+    EXPECT_EQ(testing_support::writtenBytes(*g), expected.data());
 }
 
 // Flagged with no instructions, a composite keeps the flag and the empty
@@ -216,12 +217,8 @@ TEST_F(CompositeGlyphTest, KeepsAndWritesAnEmptyInstructionRecord) {
                        .u16(0);
     OpenType::DataPointer data = Bytes().zeros(8).append(record).pointer();
     OpenType::CompositeGlyph g(&font, "empty instructions", {}, data);
-    ASSERT_TRUE(g.instructions());
-    EXPECT_EQ(g.instructions()->length(), 0u);
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    g.write(writer);
-    EXPECT_EQ(testing_support::blockBytes(block), Bytes().i16(-1).zeros(8).append(record).data());
+    EXPECT_EQ(testing_support::writtenInstructions(g), std::vector<uint8_t>{});
+    EXPECT_EQ(testing_support::writtenBytes(g), Bytes().i16(-1).zeros(8).append(record).data());
 }
 
 TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
@@ -237,7 +234,7 @@ TEST_F(CompositeGlyphTest, EveryTruncationFailsInsideTheData) {
 // use asks again, and fails while the font does not hold the glyph.
 TEST_F(CompositeGlyphTest, AComponentFindsItsGlyphOnceTheFontHoldsIt) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, glyphCount, 0, OpenType::Transform(),
-                                                                   OpenType::ComponentOffset{0, 0});
+                                                                   OpenType::Translation{0, 0});
     for (int use = 0; use < 2; ++use) {
         std::string message = thrownMessage([&] { component->glyph(); });
         EXPECT_NE(message.find("Glyph index 14 out of bounds ( max 14)"), std::string::npos) << message;
@@ -249,12 +246,13 @@ TEST_F(CompositeGlyphTest, AComponentFindsItsGlyphOnceTheFontHoldsIt) {
 
 TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
     auto component = util::make_counted<OpenType::OffsetComponent>(&font, square, 0x0204, OpenType::Transform(),
-                                                                   OpenType::ComponentOffset{-30, 5});
+                                                                   OpenType::Translation{-30, 5});
     OpenType::ComponentList components = {component};
     OpenType::CompositeGlyph g("new", {700, 0}, components);
-    EXPECT_EQ(component.use_count(), 3);
+    ASSERT_EQ(g.components()->size(), 1u);
+    EXPECT_EQ(g.components()->front().get(), component.get());
     EXPECT_TRUE(g.boundsStale());
-    EXPECT_FALSE(g.instructions());
+    EXPECT_FALSE(testing_support::writtenInstructions(g));
     EXPECT_EQ(g.bearingShift(), -30);
     EXPECT_EQ(g.bounds(), BoundingBox({-30, 5, 70, 105}));
 
@@ -265,7 +263,7 @@ TEST_F(CompositeGlyphTest, NewGlyphSharesItsComponents) {
 
 TEST_F(CompositeGlyphTest, TooManyPointsNameTheGlyphPrintably) {
     auto square4 = util::make_counted<OpenType::OffsetComponent>(&font, square, 0, OpenType::Transform(),
-                                                                 OpenType::ComponentOffset{0, 0});
+                                                                 OpenType::Translation{0, 0});
     // 16,384 squares: 65,536 points, one more than a glyph can hold. The name
     // holds a line feed and the escape sequence that clears a terminal.
     OpenType::CompositeGlyph g("\n\x1B[2J", {0, 0}, OpenType::ComponentList(16384, square4));
@@ -305,7 +303,7 @@ TEST_F(CompositeGlyphTest, TakesItsBoxFromComponentsMovedByOffsetsAlone) {
         OpenType::ComponentList components;
         for (const Placed& placed : c.components)
             components.push_back(util::make_counted<OpenType::OffsetComponent>(
-                &font, placed.glyph, 0, placed.transform, OpenType::ComponentOffset{placed.dx, placed.dy}));
+                &font, placed.glyph, 0, placed.transform, OpenType::Translation{placed.dx, placed.dy}));
         OpenType::CompositeGlyph g("new", {700, 0}, components);
         g.calculateBounds();
         EXPECT_EQ(g.bounds(), OpenType::outlineBounds(g.points())) << c.name;

@@ -7,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "support/font_builder.h"
+#include "support/glyph_points.h"
 #include "support/recording_font.h"
+#include "support/written_glyph.h"
 
 namespace {
 
@@ -23,18 +28,18 @@ using OpenType::GlyphPtr;
 
 bool exists(const std::string& path) { return std::ifstream(path).good(); }
 
-std::string hex(const OpenType::BlockPtr& block) {
+std::string hex(const std::vector<uint8_t>& bytes) {
     std::string text;
     char digits[3];
-    for (uint32_t i = 0; i < block->length(); ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", block->data()[i]);
+    for (uint8_t byte : bytes) {
+        std::snprintf(digits, sizeof digits, "%02x", byte);
         text += digits;
     }
     return text;
 }
 
 // The same text dump_glyphs.py writes for the glyph's structure.
-std::string describe(const Glyph& glyph) {
+std::string describe(Glyph& glyph) {
     std::ostringstream text;
     if (glyph.isComposite()) {
         text << "C";
@@ -49,13 +54,14 @@ std::string describe(const Glyph& glyph) {
             text << " t " << t.xscale << " " << t.scale01 << " " << t.scale10 << " " << t.yscale;
             separator = " ; ";
         }
-        text << " I " << (glyph.instructions() ? hex(glyph.instructions()) : "-");
+        std::optional<std::vector<uint8_t>> instructions = testing_support::writtenInstructions(glyph);
+        text << " I " << (instructions ? hex(*instructions) : "-");
     } else if (glyph.isEmpty()) {
         text << "E";
     } else {
         text << "S";
         const char* contourSeparator = " ";
-        for (const OpenType::Contour& contour : glyph.points().contours()) {
+        for (const testing_support::Contour& contour : testing_support::contoursOf(glyph.points())) {
             text << contourSeparator;
             const char* pointSeparator = "";
             for (const OpenType::GlyphPoint& point : contour) {
@@ -64,7 +70,7 @@ std::string describe(const Glyph& glyph) {
             }
             contourSeparator = " | ";
         }
-        text << " I " << hex(glyph.instructions());
+        text << " I " << hex(*testing_support::writtenInstructions(glyph));
     }
     return text.str();
 }
@@ -79,11 +85,12 @@ GlyphPtr reencoded(OpenType::Font& font, Glyph& glyph) {
     OpenType::DataPointer data(block);
     int16_t numberOfContours = data.readInt16();
     GlyphPtr result;
+    OpenType::DataWriter copies(util::make_counted<OpenType::MemoryBlock>());
     if (numberOfContours < 0)
         result = util::make_counted<OpenType::CompositeGlyph>(&font, glyph.name(), glyph.metric(), data);
     else
         result = util::make_counted<OpenType::SimpleGlyph>(glyph.name(), glyph.metric(),
-                                                           static_cast<uint16_t>(numberOfContours), data);
+                                                           static_cast<uint16_t>(numberOfContours), data, copies);
     EXPECT_TRUE(data.atEnd());
     return result;
 }

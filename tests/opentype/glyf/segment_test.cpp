@@ -12,11 +12,11 @@
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphPoint;
 using OpenType::Outline;
 using OpenType::OutlineBox;
 using OpenType::PlacedBoxes;
+using testing_support::Contour;
 using testing_support::off;
 using testing_support::on;
 
@@ -60,7 +60,7 @@ TEST(OutlineBounds, CurveExtremesInIntegerArithmetic) {
          {-7768, 0, 30000, 100}},
     };
     for (const BoundsCase& c : cases) {
-        EXPECT_EQ(OpenType::outlineBounds(Outline(c.contours)), c.expected) << c.name;
+        EXPECT_EQ(OpenType::outlineBounds(testing_support::outlineOf(c.contours)), c.expected) << c.name;
     }
 }
 
@@ -69,7 +69,7 @@ TEST(OutlineBounds, EmptyOutlineIsAllZero) { EXPECT_EQ(OpenType::outlineBounds(O
 // The kinds and points of the segments the walk forms on a contour.
 std::vector<std::vector<GlyphPoint>> walk(const Contour& contour) {
     std::vector<std::vector<GlyphPoint>> segments;
-    for (OpenType::SegmentIterator it(contour); !it.atEnd(); it.next()) {
+    for (OpenType::SegmentIterator it(contour.data(), contour.size()); !it.atEnd(); it.next()) {
         it.withSegment([&segments](const OpenType::Segment& segment) {
             if (auto* curve = dynamic_cast<const OpenType::QuadraticSegment*>(&segment))
                 segments.push_back({curve->start(), curve->control(), curve->end()});
@@ -119,11 +119,11 @@ OutlineBox walkedMovedBox(const Outline& outline, int16_t dx, int16_t dy) {
     return OpenType::outlineBox(moved);
 }
 
-std::optional<PlacedBoxes> reachMovedBoxes(const Outline& outline, int16_t originX, int16_t originY, int16_t dx,
-                                           int16_t dy) {
-    std::optional<OpenType::OutlineReach> reach = OpenType::outlineReach(outline, originX, originY);
-    if (!reach) return std::nullopt;
-    return OpenType::movedBoxes(*reach, dx, dy);
+std::optional<PlacedBoxes> extremesMovedBoxes(const Outline& outline, int16_t originX, int16_t originY, int16_t dx,
+                                              int16_t dy) {
+    std::optional<OpenType::OutlineExtremes> extremes = OpenType::outlineExtremes(outline, originX, originY);
+    if (!extremes) return std::nullopt;
+    return OpenType::movedBoxes(*extremes, dx, dy);
 }
 
 // Random contours of random kinds of points, centred on a random place: near
@@ -144,7 +144,7 @@ public:
                 contour.push_back(
                     {clamp(centreX + pick(-spread, spread)), clamp(centreY + pick(-spread, spread)), pick(0, 2) == 0});
         }
-        return Outline(contours);
+        return testing_support::outlineOf(contours);
     }
     // Mostly small moves that cross zero, some large ones toward the limits.
     int16_t offset() { return clamp(pick(0, 7) == 0 ? pick(-32768, 32767) : pick(-300, 300)); }
@@ -160,9 +160,9 @@ private:
     std::mt19937 random_;
 };
 
-// Wherever the reach gives a moved box, it is the box of walking the moved
+// Wherever the extremes gives a moved box, it is the box of walking the moved
 // outline, and it says alike whether that is the box of the on-curve points.
-TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
+TEST(OutlineExtremes, MovedBoxesAreTheMovedOutlinesBoxes) {
     OutlineGenerator generate(20);
     int given = 0;
     int refused = 0;
@@ -172,16 +172,16 @@ TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
         int16_t originY = round % 2 == 0 ? 0 : generate.offset();
         int16_t dx = generate.offset();
         int16_t dy = generate.offset();
-        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, originX, originY, dx, dy);
+        std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, originX, originY, dx, dy);
         if (!boxes) {
             ++refused;
             continue;
         }
         ++given;
         OutlineBox walked = walkedMovedBox(outline, dx, dy);
-        OutlineBox reached = boxes->outlineBox();
-        ASSERT_EQ(reached.box, walked.box) << round;
-        ASSERT_EQ(reached.fromOnCurvePoints, walked.fromOnCurvePoints) << round;
+        OutlineBox fromExtremes = boxes->outlineBox();
+        ASSERT_EQ(fromExtremes.box, walked.box) << round;
+        ASSERT_EQ(fromExtremes.fromOnCurvePoints, walked.fromOnCurvePoints) << round;
     }
     // Both sides are exercised: the generator is no trivial one.
     EXPECT_GT(given, 5000);
@@ -189,7 +189,7 @@ TEST(OutlineReach, MovedBoxesAreTheMovedOutlinesBoxes) {
 }
 
 // Outlines moved together have the box of their moved boxes together.
-TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
+TEST(OutlineExtremes, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
     OutlineGenerator generate(7);
     int given = 0;
     for (int round = 0; round < 20000; ++round) {
@@ -201,7 +201,7 @@ TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
             int16_t dx = generate.offset();
             int16_t dy = generate.offset();
             built.append(outline, dx, dy);
-            std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, dx, dy);
+            std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, 0, 0, dx, dy);
             if (boxes) together.include(*boxes);
             known = known && boxes;
         }
@@ -214,15 +214,15 @@ TEST(OutlineReach, BoxesOfOutlinesLaidTogetherAreTheirOutlinesBox) {
     EXPECT_GT(given, 500);
 }
 
-TEST(OutlineReach, RefusesMovesItCannotFollowExactly) {
+TEST(OutlineExtremes, RefusesMovesItCannotFollowExactly) {
     struct Case {
         const char* name;
         Contour contour;
         int16_t dx;
         int16_t dy;
-        // Null when the reach worked out unmoved refuses the move.
+        // Null when the extremes worked out unmoved refuses the move.
         std::optional<BoundingBox> expected;
-        // Whether the moved points stay within the limit, so that a reach
+        // Whether the moved points stay within the limit, so that a extremes
         // worked out at the move itself follows it.
         bool withinLimit;
     };
@@ -239,20 +239,20 @@ TEST(OutlineReach, RefusesMovesItCannotFollowExactly) {
         {"moved up to the limit", {on(16000, 0), on(16300, 0)}, 83, 0, BoundingBox{16083, 0, 16383, 0}, true},
     };
     for (const Case& c : cases) {
-        Outline outline({c.contour});
-        std::optional<PlacedBoxes> boxes = reachMovedBoxes(outline, 0, 0, c.dx, c.dy);
+        Outline outline = testing_support::outlineOf({c.contour});
+        std::optional<PlacedBoxes> boxes = extremesMovedBoxes(outline, 0, 0, c.dx, c.dy);
         ASSERT_EQ(boxes.has_value(), c.expected.has_value()) << c.name;
         if (boxes) {
             EXPECT_EQ(boxes->box, *c.expected) << c.name;
         }
-        std::optional<PlacedBoxes> atMove = reachMovedBoxes(outline, c.dx, c.dy, c.dx, c.dy);
+        std::optional<PlacedBoxes> atMove = extremesMovedBoxes(outline, c.dx, c.dy, c.dx, c.dy);
         ASSERT_EQ(atMove.has_value(), c.withinLimit) << c.name;
         if (atMove) {
             EXPECT_EQ(atMove->box, walkedMovedBox(outline, c.dx, c.dy).box) << c.name;
         }
     }
-    EXPECT_FALSE(OpenType::outlineReach(Outline(), 0, 0));
-    EXPECT_FALSE(OpenType::outlineReach(Outline(std::vector<Contour>{{}}), 0, 0));
+    EXPECT_FALSE(OpenType::outlineExtremes(Outline(), 0, 0));
+    EXPECT_FALSE(OpenType::outlineExtremes(testing_support::outlineOf({{}}), 0, 0));
 }
 
 }  // namespace

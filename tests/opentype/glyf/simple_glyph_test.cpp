@@ -1,3 +1,5 @@
+#include "opentype/glyf/simple_glyph.h"
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,42 +10,37 @@
 #include "support/bytes.h"
 #include "support/glyph_points.h"
 #include "support/table_fixtures.h"
+#include "support/written_glyph.h"
 
 namespace {
 
 using OpenType::BoundingBox;
-using OpenType::Contour;
 using OpenType::GlyphPoint;
 using testing_support::Bytes;
+using testing_support::Contour;
 using testing_support::off;
 using testing_support::on;
 using testing_support::thrownMessage;
+using testing_support::writtenBytes;
 
-// A glyph kept encoded in a block of its own, or in a block shared as a
-// font's glyphs share it.
-enum class Decoding { ownBlock, sharedBlock };
-const Decoding bothDecodings[] = {Decoding::ownBlock, Decoding::sharedBlock};
+// Where a glyph's bytes stand when it is decoded: at the start of the data,
+// or after numberOfContours in a font's bytes, where a glyph may keep the
+// font's bytes rather than a copy. It decodes and writes the same either way.
+enum class Standing { dataStart, inFont };
+const Standing bothStandings[] = {Standing::dataStart, Standing::inFont};
 
-const char* decodingName(Decoding way) { return way == Decoding::ownBlock ? "own block" : "shared block"; }
+const char* standingName(Standing standing) { return standing == Standing::dataStart ? "data start" : "in font"; }
 
-// Decodes a simple glyph from the bytes after numberOfContours. In a shared
-// block, the glyph goes after whatever the block already holds.
+// Decodes a simple glyph from the bytes after numberOfContours. A copy goes
+// after whatever copies already holds, as a font's glyphs share a block.
 util::counted_ptr<OpenType::SimpleGlyph> decode(uint16_t numberOfContours, const Bytes& body,
-                                                Decoding way = Decoding::ownBlock,
-                                                const OpenType::BlockPtr& kept = Bytes{7, 7, 7}.block()) {
+                                                Standing standing = Standing::dataStart,
+                                                const OpenType::BlockPtr& copies = Bytes{7, 7, 7}.block()) {
     OpenType::DataPointer data = body.pointer();
-    if (way == Decoding::ownBlock)
-        return util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, numberOfContours, data);
-    OpenType::DataWriter writer(kept);
-    writer.advance(kept->length());
+    if (standing == Standing::inFont) data = Bytes().u16(numberOfContours).append(body).pointer() + 2;
+    OpenType::DataWriter writer(copies);
+    writer.advance(copies->length());
     return util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, numberOfContours, data, writer);
-}
-
-std::vector<uint8_t> written(const OpenType::Glyph& glyph) {
-    OpenType::BlockPtr block = util::make_counted<OpenType::MemoryBlock>();
-    OpenType::DataWriter writer(block);
-    glyph.write(writer);
-    return testing_support::blockBytes(block);
 }
 
 Bytes box(int16_t xMin, int16_t yMin, int16_t xMax, int16_t yMax) {
@@ -63,17 +60,17 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
                      .append({0x71, 0x96, 0x01, 0x39, 0x01})
                      .append({0xFF, 0xFF, 0x00})
                      .append({0x01, 0x01, 0x2C});
-    for (Decoding way : bothDecodings) {
-        SCOPED_TRACE(decodingName(way));
+    for (Standing way : bothStandings) {
+        SCOPED_TRACE(standingName(way));
         auto glyph = decode(2, body, way);
         // Written before the box is worked out: the file's box.
-        std::vector<uint8_t> early = written(*glyph);
+        std::vector<uint8_t> early = writtenBytes(*glyph);
         EXPECT_EQ(std::vector<uint8_t>(early.begin() + 2, early.begin() + 10), box(9, 9, 9, 9).data());
         std::vector<Contour> expected = {{on(0, 0)}, {off(255, -1), on(-1, 299), on(-1, 299), on(-1, 299)}};
-        EXPECT_EQ(glyph->points().contours(), expected);
+        EXPECT_EQ(testing_support::contoursOf(glyph->points()), expected);
         EXPECT_EQ(glyph->numPoints(), 5);
         EXPECT_EQ(glyph->numContours(), 2);
-        EXPECT_EQ(testing_support::blockBytes(glyph->instructions()), (std::vector<uint8_t>{0xB0, 0x01}));
+        EXPECT_EQ(testing_support::writtenInstructions(*glyph), (std::vector<uint8_t>{0xB0, 0x01}));
         EXPECT_TRUE(glyph->boundsStale());
         EXPECT_FALSE(glyph->isEmpty());
         EXPECT_FALSE(glyph->isComposite());
@@ -98,7 +95,7 @@ TEST(SimpleGlyph, DecodesFlagsRepeatsAndBothCoordinateSizes) {
                               .append({0x31, 0x16, 0x01, 0x39, 0x01})
                               .append({0xFF, 0xFF, 0x00})
                               .append({0x01, 0x01, 0x2C});
-        EXPECT_EQ(written(*glyph), rewritten.data());
+        EXPECT_EQ(writtenBytes(*glyph), rewritten.data());
     }
 }
 
@@ -135,13 +132,13 @@ TEST(SimpleGlyph, EncodesFlagRunsAndCoordinateSizesCompactly) {
              .append({0x80, 0x00, 0xFF, 0xFF, 0x00, 0x01, 0x05, 0x0C, 0x0C}),
          3},
     };
-    for (Decoding way : bothDecodings) {
+    for (Standing way : bothStandings) {
         for (const CanonicalCase& c : cases) {
             auto glyph = decode(c.numberOfContours, c.body, way);
             glyph->calculateBounds();
             Bytes expected = Bytes().u16(c.numberOfContours).append(c.body);
-            EXPECT_EQ(written(*glyph), expected.data()) << c.name << ", " << decodingName(way);
-            EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name << ", " << decodingName(way);
+            EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name << ", " << standingName(way);
+            EXPECT_EQ(glyph->points().numPoints(), c.numPoints) << c.name << ", " << standingName(way);
         }
     }
 }
@@ -179,22 +176,21 @@ TEST(SimpleGlyph, RewritesOtherFormsOfThePointDataAsTheEncoderWrites) {
          {-32768, 0, 32767, 0},
          Bytes{0x29, 0x01, 0x7F, 0xFF, 0x00, 0x01}},
     };
-    for (Decoding way : bothDecodings) {
+    for (Standing way : bothStandings) {
         for (const ReencodedCase& c : cases) {
             auto glyph = decode(1, box(0, 0, 0, 0).u16(c.lastPoint).u16(0).append(c.read), way);
             glyph->calculateBounds();
             Bytes expected =
                 Bytes().u16(1).append(box(c.box.xMin, c.box.yMin, c.box.xMax, c.box.yMax)).u16(c.lastPoint).u16(0);
-            EXPECT_EQ(written(*glyph), expected.append(c.written).data()) << c.name << ", " << decodingName(way);
+            EXPECT_EQ(writtenBytes(*glyph), expected.append(c.written).data()) << c.name << ", " << standingName(way);
         }
     }
 }
 
 TEST(SimpleGlyph, WritesZeroInstructionLengthForAnEmptyBlock) {
     auto glyph = decode(1, box(0, 0, 0, 0).u16(0).u16(0).u8(0x31));
-    ASSERT_TRUE(glyph->instructions());
-    EXPECT_EQ(glyph->instructions()->length(), 0u);
-    EXPECT_EQ(written(*glyph), Bytes().u16(1).append(box(0, 0, 0, 0)).u16(0).u16(0).u8(0x31).data());
+    EXPECT_EQ(testing_support::writtenInstructions(*glyph), std::vector<uint8_t>{});
+    EXPECT_EQ(writtenBytes(*glyph), Bytes().u16(1).append(box(0, 0, 0, 0)).u16(0).u16(0).u8(0x31).data());
 }
 
 struct DamagedCase {
@@ -217,12 +213,8 @@ TEST(SimpleGlyph, RejectsDamagedData) {
         {"instructions beyond the data", 1, box(0, 0, 0, 0).u16(0).u16(3).u8(0),
          "Bounds checking error while reading 3 bytes from position 12"},
     };
-    for (Decoding way : bothDecodings) {
-        for (const DamagedCase& c : cases) {
-            EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body, way); }), c.message)
-                << c.name << ", " << decodingName(way);
-        }
-    }
+    for (const DamagedCase& c : cases)
+        EXPECT_EQ(thrownMessage([&] { decode(c.numberOfContours, c.body); }), c.message) << c.name;
 }
 
 // One contour of five points, one byte of instructions: flags at 13 to 17;
@@ -238,11 +230,11 @@ Bytes fivePoints() {
 
 TEST(SimpleGlyph, EveryTruncationFailsInsideTheData) {
     Bytes body = fivePoints();
-    for (Decoding way : bothDecodings) {
+    for (Standing way : bothStandings) {
         for (size_t length = 0; length < body.size(); ++length) {
             Bytes cut = testing_support::prefix(body, length);
             EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }).rfind("Bounds checking error", 0), 0u)
-                << length << ", " << decodingName(way);
+                << length << ", " << standingName(way);
         }
     }
 }
@@ -260,31 +252,29 @@ TEST(SimpleGlyph, ACutGlyphFailsAtItsFirstMissingByte) {
         {21, "Bounds checking error while reading 1 byte from position 21"},
         {23, "Bounds checking error while reading 2 bytes from position 22"},
     };
-    for (Decoding way : bothDecodings) {
-        for (const auto& c : cases) {
-            Bytes cut = testing_support::prefix(body, c.length);
-            EXPECT_EQ(thrownMessage([&] { decode(1, cut, way); }), c.message) << c.length << ", " << decodingName(way);
-        }
+    for (const auto& c : cases) {
+        Bytes cut = testing_support::prefix(body, c.length);
+        EXPECT_EQ(thrownMessage([&] { decode(1, cut); }), c.message) << c.length;
     }
 }
 
-// A font keeps all its simple glyphs in one block: each must find its own
-// bytes there, whichever is decoded or written first.
-TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
-    OpenType::BlockPtr kept = util::make_counted<OpenType::MemoryBlock>();
+// A font copies the simple glyphs it cannot hold as read into one block:
+// each must find its own bytes there, whichever is decoded or written first.
+TEST(SimpleGlyph, GlyphsCopiedIntoOneBlockEachDecodeAndWriteTheirOwn) {
+    OpenType::BlockPtr copies = util::make_counted<OpenType::MemoryBlock>();
     // Three on-curve points; then a curve from (0, 0) to (200, 0) that rises
     // to y = 100 through (100, 200), with one byte of instructions.
     Bytes triangle = box(0, 0, 0, 0).u16(2).u16(0).append({0x37, 0x37, 0x27}).append({10, 20, 30, 5, 6, 7});
     Bytes curved = box(0, 0, 0, 0).u16(2).u16(1).u8(0x4F).append({0x31, 0x36, 0x17}).append({100, 100, 200, 200});
-    auto first = decode(1, triangle, Decoding::sharedBlock, kept);
-    auto second = decode(1, curved, Decoding::sharedBlock, kept);
+    auto first = decode(1, triangle, Standing::dataStart, copies);
+    auto second = decode(1, curved, Standing::dataStart, copies);
     auto firstAlone = decode(1, triangle);
     auto secondAlone = decode(1, curved);
     for (auto* glyph : {&second, &first, &secondAlone, &firstAlone}) (*glyph)->calculateBounds();
-    EXPECT_EQ(written(*second), written(*secondAlone));
-    EXPECT_EQ(second->points().contours(), secondAlone->points().contours());
-    EXPECT_EQ(first->points().contours(), firstAlone->points().contours());
-    EXPECT_EQ(written(*first), written(*firstAlone));
+    EXPECT_EQ(writtenBytes(*second), writtenBytes(*secondAlone));
+    EXPECT_EQ(testing_support::contoursOf(second->points()), testing_support::contoursOf(secondAlone->points()));
+    EXPECT_EQ(testing_support::contoursOf(first->points()), testing_support::contoursOf(firstAlone->points()));
+    EXPECT_EQ(writtenBytes(*first), writtenBytes(*firstAlone));
     EXPECT_EQ(second->bounds(), BoundingBox({0, 0, 200, 100}));
     EXPECT_FALSE(second->boundsFromOnCurvePoints());
     EXPECT_TRUE(first->boundsFromOnCurvePoints());
@@ -293,33 +283,26 @@ TEST(SimpleGlyph, GlyphsKeptInOneBlockEachDecodeAndWriteTheirOwn) {
 }
 
 // Read from a font's bytes whose flags the encoder writes otherwise (three
-// equal flags, not a run), a glyph keeps those bytes rather than a copy when
-// their box is right, and encodes the flags whenever it is written.
-TEST(SimpleGlyph, KeepsTheFontsBytesAndEncodesTheirFlagsWhenWritten) {
+// equal flags, not a run), a glyph writes the flags encoded, whatever box the
+// font's bytes hold, and writes the same again from where it was written.
+TEST(SimpleGlyph, EncodesFlagsWrittenOtherwiseEveryTimeItIsWritten) {
     struct Case {
         const char* name;
         Bytes headerBox;
-        bool copied;
     };
     const Case cases[] = {
-        {"box as worked out", box(10, 5, 60, 18), false},
-        {"another box", box(0, 0, 60, 18), true},
+        {"box as worked out", box(10, 5, 60, 18)},
+        {"another box", box(0, 0, 60, 18)},
     };
     Bytes coordinates = Bytes().append({10, 20, 30}).append({5, 6, 7});
     Bytes expected = Bytes().i16(1).append(box(10, 5, 60, 18)).u16(2).u16(0).append({0x3F, 0x02}).append(coordinates);
     for (const Case& c : cases) {
-        Bytes font = Bytes().i16(1).append(c.headerBox).u16(2).u16(0).append({0x37, 0x37, 0x37}).append(coordinates);
-        OpenType::BlockPtr kept = Bytes{7, 7, 7}.block();
-        OpenType::DataWriter writer(kept);
-        writer.advance(kept->length());
-        OpenType::DataPointer data = font.pointer() + 2;
-        auto glyph = util::make_counted<OpenType::SimpleGlyph>("g", OpenType::HorizontalMetric{}, 1, data, writer);
-        EXPECT_EQ(kept->length() > 3, c.copied) << c.name;
+        Bytes body = Bytes().append(c.headerBox).u16(2).u16(0).append({0x37, 0x37, 0x37}).append(coordinates);
+        auto glyph = decode(1, body, Standing::inFont);
         glyph->calculateBounds();
         EXPECT_EQ(glyph->bounds(), BoundingBox({10, 5, 60, 18})) << c.name;
-        // Written again, from where it was written first.
-        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
-        EXPECT_EQ(written(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name;
+        EXPECT_EQ(writtenBytes(*glyph), expected.data()) << c.name;
         EXPECT_EQ(glyph->points().point(2), (GlyphPoint{60, 18, true})) << c.name;
     }
 }
@@ -331,9 +314,9 @@ TEST(EmptyGlyph, HasNothingAndWritesNothing) {
     EXPECT_EQ(glyph.bounds(), BoundingBox({0, 0, 0, 0}));
     EXPECT_EQ(glyph.numPoints(), 0);
     EXPECT_TRUE(glyph.points().empty());
-    EXPECT_FALSE(glyph.instructions());
+    EXPECT_FALSE(testing_support::writtenInstructions(glyph));
     EXPECT_EQ(glyph.componentDepth(), 1);
-    EXPECT_TRUE(written(glyph).empty());
+    EXPECT_TRUE(writtenBytes(glyph).empty());
 }
 
 TEST(Glyph, BearingShiftIsOutlineMinimumLessLeftSideBearing) {
@@ -344,12 +327,12 @@ TEST(Glyph, BearingShiftIsOutlineMinimumLessLeftSideBearing) {
 }
 
 // Placed on either side of zero, a glyph whose implied midpoints have odd sums
-// works its reach out again wherever the last one cannot follow the move, and
+// works its extremes out again wherever the last one cannot follow the move, and
 // each moved box is the moved outline's.
 TEST(SimpleGlyph, MovedBoxesFollowEveryMove) {
     // Off-curve (-1, 0), (0, 40), (40, 0): the x sums -1 and 39 are odd.
     Bytes body = Bytes().zeros(8).u16(2).u16(0).append({0, 0, 0}).i16(-1).i16(1).i16(40).i16(0).i16(40).i16(-40);
-    for (Decoding way : bothDecodings) {
+    for (Standing way : bothStandings) {
         auto glyph = decode(1, body, way);
         const int16_t moves[] = {5, -50, 5, 0, -19, 300, 16343, 16344};
         for (int16_t dx : moves) {
@@ -357,9 +340,9 @@ TEST(SimpleGlyph, MovedBoxesFollowEveryMove) {
             moved.translate(dx, -dx);
             std::optional<OpenType::PlacedBoxes> boxes = glyph->movedBoxes(dx, static_cast<int16_t>(-dx));
             // Only beyond the limit is the move refused.
-            ASSERT_EQ(boxes.has_value(), dx < 16344) << dx << ", " << decodingName(way);
+            ASSERT_EQ(boxes.has_value(), dx < 16344) << dx << ", " << standingName(way);
             if (boxes) {
-                EXPECT_EQ(boxes->outlineBox().box, OpenType::outlineBounds(moved)) << dx << ", " << decodingName(way);
+                EXPECT_EQ(boxes->outlineBox().box, OpenType::outlineBounds(moved)) << dx << ", " << standingName(way);
             }
         }
     }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "opentype/glyf/glyph.h"
+#include "opentype/glyf/simple_glyph.h"
 #include "opentype/tables/head_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
@@ -29,7 +30,8 @@ protected:
         bytes.u16(2).u16(0).u8(1).u8(1).u8(1);              // last point, no instructions, on-curve flags
         bytes.i16(left).i16(right - left).i16(left - right).i16(0).i16(0).i16(top);
         OpenType::DataPointer data = bytes.pointer();
-        return util::make_counted<OpenType::SimpleGlyph>("", metric, 1, data);
+        OpenType::DataWriter copies(util::make_counted<OpenType::MemoryBlock>());
+        return util::make_counted<OpenType::SimpleGlyph>("", metric, 1, data, copies);
     }
     OpenType::HheaTable hhea() { return OpenType::HheaTable(font, testing_support::hheaBytes().pointer()); }
 
