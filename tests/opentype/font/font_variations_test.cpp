@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/glyf/composite_glyph.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/layout/anchor.h"
 #include "opentype/layout/glyph_string.h"
@@ -137,7 +138,7 @@ TEST_F(FontVariations, AMarkOnAContourPointMovesWithThePoint) {
 
 OpenType::ComponentPtr placed(OpenType::Font& font, OpenType::GlyphId glyph, int16_t dx) {
     return util::make_counted<OpenType::OffsetComponent>(&font, glyph, 0, OpenType::Transform(),
-                                                         OpenType::ComponentOffset{dx, 0});
+                                                         OpenType::Translation{dx, 0});
 }
 
 TEST_F(FontVariations, AddedGlyphsGetTheirOwnEntries) {
