@@ -70,7 +70,7 @@ bool CursiveAttachment::apply(Iterator first, Iterator& current, Iterator, Itera
     }
     Iterator previous = current;
     --previous;
-    current.string()->spend();
+    current.string()->chargeSteps();
     const EntryExit* exiting = recordAt(previous);
     if (exiting == nullptr || !exiting->exit) {
         ++current;

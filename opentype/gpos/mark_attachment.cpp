@@ -87,7 +87,7 @@ bool MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, c
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
     do {
         --current;
-        current.string()->spend();
+        current.string()->chargeSteps();
     } while (current != first && !markToMark_ && current->glyphClass() == GlyphElement::markGlyph);
     return current;
 }

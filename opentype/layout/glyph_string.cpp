@@ -61,7 +61,7 @@ GlyphString::Iterator GlyphString::begin(LookupFlag lookupFlag) {
     Position first = elements_.begin();
     while (first != elements_.end() && (*first)->isIgnored(lookupFlag)) {
         ++first;
-        spend();
+        chargeSteps();
     }
     return Iterator(this, first, lookupFlag);
 }
@@ -93,7 +93,7 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
     if (elements_.size() - 1 + glyphs.size() > maxLength_)
         throw Exception("Glyph string grown beyond " + util::shared_string(static_cast<uint32_t>(maxLength_)) +
                         " glyphs");
-    spend(static_cast<uint32_t>(glyphs.size()));
+    chargeSteps(static_cast<uint32_t>(glyphs.size()));
     position->setGlyphId(glyphs[0]);
     Position current = position.position();
     for (size_t i = 1; i < glyphs.size(); ++i) {
@@ -256,7 +256,7 @@ void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterato
     // movement from the base up to this element.
     for (GlyphString::Iterator walk = basePosition; !walk.atEnd() && walk.element().get() != this; walk.step()) {
         x = static_cast<int16_t>(x - walk->advance());
-        basePosition.string()->spend();
+        basePosition.string()->chargeSteps();
     }
     offset_ = {static_cast<int16_t>(x - onMark.x), static_cast<int16_t>(y - onMark.y)};
 }

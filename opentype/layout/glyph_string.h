@@ -117,7 +117,7 @@ public:
 
     // Takes count steps of lookup work from the budget of the string; fails
     // once the lookups applied to it have taken too many (see limits.h).
-    void spend(uint64_t count = 1) {
+    void chargeSteps(uint64_t count = 1) {
         operations_ += count;
         if (operations_ > operationLimit_) throwBudgetSpent();
     }

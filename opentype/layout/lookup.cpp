@@ -108,7 +108,7 @@ bool Lookup::firstApplyingOnly() const { return font_->layoutPolicy().firstApply
 
 void Lookup::applyAt(Iterator first, Iterator current, Iterator last, Iterator end, AlternateSelector& selector) {
     for (const SubtablePtr& subtable : subtables_) {
-        current.string()->spend();
+        current.string()->chargeSteps();
         Iterator position = current;
         bool applied = false;
         runAtDeletable(first, current, [&] { applied = subtable->apply(first, position, last, end, selector); });
@@ -163,14 +163,14 @@ std::optional<uint64_t> Lookup::idleSteps(const GlyphString& string, const Looku
 // and its budget end the same.
 void Lookup::apply(GlyphString& string, AlternateSelector& selector) {
     LookupFlag flag = iteratorFlag();
-    if (lookFirst_) {
+    if (checksIdleFirst_) {
         if (std::optional<uint64_t> steps = idleSteps(string, flag)) {
-            string.spend(*steps);
+            string.chargeSteps(*steps);
             return;
         }
     }
-    lookFirst_ = !(firstApplyingOnly() ? applyFirstSubtables(string, flag, selector)
-                                       : applyEachSubtable(string, flag, selector));
+    checksIdleFirst_ = !(firstApplyingOnly() ? applyFirstSubtables(string, flag, selector)
+                                             : applyEachSubtable(string, flag, selector));
 }
 
 // A pass hands every subtable call the start of the string for the flag, as
@@ -199,7 +199,7 @@ bool Lookup::applyEachSubtable(GlyphString& string, const LookupFlag& flag, Alte
         Iterator first = string.begin(flag);
         Iterator current = first;
         while (current != end) {
-            string.spend();
+            string.chargeSteps();
             if (!applySubtable(*subtable, leading, first, current, end, selector)) continue;
             anyApplied = true;
             first = string.begin(flag);
@@ -213,7 +213,7 @@ bool Lookup::applyEachSubtable(GlyphString& string, const LookupFlag& flag, Alte
 bool Lookup::applyFirstSubtable(Iterator first, Iterator& current, Iterator end, AlternateSelector& selector) {
     GlyphId glyph = current->glyphId();
     for (const SubtablePtr& subtable : subtables_) {
-        current.string()->spend();
+        current.string()->chargeSteps();
         const Coverage* leading = subtable->leadingCoverage();
         if (leading != nullptr && !leading->find(glyph)) continue;
         Iterator position = current;

@@ -107,7 +107,7 @@ private:
     std::vector<const Coverage*> leadingCoverages_;
     bool startsAnywhere_ = false;
     // Whether apply looks for a start before its passes (see there).
-    bool lookFirst_ = true;
+    bool checksIdleFirst_ = true;
     // The warnings of the subtables left out.
     Diagnostics diagnostics_;
 };

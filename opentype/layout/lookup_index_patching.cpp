@@ -40,7 +40,7 @@ private:
     bool firstVisit(uint32_t offset) { return visited_.insert(offset).second; }
 
     // Counts count reads against the budget of the walk.
-    void spend(uint32_t count) {
+    void chargeSteps(uint32_t count) {
         if (count > reads_) throw Exception("Context rules overlap beyond the table's size");
         reads_ -= count;
     }
@@ -50,7 +50,7 @@ private:
         DataPointer fields = subtable + 4;
         if (format == 2) fields += chaining ? 6 : 2;
         uint16_t count = fields.readUInt16();
-        spend(count);
+        chargeSteps(count);
         for (uint16_t i = 0; i < count; ++i) {
             uint16_t offset = fields.readUInt16();
             if (offset != 0) ruleSet(subtable + offset, chaining);
@@ -61,7 +61,7 @@ private:
         if (!firstVisit(set.offset())) return;
         DataPointer fields = set;
         uint16_t count = fields.readUInt16();
-        spend(count);
+        chargeSteps(count);
         for (uint16_t i = 0; i < count; ++i) {
             DataPointer rule = set + fields.readUInt16();
             if (firstVisit(rule.offset())) chaining ? chainedRule(rule) : contextRule(rule);
@@ -99,7 +99,7 @@ private:
     // Each record: sequenceIndex, then the lookup index.
     // An index of 0xFFFF names no lookup and stays.
     void records(DataPointer data, uint16_t count) {
-        spend(count);
+        chargeSteps(count);
         for (uint16_t i = 0; i < count; ++i) {
             data.readUInt16();
             uint32_t at = data.offset();
