@@ -380,6 +380,34 @@ void DesignedPlacement::measureSpacingAccents() {
         ++count;
     }
     if (count != 0) accentBearings_ = std::make_pair(left / count, right / count);
+    measureAccentShift();
+}
+
+// Fonts that draw each spacing accent as its combining mark's outline moved
+// right into one advance (as if the mark stood over a letter of that width)
+// show it in the spacing accents that need no decomposition: most of those
+// drawn as wide as their mark moved alike into one advance.
+void DesignedPlacement::measureAccentShift() {
+    static constexpr std::pair<uint32_t, uint32_t> accents[] = {
+        {0x02D8, 0x0306}, {0x02D9, 0x0307}, {0x02DA, 0x030A}, {0x02DB, 0x0328}, {0x02DC, 0x0303},
+        {0x02DD, 0x030B}, {0x02C6, 0x0302}, {0x02C7, 0x030C}, {0x0060, 0x0300},
+    };
+    int32_t unitsPerEm = font_.head(true)->unitsPerEm();
+    std::vector<int32_t> shifts, advances;
+    for (const auto& [spacing, mark] : accents) {
+        OpenType::GlyphId spacingGlyph = glyphOf(spacing), markGlyph = font_.charToGlyph(mark);
+        if (spacingGlyph == 0 || markGlyph == 0) continue;
+        Ink drawn = inkOf(spacingGlyph, 0, 0), own = inkOf(markGlyph, 0, 0);
+        if (drawn.empty || own.empty || std::abs(drawn.width() - own.width()) > unitsPerEm / 100) continue;
+        shifts.push_back(drawn.left - own.left);
+        advances.push_back(font_.glyph(spacingGlyph)->metric().advanceWidth);
+    }
+    if (shifts.size() < 3) return;
+    int32_t shift = median(shifts), advance = median(advances);
+    size_t alike = 0;
+    for (size_t i = 0; i < shifts.size(); ++i)
+        if (std::abs(shifts[i] - shift) <= unitsPerEm / 64 && advances[i] == advance) ++alike;
+    if (alike * 4 >= shifts.size() * 3) accentShift_ = AccentShift{shift, advance};
 }
 
 // --- the rules
@@ -397,6 +425,16 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     if (marks.empty) return false;
     int32_t total = 0;
     for (const Part& part : all) total += part.element->advance();
+    if (accentShift_) {
+        // The first mark moves as the font's own spacing accents are moved
+        // from their marks; the others keep their places on it.
+        int32_t widening = accentShift_->advance - total;
+        shiftElement(*all[0].element, 0, 0, widening);
+        int32_t dx = inkOf(all[1].element->glyphId(), 0, 0).left + accentShift_->shift - all[1].ink.left;
+        if (all[1].ink.empty) dx = accentShift_->shift - all[1].pen;
+        for (size_t i = 1; i < all.size(); ++i) moveInk(all[i], all[i].ink.left + dx - widening, all[i].ink.bottom);
+        return true;
+    }
     auto centredIn = [&](int32_t advance) {
         int32_t bearing = std::max(0, (advance - marks.width()) / 2);
         return std::make_pair(bearing, bearing);

@@ -116,6 +116,7 @@ private:
     void measure(const Shaping& shaping);
     void measureGaps(const Shaping& shaping);
     void measureSpacingAccents();
+    void measureAccentShift();
 
     OpenType::Font& font_;
     const GlyphNameList& names_;
@@ -126,6 +127,13 @@ private:
     int32_t gapBelow_ = 0;
     // The side bearings of the font's spacing accents.
     std::optional<std::pair<int32_t, int32_t>> accentBearings_;
+    // Where the font draws its spacing accents as its combining marks moved
+    // right by one distance into one advance: that distance and advance.
+    struct AccentShift {
+        int32_t shift;
+        int32_t advance;
+    };
+    std::optional<AccentShift> accentShift_;
     // The top of the font's spacing tonos, where accents left of capitals go.
     std::optional<int32_t> tonosTop_;
     std::optional<int32_t> tonosAdvance_;

@@ -35,10 +35,12 @@ const std::vector<BoxGlyph> glyphs = {
     {-300, 800, -100, 900, 0},   // 11: U+030C
     {50, 700, 150, 1000, 200},   // 12: U+2019
     {-40, 500, 40, 1000, 0},     // 13: caron.alt
+    {320, 400, 520, 500, 600},   // 14: a mark's outline moved right by 620
+    {100, 400, 300, 500, 400},   // 15: a mark's outline moved right by 400
 };
-const std::vector<std::string> glyphNames = {".notdef", "A",       "acutecomb",  "uni0308",        "uni0323",
-                                             "space",   "breve",   "Epsilon",    "acutecomb.case", "dieresis.uc",
-                                             "l",       "uni030C", "quoteright", "caron.alt"};
+const std::vector<std::string> glyphNames = {
+    ".notdef",        "A",           "acutecomb", "uni0308", "uni0323",    "space",     "breve", "Epsilon",
+    "acutecomb.case", "dieresis.uc", "l",         "uni030C", "quoteright", "caron.alt", "moved", "narrow"};
 
 // 'post' 2.0 naming the glyphs.
 Bytes postWithNames(const std::vector<std::string>& names) {
@@ -139,7 +141,15 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // accents, centred in the space's advance. A Greek one (U+0384) stands as
 // high as beside a capital (Alpha's top and a quarter of its height, 725),
 // centred in the advance of the font's spacing tonos (glyph 12, 200).
+// Where three of four spacing accents are their marks moved right by 620
+// into an advance of 600, every spacing accent is drawn so, Greek ones too;
+// two of three are too few, and the side bearings (320 and 80, 100 and 100)
+// are averaged.
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
+    const CodeMap moved = {{0x301, 2},  {0x20, 5},   {0x306, 2},  {0x307, 2},  {0x302, 2},  {0x30C, 2},
+                           {0x2D8, 14}, {0x2D9, 15}, {0x2C6, 14}, {0x2C7, 14}, {0x384, 12}, {0x391, 7}};
+    CodeMap tooFew = moved;
+    tooFew.erase(0x2C7);
     struct Case {
         const char* what;
         CodeMap mappings;
@@ -150,6 +160,9 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
         {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
         {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
         {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200},
+        {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600},
+        {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600},
+        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90},
     };
     for (const Case& c : cases) {
         load(c.mappings);
