@@ -86,6 +86,19 @@ std::vector<Part*> greekAccents(std::vector<Part>& all) {
     return accents;
 }
 
+// The Greek spacing accents by the marks they are made of, a breathing
+// first: designers draw the accents beside capitals as these.
+struct GreekSpacingAccent {
+    uint32_t first;
+    uint32_t second;
+    uint32_t spacing;
+};
+constexpr GreekSpacingAccent greekSpacingAccents[] = {
+    {0x0301, 0, 0x0384},      {0x0300, 0, 0x1FEF},      {0x0342, 0, 0x1FC0},      {0x0313, 0, 0x1FBF},
+    {0x0314, 0, 0x1FFE},      {0x0313, 0x0300, 0x1FCD}, {0x0313, 0x0301, 0x1FCE}, {0x0313, 0x0342, 0x1FCF},
+    {0x0314, 0x0300, 0x1FDD}, {0x0314, 0x0301, 0x1FDE}, {0x0314, 0x0342, 0x1FDF},
+};
+
 bool isGreek(uint32_t codePoint) {
     return (codePoint >= 0x0370 && codePoint <= 0x03FF) || (codePoint >= 0x1F00 && codePoint <= 0x1FFF);
 }
@@ -469,24 +482,26 @@ int32_t DesignedPlacement::accentTopBesideCapitals(int32_t height, std::optional
 }
 
 // A Greek capital with tonos, oxia, varia or breathings: the accent stands
-// left of the letter with its top where the font's spacing tonos has it,
-// and the letter moves right just as far as keeps the two apart, widening
-// the advance.
+// left of the letter, in the font's spacing form as high as that is drawn,
+// else with its top where the font's spacing tonos has it, and the letter
+// moves right just as far as keeps the two apart, widening the advance.
 bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     if (all.empty() || !isGreekCapital(all[0].codePoint) || all[0].ink.empty) return false;
     std::vector<Part*> accents = greekAccents(all);
     if (accents.empty()) return false;
     Part& letter = all[0];
+    std::optional<int32_t> drawnTop = takeSpacingForm(all, accents);
     arrangeSideBySide(accents, true);
     Ink accent;
     for (Part* part : accents) accent.include(part->ink);
-    int32_t top = accentTopBesideCapitals(accent.height(), letter.ink.top);
+    int32_t top = drawnTop.value_or(accentTopBesideCapitals(accent.height(), letter.ink.top));
     // The accent starts at the origin; the letter makes room for it.
     int32_t dx = -accent.left;
     int32_t dy = top - accent.top;
 
     // The letter moves right until, at every height, its ink begins a gap
-    // after the accent's: an A leaves room under its apex, an E none.
+    // after the accent's: an A leaves room under its apex, an E none. The gap
+    // is what designers leave there, from 4% to 10% of the em.
     std::vector<Segment> letterSegments = outlineSegments(font_.glyph(letter.element->glyphId()), letter.ink, 0, 0);
     std::vector<Segment> accentSegments;
     for (Part* part : accents) {
@@ -494,7 +509,7 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
         accentSegments.insert(accentSegments.end(), own.begin(), own.end());
     }
     int32_t unitsPerEm = font_.head(true)->unitsPerEm();
-    int32_t gap = unitsPerEm * 3 / 100;
+    int32_t gap = unitsPerEm * 6 / 100;
     int32_t step = std::max(1, unitsPerEm / 128);
     int32_t shift = 0;
     for (int32_t y = accent.bottom + dy; y <= top; y += step) {
@@ -506,6 +521,37 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     // Everything after the letter moves with its advance; the accents stay.
     for (Part* part : accents) moveInk(*part, part->ink.left + dx - shift, part->ink.bottom + dy);
     return true;
+}
+
+// The accents beside a Greek capital take the font's spacing accent for
+// them, where it has one: a single glyph drawn for the purpose, a breathing
+// and a perispomeni one over the other, as high as it goes. The first accent
+// becomes it, the second an empty glyph. The top of its ink as drawn, or
+// nothing where the font has no such glyph.
+std::optional<int32_t> DesignedPlacement::takeSpacingForm(std::vector<Part>& all, std::vector<Part*>& accents) {
+    if (accents.size() > 2) return std::nullopt;
+    std::vector<uint32_t> codes;
+    for (const Part* part : accents) codes.push_back(part->codePoint);
+    if (codes.size() == 2 && (codes[1] == 0x0313 || codes[1] == 0x0314)) std::swap(codes[0], codes[1]);
+    OpenType::GlyphId glyph = 0;
+    for (const GreekSpacingAccent& accent : greekSpacingAccents)
+        if (accent.first == codes[0] && accent.second == (codes.size() == 2 ? codes[1] : 0))
+            glyph = glyphOf(accent.spacing);
+    OpenType::GlyphId empty = glyphOf(space);
+    if (glyph == 0 || inkOf(glyph, 0, 0).empty || (accents.size() == 2 && (empty == 0 || !inkOf(empty, 0, 0).empty)))
+        return std::nullopt;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (&all[i] == accents[0] && laterPointsNamed(all, i)) return std::nullopt;
+    for (size_t i = 0; i < accents.size(); ++i) {
+        Part& part = *accents[i];
+        part.element->setGlyphId(i == 0 ? glyph : empty);
+        // The spacing accent's advance goes: the pen stays where it was.
+        shiftElement(*part.element, 0, 0, -int32_t(part.element->advance()));
+        OpenType::Coordinates offset = part.element->offset();
+        part.ink = inkOf(part.element->glyphId(), part.pen + offset.x, offset.y);
+    }
+    accents.resize(1);
+    return inkOf(glyph, 0, 0).top;
 }
 
 // The caron in apostrophe form: the font's alternate caron, named as fonts

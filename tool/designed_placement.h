@@ -95,6 +95,7 @@ private:
     bool placeSpacingAccent(std::vector<Part>& parts, bool greek);
     int32_t accentTopBesideCapitals(int32_t height, std::optional<int32_t> capital = std::nullopt);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
+    std::optional<int32_t> takeSpacingForm(std::vector<Part>& parts, std::vector<Part*>& accents);
     void takeAdscript(std::vector<Part>& parts);
     bool arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops);
     void separateBreathingAndAccent(std::vector<Part>& parts);

@@ -174,14 +174,37 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
 
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
 // quarter of its height over the letter (725), and the letter moves right
-// until its stem is 3% of the em (30) clear of the accent, widening the
-// advance by as much.
+// until its stem is 6% of the em (60) clear of the accent, widening the
+// advance by as much. Where the font has the spacing accent for the marks
+// (its psili U+1FBF, or U+1FCE for psili and oxia: glyph 6), that takes the
+// first mark's place as high as it is drawn, the second mark becoming the
+// empty space.
 TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
-    load(codes);
-    auto string = placed({0x395, 0x301});
-    int32_t shift = 200 + 30 - 100;
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 725 - 100}}));
-    EXPECT_EQ(total(*string), uint32_t(600 + shift));
+    CodeMap withPsili = codes, withPsiliAndOxia = codes;
+    withPsili[0x1FBF] = 6;
+    withPsiliAndOxia[0x1FCE] = 6;
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        std::vector<uint32_t> text;
+        std::vector<OpenType::GlyphId> glyphs;
+        int32_t shift;
+        int32_t accentBottom;
+    } cases[] = {
+        {"the combining tonos", codes, {0x395, 0x301}, {7, 2}, 200 + 60 - 100, 725 - 100},
+        {"the spacing psili", withPsili, {0x395, 0x313}, {7, 6}, 200 + 60 - 100, 500},
+        {"the spacing psili and oxia", withPsiliAndOxia, {0x395, 0x313, 0x301}, {7, 6, 5}, 200 + 60 - 100, 500},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed(c.text);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        EXPECT_EQ(inks(*string)[0], (InkCorner{100 + c.shift, 0})) << c.what;
+        EXPECT_EQ(inks(*string)[1], (InkCorner{0, c.accentBottom})) << c.what;
+        EXPECT_EQ(total(*string), uint32_t(600 + c.shift)) << c.what;
+    }
 }
 
 // A capital takes the capital forms of its marks, found by the mark's glyph
