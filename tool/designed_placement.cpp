@@ -221,6 +221,21 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     placeOpenMarks(all);
 }
 
+// Latvian and Livonian letters with a cedilla are drawn with a comma below
+// instead, g with a turned comma above.
+std::vector<uint32_t> DesignedPlacement::spelling(uint32_t character,
+                                                  const std::vector<uint32_t>& decomposition) const {
+    constexpr uint32_t cedilla = 0x0327, commaBelow = 0x0326, turnedCommaAbove = 0x0312;
+    static constexpr uint32_t withComma[] = {0x0122, 0x0136, 0x0137, 0x013B, 0x013C, 0x0145, 0x0146, 0x0156, 0x0157};
+    uint32_t comma = character == 0x0123 ? turnedCommaAbove : commaBelow;
+    if (character != 0x0123 && std::find(std::begin(withComma), std::end(withComma), character) == std::end(withComma))
+        return decomposition;
+    if (font_.charToGlyph(comma) == 0) return decomposition;
+    std::vector<uint32_t> result = decomposition;
+    std::replace(result.begin(), result.end(), cedilla, comma);
+    return result;
+}
+
 OpenType::GlyphId DesignedPlacement::glyphOf(uint32_t codePoint) {
     if (OpenType::GlyphId glyph = font_.charToGlyph(codePoint)) return glyph;
     for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)})

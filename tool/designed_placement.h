@@ -58,6 +58,11 @@ public:
         OpenType::AlternateSelector& selector;
     };
 
+    // The code points to shape for a character: its decomposition, but for
+    // the conventions that spell a character with other marks than Unicode
+    // decomposes it into, where the font has them.
+    std::vector<uint32_t> spelling(uint32_t character, const std::vector<uint32_t>& decomposition) const;
+
     // Places the components of a string shaped from the decomposition of
     // character; the first string also measures the font as shaping puts its
     // marks.

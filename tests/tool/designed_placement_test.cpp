@@ -286,6 +286,29 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
     }
 }
 
+// Latvian letters are spelt with the comma below the font has (ņ, Ķ), ģ with
+// the turned comma above; without the comma, and for other letters (ş),
+// the decomposition stays.
+TEST_F(DesignedPlacementTest, LatvianCedillasAreSpeltAsCommas) {
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        uint32_t character;
+        std::vector<uint32_t> decomposition;
+        std::vector<uint32_t> spelling;
+    } cases[] = {
+        {"n", {{0x326, 4}, {0x312, 2}}, 0x146, {0x6E, 0x327}, {0x6E, 0x326}},
+        {"K", {{0x326, 4}, {0x312, 2}}, 0x136, {0x4B, 0x327}, {0x4B, 0x326}},
+        {"g", {{0x326, 4}, {0x312, 2}}, 0x123, {0x67, 0x327}, {0x67, 0x312}},
+        {"without the comma", {{0x312, 2}}, 0x146, {0x6E, 0x327}, {0x6E, 0x327}},
+        {"s", {{0x326, 4}, {0x312, 2}}, 0x15F, {0x73, 0x327}, {0x73, 0x327}},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        EXPECT_EQ(placement->spelling(c.character, c.decomposition), c.spelling) << c.what;
+    }
+}
+
 TEST(PlacementNamed, NamesShapedOrDesigned) {
     EXPECT_EQ(placementNamed(nullptr), Placement::shaped);
     EXPECT_EQ(placementNamed(""), Placement::shaped);
