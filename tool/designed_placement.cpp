@@ -453,14 +453,19 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     if (marks.empty) return false;
     int32_t total = 0;
     for (const Part& part : all) total += part.element->advance();
+    // The accent stands as its first mark is drawn, for small letters, where
+    // anchors on the space may have raised it.
+    Ink drawn = inkOf(all[1].element->glyphId(), 0, 0);
+    int32_t rise = drawn.empty || all[1].ink.empty ? 0 : drawn.bottom - all[1].ink.bottom;
     if (accentShift_) {
         // The first mark moves as the font's own spacing accents are moved
         // from their marks; the others keep their places on it.
         int32_t widening = accentShift_->advance - total;
         shiftElement(*all[0].element, 0, 0, widening);
-        int32_t dx = inkOf(all[1].element->glyphId(), 0, 0).left + accentShift_->shift - all[1].ink.left;
+        int32_t dx = drawn.left + accentShift_->shift - all[1].ink.left;
         if (all[1].ink.empty) dx = accentShift_->shift - all[1].pen;
-        for (size_t i = 1; i < all.size(); ++i) moveInk(all[i], all[i].ink.left + dx - widening, all[i].ink.bottom);
+        for (size_t i = 1; i < all.size(); ++i)
+            moveInk(all[i], all[i].ink.left + dx - widening, all[i].ink.bottom + rise);
         return true;
     }
     auto centredIn = [&](int32_t advance) {
@@ -470,7 +475,6 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     std::pair<int32_t, int32_t> bearings = accentBearings_.value_or(centredIn(total));
     // Greek spacing accents are drawn for capitals: as high as the accents
     // beside them, in an advance like the font's spacing tonos.
-    int32_t rise = 0;
     if (greek && !goesBelow(classes_.combiningClass(all[1].codePoint))) {
         if (tonosAdvance_) bearings = centredIn(*tonosAdvance_);
         rise = accentTopBesideCapitals(marks.height()) - marks.top;

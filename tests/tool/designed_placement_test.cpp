@@ -141,7 +141,8 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // accents, centred in the space's advance. A Greek one (U+0384) stands as
 // high as beside a capital (Alpha's top and a quarter of its height, 725),
 // centred in the advance of the font's spacing tonos (glyph 12, 200).
-// Where three of four spacing accents are their marks moved right by 620
+// A mark that anchors on the space raise (by 300) comes down to where it is
+// drawn. Where three of four spacing accents are their marks moved right by 620
 // into an advance of 600, every spacing accent is drawn so, Greek ones too;
 // two of three are too few, and the side bearings (320 and 80, 100 and 100)
 // are averaged.
@@ -156,16 +157,23 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
         uint32_t character;
         InkCorner mark;
         uint32_t advance;
+        Bytes gpos;
     } cases[] = {
-        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
-        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
-        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200},
-        {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600},
-        {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600},
-        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90},
+        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50, Bytes()},
+        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500, Bytes()},
+        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200, Bytes()},
+        {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600, Bytes()},
+        {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600, Bytes()},
+        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90, Bytes()},
+        {"raised by anchors on the space",
+         codes,
+         0xB4,
+         {50, 400},
+         50 + 200 + 50,
+         gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{5, {Point{250, 700}}}}, 1)}}})},
     };
     for (const Case& c : cases) {
-        load(c.mappings);
+        load(c.mappings, c.gpos);
         auto string = placed({0x20, 0x301}, c.character);
         EXPECT_EQ(inks(*string)[1], c.mark) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
