@@ -217,6 +217,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (placeGreekCapitalAccent(all)) return;
     if (placeApostropheCaron(all)) return;
     separateBreathingAndAccent(all);
+    stackMarksOnOneSpot(all);
     takeCapitalForms(all);
     placeOpenMarks(all);
 }
@@ -660,6 +661,27 @@ void DesignedPlacement::separateBreathingAndAccent(std::vector<Part>& all) {
     for (Part* part : accents) {
         moveInk(*part, part->ink.left + shift, part->ink.bottom);
         part->placed = true;
+    }
+}
+
+// Marks above that the lookups put on one spot of their base, as fonts
+// without mark-to-mark attachment do, stand one over the other: a later one
+// moves up clear of an earlier one it runs into, by the gap the font's
+// anchors leave over a letter.
+void DesignedPlacement::stackMarksOnOneSpot(std::vector<Part>& all) {
+    constexpr uint8_t above = 230;
+    for (size_t i = 1; i < all.size(); ++i) {
+        Part& mark = all[i];
+        if (!mark.mark || !mark.placed || mark.ink.empty || classes_.combiningClass(mark.codePoint) != above) continue;
+        std::optional<int32_t> top;
+        for (size_t k = i - 1; k > 0 && all[k].mark; --k) {
+            const Part& other = all[k];
+            // Marks set one over the other that merely touch stay.
+            bool onOneSpot = collide(other.ink, mark.ink) && mark.ink.bottom < (other.ink.bottom + other.ink.top) / 2;
+            if (other.ink.empty || classes_.combiningClass(other.codePoint) != above || !onOneSpot) continue;
+            top = std::max(top.value_or(other.ink.top), other.ink.top);
+        }
+        if (top) moveInk(mark, mark.ink.left, std::max(mark.ink.bottom, *top + gapAbove_ / 2));
     }
 }
 

@@ -107,6 +107,7 @@ private:
     bool placeApostropheCaron(std::vector<Part>& parts);
     OpenType::GlyphId apostropheCaron();
     void placeOpenMarks(std::vector<Part>& parts);
+    void stackMarksOnOneSpot(std::vector<Part>& parts);
 
     // Moves a part's glyph so that its ink starts at (left, bottom).
     static void moveInk(Part& part, int32_t left, int32_t bottom);

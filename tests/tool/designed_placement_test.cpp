@@ -7,6 +7,7 @@
 
 #include "opentype/glyf/glyph.h"
 #include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "tool/glyph_names.h"
@@ -68,10 +69,11 @@ class DesignedPlacementTest : public testing::Test {
 protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
     void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
-              const std::vector<std::string>& postNames = glyphNames) {
+              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes()) {
         FontBuilder builder = boxFont(glyphs, mappings);
         builder.table("post", postWithNames(postNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
+        if (gdef.size() != 0) builder.table("GDEF", gdef);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
         CharacterClasses classes;
@@ -236,6 +238,30 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     auto string = placed({0x61, 0x313, 0x301});
     int32_t shift = (100 + 500 - 300 - 725) / 2;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
+}
+
+// Anchors that put the acute and the dieresis (marks by 'GDEF') on one spot
+// of the base (both at ink (200, 800)): the dieresis moves up over the acute
+// by half the gap the anchors leave over the letter (100 / 2). A dieresis
+// that reaches only into the acute's top half stays.
+TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
+    struct Case {
+        const char* what;
+        Point dieresisAnchor;
+        InkCorner dieresis;
+    } cases[] = {
+        {"on one spot", {-200, 400}, {200, 900 + 50}},
+        {"reaching into the top half", {-200, 340}, {200, 860}},
+    };
+    for (const Case& c : cases) {
+        Bytes gpos = gposBytes(
+            {{4,
+              0,
+              {markBaseBytes({{2, {0, {-200, 400}}}, {3, {0, c.dieresisAnchor}}}, {{1, {Point{300, 800}}}}, 1)}}});
+        load(codes, gpos, glyphNames, gdefTable(classDefFormat2({{2, 4, 3}})));
+        auto string = placed({0x61, 0x301, 0x308});
+        EXPECT_EQ(inks(*string)[2], c.dieresis) << c.what;
+    }
 }
 
 // A mark that becomes a glyph of its own. ľ: the caron takes the font's
