@@ -446,11 +446,12 @@ void DesignedPlacement::measureAccentShift() {
 // the character before.
 bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     if (all.size() < 2 || all[0].codePoint != space) return false;
-    Ink marks;
-    for (size_t i = 1; i < all.size(); ++i) {
+    for (size_t i = 1; i < all.size(); ++i)
         if (!all[i].mark) return false;
-        marks.include(all[i].ink);
-    }
+    // A breathing and an oxia or varia stand side by side, as beside capitals.
+    bool sideBySide = greek && arrangeSideBySide(greekAccents(all), true);
+    Ink marks;
+    for (size_t i = 1; i < all.size(); ++i) marks.include(all[i].ink);
     if (marks.empty) return false;
     int32_t total = 0;
     for (const Part& part : all) total += part.element->advance();
@@ -460,10 +461,12 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     int32_t rise = drawn.empty || all[1].ink.empty ? 0 : drawn.bottom - all[1].ink.bottom;
     if (accentShift_) {
         // The first mark moves as the font's own spacing accents are moved
-        // from their marks; the others keep their places on it.
+        // from their marks, the others keep their places on it; a pair side
+        // by side is centred where the first alone would be.
         int32_t widening = accentShift_->advance - total;
         shiftElement(*all[0].element, 0, 0, widening);
-        int32_t dx = drawn.left + accentShift_->shift - all[1].ink.left;
+        const Ink& moved = sideBySide ? marks : all[1].ink;
+        int32_t dx = (drawn.left + drawn.right - moved.left - moved.right) / 2 + accentShift_->shift;
         if (all[1].ink.empty) dx = accentShift_->shift - all[1].pen;
         for (size_t i = 1; i < all.size(); ++i)
             moveInk(all[i], all[i].ink.left + dx - widening, all[i].ink.bottom + rise);

@@ -182,6 +182,18 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     }
 }
 
+// A Greek spacing accent of a breathing and an oxia: the two stand side by
+// side, a fortieth of the em (25) apart, and the pair is centred where the
+// breathing alone would stand (its mark's centre moved right by 620: 420).
+TEST_F(DesignedPlacementTest, AGreekSpacingAccentSetsItsBreathingBesideItsAccent) {
+    load(
+        {{0x20, 5}, {0x313, 3}, {0x301, 2}, {0x306, 2}, {0x302, 2}, {0x30C, 2}, {0x2D8, 14}, {0x2C6, 14}, {0x2C7, 14}});
+    auto string = placed({0x20, 0x313, 0x301}, 0x1FCE);
+    int32_t left = 420 - (200 + 25 + 200) / 2;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{0, 0}, {left, 400}, {left + 225, 400}}));
+    EXPECT_EQ(total(*string), 600u);
+}
+
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
 // quarter of its height over the letter (725), and the letter moves right
 // until its stem is 6% of the em (60) clear of the accent, widening the
