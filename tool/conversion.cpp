@@ -127,11 +127,13 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         }
         if (!canDraw(font, character->decomposition())) continue;
 
+        std::vector<uint32_t> spelling = designed != nullptr ? designed->spelling(codePoint, character->decomposition())
+                                                             : character->decomposition();
         LegacyGlyphString string(&font);
-        string.fill(character->decomposition());
+        string.fill(spelling);
         string.applyLookups(range->script(), range->language(), range->features(), selector);
         if (designed != nullptr)
-            designed->apply(string, character->decomposition(), codePoint,
+            designed->apply(string, spelling, codePoint,
                             {range->script(), range->language(), range->features(), selector});
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);

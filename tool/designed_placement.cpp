@@ -86,6 +86,19 @@ std::vector<Part*> greekAccents(std::vector<Part>& all) {
     return accents;
 }
 
+// The Greek spacing accents by the marks they are made of, a breathing
+// first: designers draw the accents beside capitals as these.
+struct GreekSpacingAccent {
+    uint32_t first;
+    uint32_t second;
+    uint32_t spacing;
+};
+constexpr GreekSpacingAccent greekSpacingAccents[] = {
+    {0x0301, 0, 0x0384},      {0x0300, 0, 0x1FEF},      {0x0342, 0, 0x1FC0},      {0x0313, 0, 0x1FBF},
+    {0x0314, 0, 0x1FFE},      {0x0313, 0x0300, 0x1FCD}, {0x0313, 0x0301, 0x1FCE}, {0x0313, 0x0342, 0x1FCF},
+    {0x0314, 0x0300, 0x1FDD}, {0x0314, 0x0301, 0x1FDE}, {0x0314, 0x0342, 0x1FDF},
+};
+
 bool isGreek(uint32_t codePoint) {
     return (codePoint >= 0x0370 && codePoint <= 0x03FF) || (codePoint >= 0x1F00 && codePoint <= 0x1FFF);
 }
@@ -204,8 +217,24 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (placeGreekCapitalAccent(all)) return;
     if (placeApostropheCaron(all)) return;
     separateBreathingAndAccent(all);
+    stackMarksOnOneSpot(all);
     takeCapitalForms(all);
     placeOpenMarks(all);
+}
+
+// Latvian and Livonian letters with a cedilla are drawn with a comma below
+// instead, g with a turned comma above.
+std::vector<uint32_t> DesignedPlacement::spelling(uint32_t character,
+                                                  const std::vector<uint32_t>& decomposition) const {
+    constexpr uint32_t cedilla = 0x0327, commaBelow = 0x0326, turnedCommaAbove = 0x0312;
+    static constexpr uint32_t withComma[] = {0x0122, 0x0136, 0x0137, 0x013B, 0x013C, 0x0145, 0x0146, 0x0156, 0x0157};
+    uint32_t comma = character == 0x0123 ? turnedCommaAbove : commaBelow;
+    if (character != 0x0123 && std::find(std::begin(withComma), std::end(withComma), character) == std::end(withComma))
+        return decomposition;
+    if (font_.charToGlyph(comma) == 0) return decomposition;
+    std::vector<uint32_t> result = decomposition;
+    std::replace(result.begin(), result.end(), cedilla, comma);
+    return result;
 }
 
 OpenType::GlyphId DesignedPlacement::glyphOf(uint32_t codePoint) {
@@ -380,6 +409,34 @@ void DesignedPlacement::measureSpacingAccents() {
         ++count;
     }
     if (count != 0) accentBearings_ = std::make_pair(left / count, right / count);
+    measureAccentShift();
+}
+
+// Fonts that draw each spacing accent as its combining mark's outline moved
+// right into one advance (as if the mark stood over a letter of that width)
+// show it in the spacing accents that need no decomposition: most of those
+// drawn as wide as their mark moved alike into one advance.
+void DesignedPlacement::measureAccentShift() {
+    static constexpr std::pair<uint32_t, uint32_t> accents[] = {
+        {0x02D8, 0x0306}, {0x02D9, 0x0307}, {0x02DA, 0x030A}, {0x02DB, 0x0328}, {0x02DC, 0x0303},
+        {0x02DD, 0x030B}, {0x02C6, 0x0302}, {0x02C7, 0x030C}, {0x0060, 0x0300},
+    };
+    int32_t unitsPerEm = font_.head(true)->unitsPerEm();
+    std::vector<int32_t> shifts, advances;
+    for (const auto& [spacing, mark] : accents) {
+        OpenType::GlyphId spacingGlyph = glyphOf(spacing), markGlyph = font_.charToGlyph(mark);
+        if (spacingGlyph == 0 || markGlyph == 0) continue;
+        Ink drawn = inkOf(spacingGlyph, 0, 0), own = inkOf(markGlyph, 0, 0);
+        if (drawn.empty || own.empty || std::abs(drawn.width() - own.width()) > unitsPerEm / 100) continue;
+        shifts.push_back(drawn.left - own.left);
+        advances.push_back(font_.glyph(spacingGlyph)->metric().advanceWidth);
+    }
+    if (shifts.size() < 3) return;
+    int32_t shift = median(shifts), advance = median(advances);
+    size_t alike = 0;
+    for (size_t i = 0; i < shifts.size(); ++i)
+        if (std::abs(shifts[i] - shift) <= unitsPerEm / 64 && advances[i] == advance) ++alike;
+    if (alike * 4 >= shifts.size() * 3) accentShift_ = AccentShift{shift, advance};
 }
 
 // --- the rules
@@ -389,14 +446,32 @@ void DesignedPlacement::measureSpacingAccents() {
 // the character before.
 bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     if (all.size() < 2 || all[0].codePoint != space) return false;
-    Ink marks;
-    for (size_t i = 1; i < all.size(); ++i) {
+    for (size_t i = 1; i < all.size(); ++i)
         if (!all[i].mark) return false;
-        marks.include(all[i].ink);
-    }
+    // A breathing and an oxia or varia stand side by side, as beside capitals.
+    bool sideBySide = greek && arrangeSideBySide(greekAccents(all), true);
+    Ink marks;
+    for (size_t i = 1; i < all.size(); ++i) marks.include(all[i].ink);
     if (marks.empty) return false;
     int32_t total = 0;
     for (const Part& part : all) total += part.element->advance();
+    // The accent stands as its first mark is drawn, for small letters, where
+    // anchors on the space may have raised it.
+    Ink drawn = inkOf(all[1].element->glyphId(), 0, 0);
+    int32_t rise = drawn.empty || all[1].ink.empty ? 0 : drawn.bottom - all[1].ink.bottom;
+    if (accentShift_) {
+        // The first mark moves as the font's own spacing accents are moved
+        // from their marks, the others keep their places on it; a pair side
+        // by side is centred where the first alone would be.
+        int32_t widening = accentShift_->advance - total;
+        shiftElement(*all[0].element, 0, 0, widening);
+        const Ink& moved = sideBySide ? marks : all[1].ink;
+        int32_t dx = (drawn.left + drawn.right - moved.left - moved.right) / 2 + accentShift_->shift;
+        if (all[1].ink.empty) dx = accentShift_->shift - all[1].pen;
+        for (size_t i = 1; i < all.size(); ++i)
+            moveInk(all[i], all[i].ink.left + dx - widening, all[i].ink.bottom + rise);
+        return true;
+    }
     auto centredIn = [&](int32_t advance) {
         int32_t bearing = std::max(0, (advance - marks.width()) / 2);
         return std::make_pair(bearing, bearing);
@@ -404,7 +479,6 @@ bool DesignedPlacement::placeSpacingAccent(std::vector<Part>& all, bool greek) {
     std::pair<int32_t, int32_t> bearings = accentBearings_.value_or(centredIn(total));
     // Greek spacing accents are drawn for capitals: as high as the accents
     // beside them, in an advance like the font's spacing tonos.
-    int32_t rise = 0;
     if (greek && !goesBelow(classes_.combiningClass(all[1].codePoint))) {
         if (tonosAdvance_) bearings = centredIn(*tonosAdvance_);
         rise = accentTopBesideCapitals(marks.height()) - marks.top;
@@ -431,24 +505,26 @@ int32_t DesignedPlacement::accentTopBesideCapitals(int32_t height, std::optional
 }
 
 // A Greek capital with tonos, oxia, varia or breathings: the accent stands
-// left of the letter with its top where the font's spacing tonos has it,
-// and the letter moves right just as far as keeps the two apart, widening
-// the advance.
+// left of the letter, in the font's spacing form as high as that is drawn,
+// else with its top where the font's spacing tonos has it, and the letter
+// moves right just as far as keeps the two apart, widening the advance.
 bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     if (all.empty() || !isGreekCapital(all[0].codePoint) || all[0].ink.empty) return false;
     std::vector<Part*> accents = greekAccents(all);
     if (accents.empty()) return false;
     Part& letter = all[0];
+    std::optional<int32_t> drawnTop = takeSpacingForm(all, accents);
     arrangeSideBySide(accents, true);
     Ink accent;
     for (Part* part : accents) accent.include(part->ink);
-    int32_t top = accentTopBesideCapitals(accent.height(), letter.ink.top);
+    int32_t top = drawnTop.value_or(accentTopBesideCapitals(accent.height(), letter.ink.top));
     // The accent starts at the origin; the letter makes room for it.
     int32_t dx = -accent.left;
     int32_t dy = top - accent.top;
 
     // The letter moves right until, at every height, its ink begins a gap
-    // after the accent's: an A leaves room under its apex, an E none.
+    // after the accent's: an A leaves room under its apex, an E none. The gap
+    // is what designers leave there, from 4% to 10% of the em.
     std::vector<Segment> letterSegments = outlineSegments(font_.glyph(letter.element->glyphId()), letter.ink, 0, 0);
     std::vector<Segment> accentSegments;
     for (Part* part : accents) {
@@ -456,7 +532,7 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
         accentSegments.insert(accentSegments.end(), own.begin(), own.end());
     }
     int32_t unitsPerEm = font_.head(true)->unitsPerEm();
-    int32_t gap = unitsPerEm * 3 / 100;
+    int32_t gap = unitsPerEm * 6 / 100;
     int32_t step = std::max(1, unitsPerEm / 128);
     int32_t shift = 0;
     for (int32_t y = accent.bottom + dy; y <= top; y += step) {
@@ -468,6 +544,37 @@ bool DesignedPlacement::placeGreekCapitalAccent(std::vector<Part>& all) {
     // Everything after the letter moves with its advance; the accents stay.
     for (Part* part : accents) moveInk(*part, part->ink.left + dx - shift, part->ink.bottom + dy);
     return true;
+}
+
+// The accents beside a Greek capital take the font's spacing accent for
+// them, where it has one: a single glyph drawn for the purpose, a breathing
+// and a perispomeni one over the other, as high as it goes. The first accent
+// becomes it, the second an empty glyph. The top of its ink as drawn, or
+// nothing where the font has no such glyph.
+std::optional<int32_t> DesignedPlacement::takeSpacingForm(std::vector<Part>& all, std::vector<Part*>& accents) {
+    if (accents.size() > 2) return std::nullopt;
+    std::vector<uint32_t> codes;
+    for (const Part* part : accents) codes.push_back(part->codePoint);
+    if (codes.size() == 2 && (codes[1] == 0x0313 || codes[1] == 0x0314)) std::swap(codes[0], codes[1]);
+    OpenType::GlyphId glyph = 0;
+    for (const GreekSpacingAccent& accent : greekSpacingAccents)
+        if (accent.first == codes[0] && accent.second == (codes.size() == 2 ? codes[1] : 0))
+            glyph = glyphOf(accent.spacing);
+    OpenType::GlyphId empty = glyphOf(space);
+    if (glyph == 0 || inkOf(glyph, 0, 0).empty || (accents.size() == 2 && (empty == 0 || !inkOf(empty, 0, 0).empty)))
+        return std::nullopt;
+    for (size_t i = 0; i < all.size(); ++i)
+        if (&all[i] == accents[0] && laterPointsNamed(all, i)) return std::nullopt;
+    for (size_t i = 0; i < accents.size(); ++i) {
+        Part& part = *accents[i];
+        part.element->setGlyphId(i == 0 ? glyph : empty);
+        // The spacing accent's advance goes: the pen stays where it was.
+        shiftElement(*part.element, 0, 0, -int32_t(part.element->advance()));
+        OpenType::Coordinates offset = part.element->offset();
+        part.ink = inkOf(part.element->glyphId(), part.pen + offset.x, offset.y);
+    }
+    accents.resize(1);
+    return inkOf(glyph, 0, 0).top;
 }
 
 // The caron in apostrophe form: the font's alternate caron, named as fonts
@@ -557,6 +664,27 @@ void DesignedPlacement::separateBreathingAndAccent(std::vector<Part>& all) {
     for (Part* part : accents) {
         moveInk(*part, part->ink.left + shift, part->ink.bottom);
         part->placed = true;
+    }
+}
+
+// Marks above that the lookups put on one spot of their base, as fonts
+// without mark-to-mark attachment do, stand one over the other: a later one
+// moves up clear of an earlier one it runs into, by the gap the font's
+// anchors leave over a letter.
+void DesignedPlacement::stackMarksOnOneSpot(std::vector<Part>& all) {
+    constexpr uint8_t above = 230;
+    for (size_t i = 1; i < all.size(); ++i) {
+        Part& mark = all[i];
+        if (!mark.mark || !mark.placed || mark.ink.empty || classes_.combiningClass(mark.codePoint) != above) continue;
+        std::optional<int32_t> top;
+        for (size_t k = i - 1; k > 0 && all[k].mark; --k) {
+            const Part& other = all[k];
+            // Marks set one over the other that merely touch stay.
+            bool onOneSpot = collide(other.ink, mark.ink) && mark.ink.bottom < (other.ink.bottom + other.ink.top) / 2;
+            if (other.ink.empty || classes_.combiningClass(other.codePoint) != above || !onOneSpot) continue;
+            top = std::max(top.value_or(other.ink.top), other.ink.top);
+        }
+        if (top) moveInk(mark, mark.ink.left, std::max(mark.ink.bottom, *top + gapAbove_ / 2));
     }
 }
 

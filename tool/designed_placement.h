@@ -58,6 +58,11 @@ public:
         OpenType::AlternateSelector& selector;
     };
 
+    // The code points to shape for a character: its decomposition, but for
+    // the conventions that spell a character with other marks than Unicode
+    // decomposes it into, where the font has them.
+    std::vector<uint32_t> spelling(uint32_t character, const std::vector<uint32_t>& decomposition) const;
+
     // Places the components of a string shaped from the decomposition of
     // character; the first string also measures the font as shaping puts its
     // marks.
@@ -95,12 +100,14 @@ private:
     bool placeSpacingAccent(std::vector<Part>& parts, bool greek);
     int32_t accentTopBesideCapitals(int32_t height, std::optional<int32_t> capital = std::nullopt);
     bool placeGreekCapitalAccent(std::vector<Part>& parts);
+    std::optional<int32_t> takeSpacingForm(std::vector<Part>& parts, std::vector<Part*>& accents);
     void takeAdscript(std::vector<Part>& parts);
     bool arrangeSideBySide(const std::vector<Part*>& accents, bool levelTops);
     void separateBreathingAndAccent(std::vector<Part>& parts);
     bool placeApostropheCaron(std::vector<Part>& parts);
     OpenType::GlyphId apostropheCaron();
     void placeOpenMarks(std::vector<Part>& parts);
+    void stackMarksOnOneSpot(std::vector<Part>& parts);
 
     // Moves a part's glyph so that its ink starts at (left, bottom).
     static void moveInk(Part& part, int32_t left, int32_t bottom);
@@ -116,6 +123,7 @@ private:
     void measure(const Shaping& shaping);
     void measureGaps(const Shaping& shaping);
     void measureSpacingAccents();
+    void measureAccentShift();
 
     OpenType::Font& font_;
     const GlyphNameList& names_;
@@ -126,6 +134,13 @@ private:
     int32_t gapBelow_ = 0;
     // The side bearings of the font's spacing accents.
     std::optional<std::pair<int32_t, int32_t>> accentBearings_;
+    // Where the font draws its spacing accents as its combining marks moved
+    // right by one distance into one advance: that distance and advance.
+    struct AccentShift {
+        int32_t shift;
+        int32_t advance;
+    };
+    std::optional<AccentShift> accentShift_;
     // The top of the font's spacing tonos, where accents left of capitals go.
     std::optional<int32_t> tonosTop_;
     std::optional<int32_t> tonosAdvance_;

@@ -7,6 +7,7 @@
 
 #include "opentype/glyf/glyph.h"
 #include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "tool/glyph_names.h"
@@ -35,10 +36,12 @@ const std::vector<BoxGlyph> glyphs = {
     {-300, 800, -100, 900, 0},   // 11: U+030C
     {50, 700, 150, 1000, 200},   // 12: U+2019
     {-40, 500, 40, 1000, 0},     // 13: caron.alt
+    {320, 400, 520, 500, 600},   // 14: a mark's outline moved right by 620
+    {100, 400, 300, 500, 400},   // 15: a mark's outline moved right by 400
 };
-const std::vector<std::string> glyphNames = {".notdef", "A",       "acutecomb",  "uni0308",        "uni0323",
-                                             "space",   "breve",   "Epsilon",    "acutecomb.case", "dieresis.uc",
-                                             "l",       "uni030C", "quoteright", "caron.alt"};
+const std::vector<std::string> glyphNames = {
+    ".notdef",        "A",           "acutecomb", "uni0308", "uni0323",    "space",     "breve", "Epsilon",
+    "acutecomb.case", "dieresis.uc", "l",         "uni030C", "quoteright", "caron.alt", "moved", "narrow"};
 
 // 'post' 2.0 naming the glyphs.
 Bytes postWithNames(const std::vector<std::string>& names) {
@@ -66,10 +69,11 @@ class DesignedPlacementTest : public testing::Test {
 protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
     void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
-              const std::vector<std::string>& postNames = glyphNames) {
+              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes()) {
         FontBuilder builder = boxFont(glyphs, mappings);
         builder.table("post", postWithNames(postNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
+        if (gdef.size() != 0) builder.table("GDEF", gdef);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
         CharacterClasses classes;
@@ -139,36 +143,90 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // accents, centred in the space's advance. A Greek one (U+0384) stands as
 // high as beside a capital (Alpha's top and a quarter of its height, 725),
 // centred in the advance of the font's spacing tonos (glyph 12, 200).
+// A mark that anchors on the space raise (by 300) comes down to where it is
+// drawn. Where three of four spacing accents are their marks moved right by 620
+// into an advance of 600, every spacing accent is drawn so, Greek ones too;
+// two of three are too few, and the side bearings (320 and 80, 100 and 100)
+// are averaged.
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
+    const CodeMap moved = {{0x301, 2},  {0x20, 5},   {0x306, 2},  {0x307, 2},  {0x302, 2},  {0x30C, 2},
+                           {0x2D8, 14}, {0x2D9, 15}, {0x2C6, 14}, {0x2C7, 14}, {0x384, 12}, {0x391, 7}};
+    CodeMap tooFew = moved;
+    tooFew.erase(0x2C7);
     struct Case {
         const char* what;
         CodeMap mappings;
         uint32_t character;
         InkCorner mark;
         uint32_t advance;
+        Bytes gpos;
     } cases[] = {
-        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50},
-        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500},
-        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200},
+        {"with a spacing breve", codes, 0xB4, {50, 400}, 50 + 200 + 50, Bytes()},
+        {"without spacing accents", {{0x301, 2}, {0x20, 5}}, 0xB4, {150, 400}, 500, Bytes()},
+        {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200, Bytes()},
+        {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600, Bytes()},
+        {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600, Bytes()},
+        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90, Bytes()},
+        {"raised by anchors on the space",
+         codes,
+         0xB4,
+         {50, 400},
+         50 + 200 + 50,
+         gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{5, {Point{250, 700}}}}, 1)}}})},
     };
     for (const Case& c : cases) {
-        load(c.mappings);
+        load(c.mappings, c.gpos);
         auto string = placed({0x20, 0x301}, c.character);
         EXPECT_EQ(inks(*string)[1], c.mark) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
     }
 }
 
+// A Greek spacing accent of a breathing and an oxia: the two stand side by
+// side, a fortieth of the em (25) apart, and the pair is centred where the
+// breathing alone would stand (its mark's centre moved right by 620: 420).
+TEST_F(DesignedPlacementTest, AGreekSpacingAccentSetsItsBreathingBesideItsAccent) {
+    load(
+        {{0x20, 5}, {0x313, 3}, {0x301, 2}, {0x306, 2}, {0x302, 2}, {0x30C, 2}, {0x2D8, 14}, {0x2C6, 14}, {0x2C7, 14}});
+    auto string = placed({0x20, 0x313, 0x301}, 0x1FCE);
+    int32_t left = 420 - (200 + 25 + 200) / 2;
+    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{0, 0}, {left, 400}, {left + 225, 400}}));
+    EXPECT_EQ(total(*string), 600u);
+}
+
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
 // quarter of its height over the letter (725), and the letter moves right
-// until its stem is 3% of the em (30) clear of the accent, widening the
-// advance by as much.
+// until its stem is 6% of the em (60) clear of the accent, widening the
+// advance by as much. Where the font has the spacing accent for the marks
+// (its psili U+1FBF, or U+1FCE for psili and oxia: glyph 6), that takes the
+// first mark's place as high as it is drawn, the second mark becoming the
+// empty space.
 TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
-    load(codes);
-    auto string = placed({0x395, 0x301});
-    int32_t shift = 200 + 30 - 100;
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100 + shift, 0}, {0, 725 - 100}}));
-    EXPECT_EQ(total(*string), uint32_t(600 + shift));
+    CodeMap withPsili = codes, withPsiliAndOxia = codes;
+    withPsili[0x1FBF] = 6;
+    withPsiliAndOxia[0x1FCE] = 6;
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        std::vector<uint32_t> text;
+        std::vector<OpenType::GlyphId> glyphs;
+        int32_t shift;
+        int32_t accentBottom;
+    } cases[] = {
+        {"the combining tonos", codes, {0x395, 0x301}, {7, 2}, 200 + 60 - 100, 725 - 100},
+        {"the spacing psili", withPsili, {0x395, 0x313}, {7, 6}, 200 + 60 - 100, 500},
+        {"the spacing psili and oxia", withPsiliAndOxia, {0x395, 0x313, 0x301}, {7, 6, 5}, 200 + 60 - 100, 500},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed(c.text);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        EXPECT_EQ(inks(*string)[0], (InkCorner{100 + c.shift, 0})) << c.what;
+        EXPECT_EQ(inks(*string)[1], (InkCorner{0, c.accentBottom})) << c.what;
+        EXPECT_EQ(total(*string), uint32_t(600 + c.shift)) << c.what;
+    }
 }
 
 // A capital takes the capital forms of its marks, found by the mark's glyph
@@ -192,6 +250,30 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     auto string = placed({0x61, 0x313, 0x301});
     int32_t shift = (100 + 500 - 300 - 725) / 2;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
+}
+
+// Anchors that put the acute and the dieresis (marks by 'GDEF') on one spot
+// of the base (both at ink (200, 800)): the dieresis moves up over the acute
+// by half the gap the anchors leave over the letter (100 / 2). A dieresis
+// that reaches only into the acute's top half stays.
+TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
+    struct Case {
+        const char* what;
+        Point dieresisAnchor;
+        InkCorner dieresis;
+    } cases[] = {
+        {"on one spot", {-200, 400}, {200, 900 + 50}},
+        {"reaching into the top half", {-200, 340}, {200, 860}},
+    };
+    for (const Case& c : cases) {
+        Bytes gpos = gposBytes(
+            {{4,
+              0,
+              {markBaseBytes({{2, {0, {-200, 400}}}, {3, {0, c.dieresisAnchor}}}, {{1, {Point{300, 800}}}}, 1)}}});
+        load(codes, gpos, glyphNames, gdefTable(classDefFormat2({{2, 4, 3}})));
+        auto string = placed({0x61, 0x301, 0x308});
+        EXPECT_EQ(inks(*string)[2], c.dieresis) << c.what;
+    }
 }
 
 // A mark that becomes a glyph of its own. ľ: the caron takes the font's
@@ -247,6 +329,29 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
         EXPECT_EQ(string->elements().back()->glyphId(), c.glyph) << c.what;
         EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
         EXPECT_EQ(total(*string), c.advance) << c.what;
+    }
+}
+
+// Latvian letters are spelt with the comma below the font has (ņ, Ķ), ģ with
+// the turned comma above; without the comma, and for other letters (ş),
+// the decomposition stays.
+TEST_F(DesignedPlacementTest, LatvianCedillasAreSpeltAsCommas) {
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        uint32_t character;
+        std::vector<uint32_t> decomposition;
+        std::vector<uint32_t> spelling;
+    } cases[] = {
+        {"n", {{0x326, 4}, {0x312, 2}}, 0x146, {0x6E, 0x327}, {0x6E, 0x326}},
+        {"K", {{0x326, 4}, {0x312, 2}}, 0x136, {0x4B, 0x327}, {0x4B, 0x326}},
+        {"g", {{0x326, 4}, {0x312, 2}}, 0x123, {0x67, 0x327}, {0x67, 0x312}},
+        {"without the comma", {{0x312, 2}}, 0x146, {0x6E, 0x327}, {0x6E, 0x327}},
+        {"s", {{0x326, 4}, {0x312, 2}}, 0x15F, {0x73, 0x327}, {0x73, 0x327}},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        EXPECT_EQ(placement->spelling(c.character, c.decomposition), c.spelling) << c.what;
     }
 }
 
