@@ -2,6 +2,7 @@
 #define OPENTYPE_FONT_FONT_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -101,6 +102,11 @@ public:
     void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                       AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
+    // Writes 'GSUB' with a first lookup that replaces each of these glyphs by
+    // its sequence, run by 'ccmp' in every language system (a font without
+    // 'GSUB' gets one of the scripts of its 'GPOS') and by 'rvrn', and makes
+    // them base glyphs in the glyph class definition of 'GDEF'.
+    void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
 protected:
     // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.

@@ -271,7 +271,7 @@ TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {
     const char* argv[] = {"quilvane", path.c_str(), "out.ttf"};
     testing::internal::CaptureStdout();
     int status =
-        runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&, OpenType::LayoutMode) {
+        runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&, const RunOptions&) {
             readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
         });
     EXPECT_EQ(status, -1);

@@ -72,7 +72,7 @@ InProcessRun runWith(Conversion convert) {
 }
 
 TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
-    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {});
+    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, const RunOptions&) {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
 }
@@ -82,15 +82,13 @@ TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
         Conversion convert;
         const char* output;
     } cases[] = {
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) {
              throw OpenType::Exception("broken");
          },
          "Error: : broken.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
-             util::checked_int16(40000);
-         },
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) { util::checked_int16(40000); },
          "Error: A value in the font is out of the range it must lie in.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) { throw std::bad_alloc(); },
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) { throw std::bad_alloc(); },
          "Error: Out of memory.\n"},
     };
     for (const Case& c : cases) {
