@@ -181,7 +181,7 @@ struct ConversionRun {
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
         Decompositions decompositions = makeLegacyComposites(font, characters, names, ranges);
-        if (options.extendLayoutTables) font.addDecompositionLookup(decompositions);
+        if (options.extendLayoutTables) font.extendLayoutTables(decompositions);
         font.write(outputPath);
     }
 };

@@ -102,11 +102,11 @@ public:
     void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                       AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
-    // Writes 'GSUB' with a first lookup that replaces each of these glyphs by
-    // its sequence, run by 'ccmp' in every language system (a font without
+    // Writes 'GSUB' with a first lookup that replaces each glyph of sequences
+    // by its sequence, run by 'ccmp' in every language system (a font without
     // 'GSUB' gets one of the scripts of its 'GPOS') and by 'rvrn', and makes
-    // them base glyphs in the glyph class definition of 'GDEF'.
-    void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
+    // every added glyph a base glyph in the glyph class definition of 'GDEF'.
+    void extendLayoutTables(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
 protected:
     // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
@@ -136,6 +136,7 @@ private:
     // and empties 'DSIG'; reads the count the font had from 'maxp'.
     void extendGlyphCountTables();
     util::counted_ptr<GDEFTable> glyphDefinitions();
+    void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
     LayoutMode layoutMode_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on

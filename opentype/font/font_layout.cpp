@@ -14,6 +14,7 @@
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
 #include "opentype/tables/loca_table.h"
+#include "opentype/tables/maxp_table.h"
 #include "opentype/tables/os2_table.h"
 #include "opentype/tables/post_table.h"
 
@@ -151,9 +152,20 @@ std::vector<ScriptLanguages> scriptLanguages(const LayoutTable* table) {
 
 }  // namespace
 
-void Font::addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
-    if (sequences.empty()) return;
+void Font::extendLayoutTables(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
     FontErrorContext fontContext(*this);
+    if (!sequences.empty()) addDecompositionLookup(sequences);
+    // A 'GDEF' that could not be read is written as read.
+    if (gdefFailure_) return;
+    util::counted_ptr<GDEFTable> definitions = glyphDefinitions();
+    if (!definitions) return;
+    std::map<GlyphId, uint16_t> classes;
+    for (size_t glyph = maxp(true)->numGlyphs(); glyph < glyphs().size(); ++glyph)
+        classes[static_cast<GlyphId>(glyph)] = baseGlyphClass;
+    definitions->addGlyphClasses(classes);
+}
+
+void Font::addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
     util::counted_ptr<GSUBTable> substitution = gsub(false);
     if (!substitution) {
         // Its language systems reach every script that positioning does.
@@ -165,13 +177,6 @@ void Font::addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>&
     additions.lookup = LayoutAdditions::Lookup{0, multipleSubstitutionType, 0, encodeMultipleSubstitution(sequences)};
     additions.features = {{Tag("ccmp"), {0}, true}, {Tag("rvrn"), {0}, false}};
     substitution->setAdditions(additions);
-    // A 'GDEF' that could not be read is written as read.
-    if (gdefFailure_) return;
-    if (util::counted_ptr<GDEFTable> definitions = glyphDefinitions()) {
-        std::map<GlyphId, uint16_t> classes;
-        for (const auto& each : sequences) classes[each.first] = baseGlyphClass;
-        definitions->addGlyphClasses(classes);
-    }
 }
 
 void Font::extractAllTables(Progress* progress) {
