@@ -334,6 +334,28 @@ TEST_F(ToolRunTest, WritesTheOutputOverTheInput) {
     EXPECT_EQ(font.charToGlyph(0xC5), 3);
 }
 
+// keep writes what the default writes; extend adds a 'GSUB' that decomposes
+// U+00C5, in either layout mode.
+TEST_F(ToolRunTest, TheLayoutTablesAreExtendedOnlyWhenAskedFor) {
+    if (!testing_support::fontToolsAvailable()) GTEST_SKIP() << "fontTools is not installed";
+    for (const char* mode : {"classic", "full"}) {
+        std::string layout = std::string("QUILVANE_LAYOUT=") + mode;
+        std::vector<std::vector<uint8_t>> outputs;
+        for (const char* tables : {"", "keep", "extend"}) {
+            testing_support::ToolRun run =
+                testing_support::runQuilvane(directory, "in.ttf out.ttf", layout + " QUILVANE_LAYOUT_TABLES=" + tables);
+            EXPECT_EQ(run.status, 0) << run.output;
+            outputs.push_back(testing_support::readFile(directory + "/out.ttf"));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << mode;
+        testing_support::RecordingFont font;
+        font.read((directory + "/out.ttf").c_str());
+        EXPECT_EQ(testing_support::fontToolsDump("GSUB", font.find(OpenType::Tag("GSUB"), true)->serialise(), 4),
+                  "langsys DFLT DFLT 65535 0\nfeature 0 ccmp 0\nlookup 0 2 1\nsequence 0 3 1 2\n")
+            << mode;
+    }
+}
+
 TEST_F(ToolRunTest, ARunWithNothingToBuildOnlyRewritesTheFontAndKeepsItsWarnings) {
     // U+00C5 is mapped already; every other candidate lacks a component.
     // The wrong magic number is warned about while the font is read.

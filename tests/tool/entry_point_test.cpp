@@ -59,6 +59,30 @@ TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
     }
 }
 
+TEST(EntryPoint, TheLayoutTablesAreKeptOrExtended) {
+    std::string directory = testing_support::temporaryDirectory();
+    const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
+    const std::string wrongValue = "Error: QUILVANE_LAYOUT_TABLES must be \"keep\" or \"extend\", not \"";
+    struct Case {
+        const char* environment;
+        std::string output;
+    } cases[] = {
+        {"QUILVANE_LAYOUT_TABLES=", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=keep", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=extend", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=Extend", wrongValue + "Extend\".\n"},
+        {"QUILVANE_LAYOUT_TABLES=full", wrongValue + "full\".\n"},
+        // The layout mode is read first.
+        {"QUILVANE_LAYOUT=x QUILVANE_LAYOUT_TABLES=y",
+         "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"x\".\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
+        EXPECT_EQ(run.status, 255) << c.environment;
+        EXPECT_EQ(run.output, c.output) << c.environment;
+    }
+}
+
 struct InProcessRun {
     int status;
     std::string output;
