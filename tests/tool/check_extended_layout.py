@@ -25,11 +25,16 @@ HarfBuzz recomposes onto the new character and that therefore follow the
 decomposition's own marks), count as drawn alike: the shares count them.
 
 A difference has a named reason when
+  base glyph in the sequence  the input shapes the decomposition into glyphs
+                    of which one after the first is not a mark in 'GDEF' (the
+                    horn of Ơ and Ư, marks that a font classes as base glyphs,
+                    a small-capital accent): HarfBuzz attaches later marks to
+                    the first glyph of a multiple substitution, passing over
+                    the others, where the input attaches them to that glyph;
   lower-class mark  the further mark has a lower combining class than a mark
                     of the decomposition, so that decomposed text puts it
-                    before that mark;
-  horn              the decomposition holds the horn (U+031B), whose glyphs
-                    HarfBuzz treats by its rules for multiple substitution.
+                    before that mark, and HarfBuzz composes the text so that
+                    it comes after.
 Every other difference counts against --min-agree-unnamed, every difference
 against --min-agree, in every category; each category's share must reach both.
 
@@ -55,7 +60,6 @@ from fontTools.ttLib import TTFont
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "opentype", "font"))
 import check_layout_round_trip as round_trip  # noqa: E402
 
-HORN = "\u031B"
 CATEGORIES = ("alone", "left", "right", "marks", "features")
 
 
@@ -161,15 +165,41 @@ def composed(text):
     return unicodedata.normalize("NFC", text)
 
 
-def reason(category, text):
-    if HORN in decomposed(text):
-        return "horn"
-    if category == "marks":
-        composite, mark = text[0], text[-1]
-        own = [unicodedata.combining(c) for c in decomposed(composite)[1:]]
-        if any(unicodedata.combining(mark) < value for value in own):
-            return "lower-class mark"
-    return None
+class Reasons:
+    """Why a string shapes differently, where a known reason explains it."""
+
+    def __init__(self, source, source_path):
+        self.path = source_path
+        classes = source["GDEF"].table.GlyphClassDef if "GDEF" in source else None
+        order = source.getGlyphOrder()
+        self.classes = {order.index(g): c for g, c in classes.classDefs.items()} if classes else {}
+        self.spaced = {}
+
+    def explain(self, category, strings, options=()):
+        """The reason of each string, None where no known reason applies."""
+        composites = [s[-2] if category == "marks" else s[-1] if category == "left" else s[0] for s in strings]
+        self.learn(composites, options)
+        return [self.reason(category, s, c, options) for s, c in zip(strings, composites)]
+
+    def learn(self, composites, options):
+        wanted = sorted({c for c in composites if (c, options) not in self.spaced})
+        for composite, line in zip(wanted, shape(self.path, [decomposed(c) for c in wanted], options) if wanted else []):
+            glyphs = [int(item.split("+")[0].split("@")[0]) for item in line.strip("[]").split("|")]
+            self.spaced[(composite, options)] = any(self.classes.get(g, 0) != 3 for g in glyphs[1:])
+
+    def reason(self, category, text, composite, options):
+        # HarfBuzz attaches a mark to the first glyph of a multiple
+        # substitution, passing over the sequence's other glyphs that are not
+        # marks; the input attaches it to such a glyph (the horn, or a mark
+        # that the font classes as a base glyph) or to nothing.
+        if self.spaced[(composite, options)]:
+            return "base glyph in the sequence"
+        if category == "marks":
+            mark = text[-1]
+            own = [unicodedata.combining(c) for c in decomposed(composite)[1:]]
+            if any(unicodedata.combining(mark) < value for value in own):
+                return "lower-class mark"
+        return None
 
 
 class Strings:
@@ -240,6 +270,7 @@ def compare(source_path, written_path, strings, options=()):
     """(strings alike, strings drawn alike in another order, differing strings)."""
     if not strings:
         return 0, 0, []
+    options = tuple(options)
     expected = shape(source_path, [decomposed(s) for s in strings], options)
     shaped = shape(written_path, [composed(s) for s in strings], options)
     unlike = [(s, want, got) for s, want, got in zip(strings, expected, shaped) if want != got]
@@ -277,20 +308,22 @@ def main():
     source = TTFont(options.input)
     characters = new_characters(source, written)
     strings = Strings(source, characters, options.limit)
+    reasons = Reasons(source, options.input)
     results = {}
     for category in CATEGORIES[:-1]:
-        results[category] = compare(options.input, options.output, strings.by_category[category])
+        agreeing, reordered, differing = compare(options.input, options.output, strings.by_category[category])
+        results[category] = (agreeing, reordered, list(zip(differing, reasons.explain(category, differing))))
     tags = round_trip.feature_tags(source)
     features = changing_features(options.input, tags, strings.by_category["alone"])
     if options.limit:
         features = features[:options.limit]
     agreeing, reordering, differing = 0, 0, []
     for tag in sorted({tag for tag, _ in features}):
-        alike, reordered, unlike = compare(options.input, options.output, [c for t, c in features if t == tag],
-                                           ["--features=+" + tag])
+        feature = ("--features=+" + tag,)
+        alike, reordered, unlike = compare(options.input, options.output, [c for t, c in features if t == tag], feature)
         agreeing += alike
         reordering += reordered
-        differing += ["%s +%s" % (c, tag) for c in unlike]
+        differing += [("%s +%s" % (c, tag), why) for c, why in zip(unlike, reasons.explain("alone", unlike, feature))]
     results["features"] = (agreeing, reordering, differing)
     unchanged = check_unchanged(options.input, options.output, source, written)
     print("unchanged: %d strings without a new character alike" % unchanged)
@@ -298,12 +331,12 @@ def main():
     for category in CATEGORIES:
         agreeing, reordered, differing = results[category]
         total = agreeing + reordered + len(differing)
-        reasons = collections.Counter(reason(category, s.split(" ")[0]) for s in differing)
-        unnamed = reasons.pop(None, 0)
+        counts = collections.Counter(why for _, why in differing)
+        unnamed = counts.pop(None, 0)
         print("%s: %d/%d alike, %d drawn alike in another order" % (category, agreeing, total, reordered)
-              + "".join(", %s %d" % (name, count) for name, count in sorted(reasons.items()))
+              + "".join(", %s %d" % (name, count) for name, count in sorted(counts.items()))
               + (", unnamed %d" % unnamed if unnamed else ""))
-        for string in [s for s in differing if reason(category, s.split(" ")[0]) is None][:5]:
+        for string in [s for s, why in differing if why is None][:5]:
             text, _, feature = string.partition(" ")
             print("  unnamed: %s %s" % (" ".join("U+%04X" % ord(c) for c in text), feature))
         if total and ((agreeing + reordered) / total < options.min_agree or (total - unnamed) / total < options.min_agree_unnamed):

@@ -66,8 +66,10 @@ struct Conversion {
     std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
 };
 
-// layout is the QUILVANE_LAYOUT value, "" for the default.
-Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges) {
+// layout is the QUILVANE_LAYOUT value, "" for the default; tables the
+// QUILVANE_LAYOUT_TABLES value.
+Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges,
+                   const std::string& tables = "") {
     Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
     const std::string& directory = conversion.directory;
     runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
@@ -75,6 +77,7 @@ Conversion convert(const std::string& font, const std::string& layout, const std
     conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
                                       conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
     std::string environment = layout.empty() ? "" : "QUILVANE_LAYOUT=" + layout;
+    if (!tables.empty()) environment += " QUILVANE_LAYOUT_TABLES=" + tables;
     conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf", environment);
     writeText(directory + "/printed.txt", conversion.run.output);
     return conversion;
@@ -232,6 +235,30 @@ const InstalledFont fonts[] = {
     // a glyph and the sfnt version 'true', as current tools make fonts.
     {"DejaVuSansCurrentToolsFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full", currentToolsMaker},
 };
+
+// With extended layout tables HarfBuzz shapes the new characters, composed,
+// as it shaped them decomposed with the input: alone, with kerning partners,
+// further marks and features (tests/tool/check_extended_layout.py, on a
+// share of the strings). Every difference must have a known reason; marks of
+// a lower combining class that come to follow the decomposition's own marks
+// and placed elsewhere keep the share of marks well below the others.
+TEST(ExtendedLayoutTables, HarfBuzzShapesTheNewCharactersAsTheirDecompositions) {
+    const InstalledFont extended[] = {
+        {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "classic"},
+        {"NotoSansFull", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},
+    };
+    std::vector<uint8_t> ranges = testing_support::readFile(defaultRanges);
+    for (const InstalledFont& font : extended) {
+        std::string missing = missingPrerequisite(font.path);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        Conversion run = convert(font.path, font.layout, std::string(ranges.begin(), ranges.end()), "extend");
+        ASSERT_EQ(run.run.status, 0) << run.run.output;
+        ToolRun check = runCommand(script("tests/tool/check_extended_layout.py") + run.path("input.ttf") + " " +
+                                   run.path("output.ttf") + " --limit 3000 --min-agree 0.85 --min-agree-unnamed 0.99");
+        EXPECT_EQ(check.status, 0) << font.name << "\n" << check.output;
+        std::cout << font.name << "\n" << check.output;
+    }
+}
 
 // What classic mode refuses in the font as current tools make it, and full
 // mode reads: the run starts only in full mode, says how it read the mark
