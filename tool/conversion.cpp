@@ -1,6 +1,7 @@
 #include "tool/conversion.h"
 
 #include <algorithm>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -104,17 +105,37 @@ bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     return true;
 }
 
+using Decompositions = std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>>;
+
+// The glyphs the font as read (its first glyphCount glyphs) maps the
+// character's canonical decomposition to, if it has one and they all exist.
+std::optional<std::vector<OpenType::GlyphId>> decompositionGlyphs(OpenType::Font& font,
+                                                                  const UnicodeDataList& characters, size_t index,
+                                                                  uint16_t glyphCount) {
+    std::optional<std::vector<uint32_t>> decomposition = characters.canonicalExpansionAt(index);
+    if (!decomposition) return std::nullopt;
+    std::vector<OpenType::GlyphId> glyphs;
+    for (uint32_t codePoint : *decomposition) {
+        OpenType::GlyphId glyph = font.charToGlyph(codePoint);
+        if (glyph == 0 || glyph >= glyphCount) return std::nullopt;
+        glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
 }  // namespace
 
-void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-                          const UnicodeRangeList& ranges, DesignedPlacement* designed) {
-    if (ranges.empty()) return;
+Decompositions makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+                                    const UnicodeRangeList& ranges, DesignedPlacement* designed) {
+    Decompositions decompositions;
+    if (ranges.empty()) return decompositions;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
     font.languageTags((*ranges.begin())->script());
 
     RangeCursor cursor(ranges);
     LegacyAlternateSelector selector;
     FixedPitch pitch(font);
+    uint16_t glyphCount = font.numGlyphs();
     for (size_t i = 0; i < characters.size(); ++i) {
         // Most characters lie in no range to treat: they are not expanded.
         uint32_t codePoint = characters.codePointAt(i);
@@ -141,15 +162,18 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         }
         OpenType::GlyphId glyph = string.buildComposite(names.freeNameFor(codePoint, font));
         font.addMapping(codePoint, glyph);
+        if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount)) decompositions[glyph] = *glyphs;
     }
+    return decompositions;
 }
 
 namespace {
 
 // Everything a conversion holds for the whole run.
 struct ConversionRun {
-    ConversionRun(OpenType::LayoutMode layoutMode, Placement placement) : font(layoutMode), placement(placement) {}
+    explicit ConversionRun(const RunOptions& options) : options(options), font(options.layoutMode) {}
 
+    RunOptions options;
     ConsoleFont font;
     UnicodeDataList characters;
     GlyphNameList names;
@@ -162,12 +186,14 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        if (placement == Placement::designed) {
+        Decompositions decompositions;
+        if (options.placement == Placement::designed) {
             DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
-            makeLegacyComposites(font, characters, names, ranges, &designed);
+            decompositions = makeLegacyComposites(font, characters, names, ranges, &designed);
         } else {
-            makeLegacyComposites(font, characters, names, ranges);
+            decompositions = makeLegacyComposites(font, characters, names, ranges);
         }
+        if (options.extendLayoutTables) font.extendLayoutTables(decompositions);
         font.write(outputPath);
     }
 };
@@ -175,13 +201,13 @@ struct ConversionRun {
 }  // namespace
 
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                 OpenType::LayoutMode layoutMode, Placement placement) {
-    ConversionRun(layoutMode, placement).run(inputPath, outputPath);
+                 const RunOptions& options) {
+    ConversionRun(options).run(inputPath, outputPath);
 }
 
 void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                              OpenType::LayoutMode layoutMode, Placement placement) {
-    auto conversion = std::make_unique<ConversionRun>(layoutMode, placement);
+                              const RunOptions& options) {
+    auto conversion = std::make_unique<ConversionRun>(options);
     conversion->run(inputPath, outputPath);
     // Deliberately not released: the process ends right after.
     conversion.release();

@@ -1,8 +1,12 @@
 #ifndef TOOL_CONVERSION_H
 #define TOOL_CONVERSION_H
 
-#include "opentype/layout/layout_mode.h"
+#include <map>
+#include <vector>
+
+#include "opentype/core/types.h"
 #include "tool/designed_placement.h"
+#include "tool/run_options.h"
 #include "util/shared_string.h"
 
 class GlyphNameList;
@@ -13,24 +17,28 @@ class Font;
 }
 
 // Reads the input font and the three data files of the working directory,
-// makes the legacy composite characters with the font's lookups run in
-// layoutMode, their components placed as placement says, and writes the
-// output font. Errors leave as OpenType::Exception.
+// makes the legacy composite characters with the font's lookups run in the
+// options' layout mode, their components placed as the options' placement
+// says, and writes the output font, its layout tables extended when the
+// options ask for it. Errors leave as OpenType::Exception.
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                 OpenType::LayoutMode layoutMode, Placement placement = Placement::shaped);
+                 const RunOptions& options);
 
 // The same for a process that ends right after it: on success the font, its
 // glyphs and the data lists are left to the exit instead of being released
 // one by one, which takes a tenth of a run. A failure still releases them
 // all before the error line is printed.
 void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                              OpenType::LayoutMode layoutMode, Placement placement = Placement::shaped);
+                              const RunOptions& options);
 
 // For every decomposable character in a range with a script that the font
 // does not map yet but can draw, shapes its decomposition, adds the composite
 // glyph and maps the character to it; with a designed placement, that
-// places the components before the glyph is made.
-void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-                          const UnicodeRangeList& ranges, DesignedPlacement* designed = nullptr);
+// places the components before the glyph is made. Returns, for each new
+// glyph of a character with a canonical decomposition, the glyphs that the
+// font as read maps that decomposition's characters to, fully expanded.
+std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> makeLegacyComposites(
+    OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+    const UnicodeRangeList& ranges, DesignedPlacement* designed = nullptr);
 
 #endif

@@ -20,6 +20,7 @@ public:
         line.skipFields(5);
         if (line.nextIs(';')) return;
         uint32_t firstComponent = static_cast<uint32_t>(list_.components_.size());
+        bool canonical = !line.nextIs('<');
         uint32_t count = parseDecomposition(line);
         if (count == 0) return;
         uint32_t codePoint = DataLine(start).hexNumber();
@@ -27,7 +28,7 @@ public:
         std::string_view name = start.field();
         list_.entries_.push_back({codePoint, firstComponent, count,
                                   static_cast<uint32_t>(list_.file_->offsetOf(name.data())),
-                                  static_cast<uint32_t>(name.size())});
+                                  static_cast<uint32_t>(name.size()), canonical});
     }
 
 private:
@@ -96,22 +97,32 @@ util::counted_ptr<UnicodeCharacter> UnicodeDataList::expandedAt(size_t index) co
     // Room for most expansions at once: a decomposition rarely grows beyond
     // twice its length.
     expanded.reserve(2 * entries_[index].componentCount);
-    appendExpansion(index, path, expanded);
+    appendExpansion(index, path, expanded, false);
     const Entry& entry = entries_[index];
     return util::make_counted<UnicodeCharacter>(entry.codePoint, std::move(expanded), nameOf(entry));
 }
 
+std::optional<std::vector<uint32_t>> UnicodeDataList::canonicalExpansionAt(size_t index) const {
+    if (!entries_[index].canonical) return std::nullopt;
+    ExpansionPath path;
+    std::vector<uint32_t> expanded;
+    appendExpansion(index, path, expanded, true);
+    return expanded;
+}
+
 // A damaged file may lead a decomposition back to a character that is being
 // expanded; that code point is then kept as it is instead of recursing.
-void UnicodeDataList::appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result) const {
+void UnicodeDataList::appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result,
+                                      bool canonicalOnly) const {
     path.indices[path.depth++] = index;
     const Entry& entry = entries_[index];
     const uint32_t* components = componentsOf(entry);
     for (const uint32_t* component = components; component != components + entry.componentCount; ++component) {
         std::optional<size_t> found = find(*component);
         bool withinBounds = !path.full() && result.size() < OpenType::limits::maxDecompositionLength;
-        if (found && withinBounds && !path.holds(*found))
-            appendExpansion(*found, path, result);
+        bool expands = found && (!canonicalOnly || entries_[*found].canonical);
+        if (expands && withinBounds && !path.holds(*found))
+            appendExpansion(*found, path, result, canonicalOnly);
         else
             result.push_back(*component);
     }

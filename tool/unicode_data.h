@@ -49,6 +49,10 @@ public:
     // points that do not decompose further.
     util::counted_ptr<UnicodeCharacter> expandedAt(size_t index) const;
 
+    // The canonical decomposition of the character at index, expanded through
+    // canonical decompositions only; none for a compatibility character.
+    std::optional<std::vector<uint32_t>> canonicalExpansionAt(size_t index) const;
+
     std::optional<size_t> find(uint32_t codePoint) const;
 
 private:
@@ -61,6 +65,7 @@ private:
         uint32_t componentCount;
         uint32_t nameOffset;
         uint32_t nameLength;
+        bool canonical;
     };
 
     class Reader;
@@ -68,7 +73,7 @@ private:
 
     const uint32_t* componentsOf(const Entry& entry) const { return components_.data() + entry.firstComponent; }
     util::shared_string nameOf(const Entry& entry) const;
-    void appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result) const;
+    void appendExpansion(size_t index, ExpansionPath& path, std::vector<uint32_t>& result, bool canonicalOnly) const;
 
     std::vector<Entry> entries_;
     std::vector<uint32_t> components_;

@@ -2,6 +2,7 @@
 #define OPENTYPE_FONT_FONT_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -104,6 +105,11 @@ public:
     void applyLookups(GlyphString& string, const Tag& script, const Tag& language, const std::vector<Tag>& featureTags,
                       AlternateSelector& selector) override;
     std::vector<Tag> languageTags(const Tag& script);
+    // Writes 'GSUB' with a first lookup that replaces each glyph of sequences
+    // by its sequence, run by 'ccmp' in every language system (a font without
+    // 'GSUB' gets one of the scripts of its 'GPOS') and by 'rvrn', and makes
+    // every added glyph a base glyph in the glyph class definition of 'GDEF'.
+    void extendLayoutTables(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
     // Glyph variations (implemented in font_variations.cpp).
     // Whether the font has glyph variations: 'fvar' and 'gvar'.
@@ -149,6 +155,7 @@ private:
     // How each point of a glyph of the font, then its phantom points, moves;
     // without outline, its phantom points alone.
     const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);
+    void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
     LayoutPolicy policy_;
     // Full mode reports a GDEF that cannot be decoded once and then goes on

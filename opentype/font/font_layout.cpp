@@ -7,6 +7,7 @@
 
 #include "opentype/font/font.h"
 #include "opentype/gpos/gpos_table.h"
+#include "opentype/gsub/gsub_lookups.h"
 #include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/layout/glyph_string.h"
@@ -14,6 +15,7 @@
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"
 #include "opentype/tables/loca_table.h"
+#include "opentype/tables/maxp_table.h"
 #include "opentype/tables/os2_table.h"
 #include "opentype/tables/post_table.h"
 
@@ -118,6 +120,51 @@ void Font::applyLookups(GlyphString& string, const Tag& script, const Tag& langu
     string.substitutionsDone();
     if (util::counted_ptr<GPOSTable> table = gpos(false))
         table->applyLookups(string, script, language, featureTags, selector);
+}
+
+namespace {
+
+constexpr uint16_t multipleSubstitutionType = 2;
+constexpr uint16_t baseGlyphClass = 1;
+
+// The scripts and language systems of the table, or the default script alone.
+std::vector<ScriptLanguages> scriptLanguages(const LayoutTable* table) {
+    if (table == nullptr || table->scriptList().scripts().empty()) return {{Tag("DFLT"), {Tag("DFLT")}}};
+    std::vector<ScriptLanguages> scripts;
+    for (const ScriptPtr& script : table->scriptList().scripts()) {
+        scripts.push_back({script->tag(), {}});
+        for (const LangSysPtr& langSys : script->langSystems()) scripts.back().languages.push_back(langSys->tag());
+    }
+    return scripts;
+}
+
+}  // namespace
+
+void Font::extendLayoutTables(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
+    FontErrorContext fontContext(*this);
+    if (!sequences.empty()) addDecompositionLookup(sequences);
+    // A 'GDEF' that could not be read is written as read.
+    if (gdefFailure_) return;
+    util::counted_ptr<GDEFTable> definitions = glyphDefinitions();
+    if (!definitions) return;
+    std::map<GlyphId, uint16_t> classes;
+    for (size_t glyph = maxp(true)->numGlyphs(); glyph < glyphs().size(); ++glyph)
+        classes[static_cast<GlyphId>(glyph)] = baseGlyphClass;
+    definitions->addGlyphClasses(classes);
+}
+
+void Font::addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
+    util::counted_ptr<GSUBTable> substitution = gsub(false);
+    if (!substitution) {
+        // Its language systems reach every script that positioning does.
+        substitution = util::make_counted<GSUBTable>(this, encodeScriptsOnlyTable(scriptLanguages(gpos(false).get())));
+        gsub_ = substitution;
+        add(substitution, true);
+    }
+    LayoutAdditions additions;
+    additions.lookup = LayoutAdditions::Lookup{0, multipleSubstitutionType, 0, encodeMultipleSubstitution(sequences)};
+    additions.features = {{Tag("ccmp"), {0}, true}, {Tag("rvrn"), {0}, false}};
+    substitution->setAdditions(additions);
 }
 
 void Font::extractAllTables(Progress* progress) {

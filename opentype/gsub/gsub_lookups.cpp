@@ -1,5 +1,7 @@
 #include "opentype/gsub/gsub_lookups.h"
 
+#include <iterator>
+
 #include "opentype/core/exception.h"
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/layout/layout_font.h"
@@ -218,6 +220,62 @@ bool LigatureSubstitution::substitute(uint16_t index, Iterator& current, Iterato
     }
     ++current;
     return false;
+}
+
+namespace {
+
+// The subtable's header and the coverage's.
+constexpr uint32_t multipleSubstitutionFixedSize = 10;
+
+// A sequence offset, the sequence and a coverage entry.
+uint32_t multipleSubstitutionGlyphSize(const std::vector<GlyphId>& sequence) {
+    return 2 + 2 + 2 + 2 * static_cast<uint32_t>(sequence.size());
+}
+
+using SequenceMap = std::map<GlyphId, std::vector<GlyphId>>;
+
+BlockPtr encodeMultipleSubstitution(SequenceMap::const_iterator first, SequenceMap::const_iterator last) {
+    auto block = util::make_counted<MemoryBlock>();
+    DataWriter writer(block);
+    auto count = static_cast<uint16_t>(std::distance(first, last));
+    uint32_t offset = 6 + 2 * count;
+    writer.writeUInt16(1);
+    uint32_t coverageOffset = offset;
+    for (auto each = first; each != last; ++each) coverageOffset += 2 + 2 * uint32_t(each->second.size());
+    writer.writeUInt16(static_cast<uint16_t>(coverageOffset));
+    writer.writeUInt16(count);
+    for (auto each = first; each != last; ++each) {
+        writer.writeUInt16(static_cast<uint16_t>(offset));
+        offset += 2 + 2 * uint32_t(each->second.size());
+    }
+    for (auto each = first; each != last; ++each) {
+        writer.writeUInt16(static_cast<uint16_t>(each->second.size()));
+        for (GlyphId glyph : each->second) writer.writeUInt16(glyph);
+    }
+    writer.writeUInt16(1);
+    writer.writeUInt16(count);
+    for (auto each = first; each != last; ++each) writer.writeUInt16(each->first);
+    return block;
+}
+
+}  // namespace
+
+std::vector<BlockPtr> encodeMultipleSubstitution(const SequenceMap& sequences) {
+    std::vector<BlockPtr> subtables;
+    auto first = sequences.begin();
+    uint32_t size = multipleSubstitutionFixedSize;
+    for (auto each = sequences.begin(); each != sequences.end(); ++each) {
+        uint32_t added = multipleSubstitutionGlyphSize(each->second);
+        // The coverage offset, the last one written, must stay below 2^16.
+        if (size + added > UINT16_MAX && each != first) {
+            subtables.push_back(encodeMultipleSubstitution(first, each));
+            first = each;
+            size = multipleSubstitutionFixedSize;
+        }
+        size += added;
+    }
+    if (first != sequences.end()) subtables.push_back(encodeMultipleSubstitution(first, sequences.end()));
+    return subtables;
 }
 
 }  // namespace OpenType

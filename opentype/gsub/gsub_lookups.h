@@ -2,6 +2,7 @@
 #define OPENTYPE_GSUB_GSUB_LOOKUPS_H
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -78,6 +79,10 @@ private:
 
     std::vector<SubstituteGlyphsPtr> sequences_;
 };
+
+// Multiple substitution subtables (format 1) that replace each glyph by its
+// sequence, in glyph order: as many as keep their offsets within 16 bits.
+std::vector<BlockPtr> encodeMultipleSubstitution(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
 // Replaces a covered glyph by the alternate that the selector chooses.
 class AlternateSubstitution : public CoveredSubstitution {

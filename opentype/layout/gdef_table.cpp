@@ -45,22 +45,47 @@ GlyphClasses withAdded(const GlyphClasses& read, const std::map<GlyphId, uint16_
 // parts as read, those parts, the class definition when it does not.
 enum Section : uint8_t { header, classDefBefore, parts, classDefAfter };
 
+uint32_t classDefLength(DataPointer classDef) {
+    uint16_t format = classDef.readUInt16();
+    if (format == 1) {
+        classDef.readUInt16();
+        return 6 + 2 * uint32_t(classDef.readUInt16());
+    }
+    return 4 + 6 * uint32_t(classDef.readUInt16());
+}
+
+// Where the parts kept start: past the glyph class definition as read when it
+// comes right after the header and no other part starts within it, so that
+// the table does not carry it beside the new one.
+uint32_t keptPartsStart(const BlockPtr& table, uint32_t size) {
+    DataPointer fields(table, 4);
+    if (fields.readUInt16() != size) return size;
+    uint32_t end = size + classDefLength(DataPointer(table, size));
+    for (uint32_t at = 6; at < std::min<uint32_t>(size, 14); at += 2) {
+        uint16_t offset = fields.readUInt16();
+        if (offset != 0 && offset < end) return size;
+    }
+    uint32_t variationsOffset = size > 14 ? fields.readUInt32() : 0;
+    return variationsOffset != 0 && variationsOffset < end ? size : end;
+}
+
 // The header with the new class definition and the offsets of the other
 // parts moved with them.
 PackedTable packedWith(const BlockPtr& table, const BlockPtr& classDef, uint8_t classDefSection) {
     DataPointer fields(table);
     uint32_t version = fields.readUInt32();
     uint32_t size = headerSizeOf(version);
+    uint32_t start = keptPartsStart(table, size);
     PackedTable packed;
     PackedTable::Id kept =
-        packed.addKept(parts, util::make_counted<MemoryBlock>(table, size, table->length() - size), size);
+        packed.addKept(parts, util::make_counted<MemoryBlock>(table, start, table->length() - start), start);
     PackedTable::Builder block;
     block.u32(version).offset16(packed.addKept(classDefSection, classDef, 0));
     fields.readUInt16();
     auto keptOffset = [&](uint32_t offset, bool wide) {
         if (offset != 0 && offset < size) throw Exception("Offset into the table header");
         if (offset == 0) wide ? block.u32(0) : block.none16();
-        if (offset != 0) wide ? block.offset32(kept, offset - size) : block.offset16(kept, offset - size);
+        if (offset != 0) wide ? block.offset32(kept, offset - start) : block.offset16(kept, offset - start);
     };
     for (uint32_t at = 6; at < std::min<uint32_t>(size, 14); at += 2) keptOffset(fields.readUInt16(), false);
     if (version == version13) keptOffset(fields.readUInt32(), true);

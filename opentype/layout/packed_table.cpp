@@ -100,7 +100,8 @@ BlockPtr PackedTable::write() const {
     for (Id id = 0; id < blocks_.size(); ++id) {
         const Block& block = blocks_[id];
         uint8_t* start = table->data() + at[id];
-        if (block.kept) std::memcpy(start, block.kept->data(), block.kept->length());
+        // An empty kept block may have no bytes to point at.
+        if (block.kept && block.kept->length() != 0) std::memcpy(start, block.kept->data(), block.kept->length());
         if (!block.bytes.empty()) std::memcpy(start, block.bytes.data(), block.bytes.size());
         for (const Link& link : block.links) {
             uint64_t value = linkValue(at, id, link);

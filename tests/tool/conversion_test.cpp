@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "support/data_files.h"
 #include "support/gpos_fixtures.h"
 #include "support/gsub_fixtures.h"
+#include "support/layout_table_bytes.h"
 #include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "support/sfnt_directory.h"
+#include "support/table_dump.h"
 #include "support/table_fixtures.h"
 #include "support/tool_run.h"
 #include "tool/glyph_names.h"
@@ -90,8 +93,24 @@ protected:
         auto names = GlyphNameList::read(testing_support::writeTextFile("glyphlist.txt", glyphList).c_str());
         auto rangeList = UnicodeRangeList::read(testing_support::writeTextFile("UnicodeRanges.txt", ranges).c_str());
         testing::internal::CaptureStdout();
-        makeLegacyComposites(font(), characters, names, rangeList);
+        decompositions = makeLegacyComposites(font(), characters, names, rangeList);
         return testing::internal::GetCapturedStdout();
+    }
+
+    // The fixture font without U+00C5, with these tables.
+    void loadWithTables(const std::map<std::string, Bytes>& tables) {
+        testing_support::FontBuilder builder = testing_support::outlineFont(glyphs, bmpMappings());
+        for (const auto& [tag, bytes] : tables) builder.table(tag, bytes);
+        font().read(builder.write().c_str());
+    }
+
+    // What fontTools reads from the table of the font as written.
+    std::string writtenDump(const char (&tag)[5]) {
+        std::string path = testing_support::temporaryDirectory() + "/written.ttf";
+        font().write(path.c_str());
+        testing_support::RecordingFont written;
+        written.read(path.c_str());
+        return testing_support::fontToolsDump(tag, written.find(OpenType::Tag(tag), true)->serialise(), 12);
     }
 
     std::vector<OpenType::GlyphId> componentGlyphs(uint32_t codePoint) {
@@ -107,6 +126,7 @@ protected:
         return std::string(name.begin(), name.end());
     }
 
+    std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> decompositions;
     std::unique_ptr<testing_support::RecordingFont> fontHolder = std::make_unique<testing_support::RecordingFont>();
     testing_support::RecordingFont& font() { return *fontHolder; }
 };
@@ -211,6 +231,70 @@ TEST_F(ConversionTest, RangesOnlyMoveForward) {
     EXPECT_NE(font().charToGlyph(0x1FA), 0);
 }
 
+// U+00C5, U+01FA and U+0344 decompose into the glyphs the font maps their
+// canonical decompositions to, fully expanded; U+00A8 (glyph 7), a
+// compatibility character, stays as it is.
+const char* const decompositionLines =
+    "lookup 0 2 1\n"
+    "sequence 0 8 1 2\n"
+    "sequence 0 9 1 2 3\n"
+    "sequence 0 10 5 3\n";
+
+TEST_F(ConversionTest, ExtendedLayoutTablesDecomposeTheNewGlyphsFirst) {
+    if (!testing_support::fontToolsAvailable()) GTEST_SKIP() << "fontTools is not installed";
+    using testing_support::LangSysBytes;
+    // 'latn' runs 'ccmp' and 'rvrn', its language 'TRK ' only 'rvrn'; ccmp's
+    // chaining lookup calls lookup 0, which moves to 1.
+    testing_support::LookupBytes single{
+        1, 0, {testing_support::OffsetBytes().u16(1).offset(testing_support::coverageBytes({})).u16(0).bytes()}};
+    testing_support::LookupBytes chaining{
+        6, 0, {testing_support::chainingContextFormat3Bytes({}, {{1}}, {}, {{0, 0}})}};
+    Bytes gsub = testing_support::layoutTableBytes({{"latn", LangSysBytes{{0, 1}}, {{"TRK ", LangSysBytes{{1}}}}}},
+                                                   {{"ccmp", {1}}, {"rvrn", {0}}}, {single, chaining});
+    loadWithTables(
+        {{"GSUB", gsub}, {"GDEF", testing_support::gdefTable(testing_support::classDefFormat2({{2, 3, 3}}))}});
+    convert("0000-03FF latn DFLT ccmp mark\n");
+    font().extendLayoutTables(decompositions);
+    EXPECT_EQ(writtenDump("GSUB"), std::string("langsys latn DFLT 65535 0 2\n"
+                                               "langsys latn TRK  65535 1 2\n"
+                                               "feature 0 ccmp 0 2\n"
+                                               "feature 1 ccmp 0\n"
+                                               "feature 2 rvrn 0 1\n") +
+                                       decompositionLines +
+                                       "lookup 1 1 1\n"
+                                       "lookup 2 6 1\n"
+                                       "records 2 0:1\n");
+    // Every new glyph is a base glyph, the compatibility character's too.
+    EXPECT_EQ(writtenDump("GDEF"), "class 2:3 3:3 7:1 8:1 9:1 10:1\nkept\n");
+    EXPECT_TRUE(font().warnings.empty()) << font().warnings.front();
+}
+
+// A font without 'GSUB' gets one whose language systems are those of its
+// 'GPOS', each running the new lookup through one 'ccmp'; without 'GPOS'
+// either, the default script's.
+TEST_F(ConversionTest, AFontWithoutGsubGetsOneForEveryScriptItPositions) {
+    if (!testing_support::fontToolsAvailable()) GTEST_SKIP() << "fontTools is not installed";
+    using testing_support::LangSysBytes;
+    Bytes gpos = testing_support::layoutTableBytes(
+        {{"grek", std::nullopt, {{"ELL ", LangSysBytes{}}}}, {"latn", LangSysBytes{}, {{"TRK ", LangSysBytes{}}}}}, {},
+        {});
+    struct Case {
+        std::map<std::string, Bytes> tables;
+        std::string langSystems;
+    } cases[] = {
+        {{{"GPOS", gpos}}, "langsys grek ELL  65535 0\nlangsys latn DFLT 65535 0\nlangsys latn TRK  65535 0\n"},
+        {{}, "langsys DFLT DFLT 65535 0\n"},
+    };
+    for (const Case& c : cases) {
+        fontHolder = std::make_unique<testing_support::RecordingFont>();
+        loadWithTables(c.tables);
+        convert("0000-03FF latn DFLT ccmp mark\n");
+        font().extendLayoutTables(decompositions);
+        EXPECT_EQ(writtenDump("GSUB"), c.langSystems + "feature 0 ccmp 0\n" + decompositionLines) << c.langSystems;
+        EXPECT_TRUE(font().warnings.empty()) << font().warnings.front();
+    }
+}
+
 TEST_F(ConversionTest, EmptyRangeListProcessesNothing) {
     load(false);
     EXPECT_EQ(convert("# nothing to do\n"), "");
@@ -248,6 +332,28 @@ TEST_F(ToolRunTest, WritesTheOutputOverTheInput) {
     font.read((directory + "/in.ttf").c_str());
     EXPECT_EQ(font.numGlyphs(), 4);
     EXPECT_EQ(font.charToGlyph(0xC5), 3);
+}
+
+// keep writes what the default writes; extend adds a 'GSUB' that decomposes
+// U+00C5, in either layout mode.
+TEST_F(ToolRunTest, TheLayoutTablesAreExtendedOnlyWhenAskedFor) {
+    if (!testing_support::fontToolsAvailable()) GTEST_SKIP() << "fontTools is not installed";
+    for (const char* mode : {"classic", "full"}) {
+        std::string layout = std::string("QUILVANE_LAYOUT=") + mode;
+        std::vector<std::vector<uint8_t>> outputs;
+        for (const char* tables : {"", "keep", "extend"}) {
+            testing_support::ToolRun run =
+                testing_support::runQuilvane(directory, "in.ttf out.ttf", layout + " QUILVANE_LAYOUT_TABLES=" + tables);
+            EXPECT_EQ(run.status, 0) << run.output;
+            outputs.push_back(testing_support::readFile(directory + "/out.ttf"));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << mode;
+        testing_support::RecordingFont font;
+        font.read((directory + "/out.ttf").c_str());
+        EXPECT_EQ(testing_support::fontToolsDump("GSUB", font.find(OpenType::Tag("GSUB"), true)->serialise(), 4),
+                  "langsys DFLT DFLT 65535 0\nfeature 0 ccmp 0\nlookup 0 2 1\nsequence 0 3 1 2\n")
+            << mode;
+    }
 }
 
 TEST_F(ToolRunTest, ARunWithNothingToBuildOnlyRewritesTheFontAndKeepsItsWarnings) {

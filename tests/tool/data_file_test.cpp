@@ -270,8 +270,8 @@ TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {
     std::string path = writeTextFile("glyphlist.txt", "A;0041\nB\n");
     const char* argv[] = {"quilvane", path.c_str(), "out.ttf"};
     testing::internal::CaptureStdout();
-    int status = runTool(
-        3, argv, [](const util::shared_string& inputPath, const util::shared_string&, OpenType::LayoutMode, Placement) {
+    int status =
+        runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&, const RunOptions&) {
             readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
         });
     EXPECT_EQ(status, -1);

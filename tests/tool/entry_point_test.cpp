@@ -65,6 +65,30 @@ TEST(EntryPoint, TheLayoutModeIsClassicOrFullAndThePlacementShapedOrDesigned) {
     }
 }
 
+TEST(EntryPoint, TheLayoutTablesAreKeptOrExtended) {
+    std::string directory = testing_support::temporaryDirectory();
+    const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
+    const std::string wrongValue = "Error: QUILVANE_LAYOUT_TABLES must be \"keep\" or \"extend\", not \"";
+    struct Case {
+        const char* environment;
+        std::string output;
+    } cases[] = {
+        {"QUILVANE_LAYOUT_TABLES=", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=keep", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=extend", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=Extend", wrongValue + "Extend\".\n"},
+        {"QUILVANE_LAYOUT_TABLES=full", wrongValue + "full\".\n"},
+        // The layout mode is read first.
+        {"QUILVANE_LAYOUT=x QUILVANE_LAYOUT_TABLES=y",
+         "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"x\".\n"},
+    };
+    for (const Case& c : cases) {
+        ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
+        EXPECT_EQ(run.status, 255) << c.environment;
+        EXPECT_EQ(run.output, c.output) << c.environment;
+    }
+}
+
 struct InProcessRun {
     int status;
     std::string output;
@@ -78,8 +102,7 @@ InProcessRun runWith(Conversion convert) {
 }
 
 TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
-    InProcessRun run =
-        runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {});
+    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, const RunOptions&) {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
 }
@@ -89,17 +112,13 @@ TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
         Conversion convert;
         const char* output;
     } cases[] = {
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) {
              throw OpenType::Exception("broken");
          },
          "Error: : broken.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
-             util::checked_int16(40000);
-         },
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) { util::checked_int16(40000); },
          "Error: A value in the font is out of the range it must lie in.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, Placement) {
-             throw std::bad_alloc();
-         },
+        {[](const util::shared_string&, const util::shared_string&, const RunOptions&) { throw std::bad_alloc(); },
          "Error: Out of memory.\n"},
     };
     for (const Case& c : cases) {

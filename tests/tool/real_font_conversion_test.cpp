@@ -66,10 +66,10 @@ struct Conversion {
     std::string path(const std::string& name) const { return quoted(directory + "/" + name); }
 };
 
-// layout is the QUILVANE_LAYOUT value, "" for the default; placement the
-// QUILVANE_PLACEMENT value, "" for unset.
+// layout is the QUILVANE_LAYOUT value, "" for the default; switches further
+// assignments of the environment ("QUILVANE_PLACEMENT=designed").
 Conversion convert(const std::string& font, const std::string& layout, const std::string& ranges,
-                   const std::string& placement = "") {
+                   const std::string& switches = "") {
     Conversion conversion{testing_support::temporaryDirectory(), {}, {}};
     const std::string& directory = conversion.directory;
     runCommand("cp " + quoted(unicodeData) + " " + quoted(glyphList) + " " + quoted(directory));
@@ -77,7 +77,7 @@ Conversion convert(const std::string& font, const std::string& layout, const std
     conversion.stripping = runCommand(script("scripts/strip-precomposed.py") + quoted(font) + " " +
                                       conversion.path("input.ttf") + " " + conversion.path("UnicodeData.txt"));
     std::string environment = layout.empty() ? "" : "QUILVANE_LAYOUT=" + layout;
-    if (!placement.empty()) environment += " QUILVANE_PLACEMENT=" + placement;
+    if (!switches.empty()) environment += " " + switches;
     conversion.run = testing_support::runQuilvane(directory, "input.ttf output.ttf", environment);
     writeText(directory + "/printed.txt", conversion.run.output);
     return conversion;
@@ -236,6 +236,31 @@ const InstalledFont fonts[] = {
     {"DejaVuSansCurrentToolsFull", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "full", currentToolsMaker},
 };
 
+// With extended layout tables HarfBuzz shapes the new characters, composed,
+// as it shaped them decomposed with the input: alone, with kerning partners,
+// further marks and features (tests/tool/check_extended_layout.py, on a
+// share of the strings). Every difference must have a known reason; marks of
+// a lower combining class that come to follow the decomposition's own marks
+// and placed elsewhere keep the share of marks well below the others.
+TEST(ExtendedLayoutTables, HarfBuzzShapesTheNewCharactersAsTheirDecompositions) {
+    const InstalledFont extended[] = {
+        {"DejaVuSans", "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "classic"},
+        {"NotoSansFull", "/usr/share/fonts/truetype/noto/NotoSans-Regular.ttf", "full"},
+    };
+    std::vector<uint8_t> ranges = testing_support::readFile(defaultRanges);
+    for (const InstalledFont& font : extended) {
+        std::string missing = missingPrerequisite(font.path);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+        Conversion run = convert(font.path, font.layout, std::string(ranges.begin(), ranges.end()),
+                                 "QUILVANE_LAYOUT_TABLES=extend");
+        ASSERT_EQ(run.run.status, 0) << run.run.output;
+        ToolRun check = runCommand(script("tests/tool/check_extended_layout.py") + run.path("input.ttf") + " " +
+                                   run.path("output.ttf") + " --limit 3000 --min-agree 0.85 --min-agree-unnamed 0.99");
+        EXPECT_EQ(check.status, 0) << font.name << "\n" << check.output;
+        std::cout << font.name << "\n" << check.output;
+    }
+}
+
 // What classic mode refuses in the font as current tools make it, and full
 // mode reads: the run starts only in full mode, says how it read the mark
 // coverage, writes the sfnt version back and OTS keeps every table but
@@ -307,7 +332,7 @@ TEST(DesignedPlacementOnRealFonts, ComesCloserToTheDesignersGlyphs) {
         if (!missing.empty()) GTEST_SKIP() << missing;
         std::vector<uint8_t> bytes = testing_support::readFile(defaultRanges);
         std::string ranges(bytes.begin(), bytes.end());
-        Conversion designed = convert(c.path, "full", ranges, "designed");
+        Conversion designed = convert(c.path, "full", ranges, "QUILVANE_PLACEMENT=designed");
         ASSERT_EQ(designed.run.status, 0) << designed.run.output;
         ToolRun ots = runCommand("ots-sanitize " + designed.path("output.ttf") + " " + designed.path("ots.ttf"));
         EXPECT_EQ(ots.status, 0) << ots.output;

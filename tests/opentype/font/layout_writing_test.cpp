@@ -94,9 +94,12 @@ TEST(LayoutWriting, GdefTakesAddedGlyphClasses) {
         RecordingFont font(OpenType::LayoutMode::full);
         font.read(path.c_str());
         font.gdef(true)->addGlyphClasses({{5, 1}, {6, 1}, {3, 0}});
-        EXPECT_EQ(testing_support::fontToolsDump("GDEF", writtenTable(font, Tag("GDEF"))),
-                  "class 1:1 2:1 5:1 6:1\nkept MarkGlyphSetsDef\n")
+        OpenType::BlockPtr written = writtenTable(font, Tag("GDEF"));
+        EXPECT_EQ(testing_support::fontToolsDump("GDEF", written), "class 1:1 2:1 5:1 6:1\nkept MarkGlyphSetsDef\n")
             << version;
+        // The new definition takes as many bytes as the one read, which is
+        // not kept beside it (only alignment may be added).
+        EXPECT_LT(written->length(), gdef.size() + classes.size()) << version;
         EXPECT_TRUE(font.warnings.empty()) << font.warnings.front();
     }
 }

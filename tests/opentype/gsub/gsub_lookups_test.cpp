@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <vector>
+
 #include "support/gsub_fixtures.h"
 #include "support/layout_tables.h"
 
@@ -211,6 +214,29 @@ TEST(MultipleSubstitution, InsertsGlyphsThatThePassDoesNotVisitAgain) {
 TEST(MultipleSubstitution, EmptySequenceDeletesTheGlyph) {
     GsubFont font = fontWith({2, 0, {glyphSetsBytes(1, {{i, {}}})}});
     EXPECT_EQ(font.substituted({5, i, i, 6}), (std::vector<uint16_t>{5, 6}));
+}
+
+// Sequences that would pass the 16-bit offsets of one subtable go on in a
+// second, which the lookup reads as the first's continuation.
+TEST(MultipleSubstitution, EncodedSequencesSplitWhereOffsetsWouldOverflow) {
+    std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> sequences;
+    // 206 bytes a glyph: 318 fit one subtable.
+    for (uint16_t glyph = 100; glyph < 500; ++glyph) sequences[glyph] = std::vector<OpenType::GlyphId>(100, glyph % 40);
+    std::vector<OpenType::BlockPtr> blocks = OpenType::encodeMultipleSubstitution(sequences);
+    ASSERT_EQ(blocks.size(), 2u);
+    LookupBytes lookup{2, 0, {}};
+    for (const OpenType::BlockPtr& block : blocks) {
+        EXPECT_LE(block->length(), 65535u);
+        Bytes subtable;
+        for (uint8_t byte : blockBytes(block)) subtable.u8(byte);
+        lookup.subtables.push_back(subtable);
+    }
+    GsubFont font = fontWith(lookup, 500);
+    for (uint16_t glyph : {100, 417, 418, 499}) {
+        std::vector<uint16_t> expected(101, glyph % 40);
+        expected[0] = 5;
+        EXPECT_EQ(font.substituted({5, glyph}), expected) << glyph;
+    }
 }
 
 TEST(LigatureSubstitution, FormsTheFirstLigatureThatMatches) {

@@ -8,6 +8,7 @@ Output lines for 'GSUB' and 'GPOS' (lookup records as sequence:lookup):
   feature <index> <tag> <lookup>...
   lookup <index> <type> <subtable count>
   records <lookup index> <record>...     per context subtable, extensions followed
+  sequence <lookup index> <glyph> <substitute>...   per glyph of a multiple substitution
   variation <record> <feature index> <lookup>...
 for 'GDEF':
   class <glyph>:<class>...                the glyph class definition
@@ -37,6 +38,10 @@ def records_of(subtable, tag, chaining):
     return found
 
 
+def glyph_number(name):
+    return 0 if name == ".notdef" else int(name[1:])
+
+
 def dump_layout(tag, table):
     context, chaining, extension = CONTEXT_TYPES[tag]
     for record in table.ScriptList.ScriptRecord if table.ScriptList else []:
@@ -55,6 +60,9 @@ def dump_layout(tag, table):
                 kind, subtable = subtable.ExtensionLookupType, subtable.ExtSubTable
             if kind in (context, chaining):
                 print("records", index, *("%d:%d" % (r.SequenceIndex, r.LookupListIndex) for r in records_of(subtable, tag, kind == chaining)))
+            if tag == "GSUB" and kind == 2:
+                for glyph, sequence in sorted(subtable.mapping.items(), key=lambda item: glyph_number(item[0])):
+                    print("sequence", index, glyph_number(glyph), *map(glyph_number, sequence))
     variations = getattr(table, "FeatureVariations", None)
     for number, record in enumerate(variations.FeatureVariationRecord if variations else []):
         for substitution in record.FeatureTableSubstitution.SubstitutionRecord:
