@@ -37,8 +37,10 @@ void convertFontLeavingMemory(const util::shared_string& inputPath, const util::
 // places the components before the glyph is made. Returns, for each new
 // glyph of a character with a canonical decomposition, the glyphs that the
 // font as read maps that decomposition's characters to, fully expanded.
-std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> makeLegacyComposites(
-    OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-    const UnicodeRangeList& ranges, DesignedPlacement* designed = nullptr);
+std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> makeLegacyComposites(OpenType::Font& font,
+                                                                                 const UnicodeDataList& characters,
+                                                                                 const GlyphNameList& names,
+                                                                                 const UnicodeRangeList& ranges,
+                                                                                 DesignedPlacement* designed = nullptr);
 
 #endif

@@ -29,8 +29,7 @@ std::optional<util::shared_string> readTwoValueSwitch(const char* name, const ch
                                                       bool& flag) {
     const char* value = std::getenv(name);
     std::optional<bool> named = secondValueNamed(value, first, second);
-    if (!named)
-        return switchError(name, util::shared_string("\"") + first + "\" or \"" + second + "\"", value);
+    if (!named) return switchError(name, util::shared_string("\"") + first + "\" or \"" + second + "\"", value);
     flag = *named;
     return std::nullopt;
 }

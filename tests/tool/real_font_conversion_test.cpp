@@ -251,8 +251,8 @@ TEST(ExtendedLayoutTables, HarfBuzzShapesTheNewCharactersAsTheirDecompositions) 
     for (const InstalledFont& font : extended) {
         std::string missing = missingPrerequisite(font.path);
         if (!missing.empty()) GTEST_SKIP() << missing;
-        Conversion run = convert(font.path, font.layout, std::string(ranges.begin(), ranges.end()),
-                                 "QUILVANE_LAYOUT_TABLES=extend");
+        Conversion run =
+            convert(font.path, font.layout, std::string(ranges.begin(), ranges.end()), "QUILVANE_LAYOUT_TABLES=extend");
         ASSERT_EQ(run.run.status, 0) << run.run.output;
         ToolRun check = runCommand(script("tests/tool/check_extended_layout.py") + run.path("input.ttf") + " " +
                                    run.path("output.ttf") + " --limit 3000 --min-agree 0.85 --min-agree-unnamed 0.99");
