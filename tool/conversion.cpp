@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/font/legacy_kerning.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/tables/post_table.h"
@@ -98,6 +99,12 @@ void warnOfBrokenPitch(OpenType::Font& font, const UnicodeCharacter& character, 
     font.warn(util::make_counted<OpenType::Exception>(warning));
 }
 
+std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string) {
+    std::vector<OpenType::GlyphId> glyphs;
+    for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
+    return glyphs;
+}
+
 bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints)
         if (font.charToGlyph(codePoint) == 0) return false;
@@ -106,9 +113,11 @@ bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
 
 }  // namespace
 
-void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-                          const UnicodeRangeList& ranges) {
-    if (ranges.empty()) return;
+std::vector<OpenType::CompositeStandIns> makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
+                                                              const GlyphNameList& names,
+                                                              const UnicodeRangeList& ranges) {
+    std::vector<OpenType::CompositeStandIns> composites;
+    if (ranges.empty()) return composites;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
     font.languageTags((*ranges.begin())->script());
 
@@ -136,19 +145,66 @@ void makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& character
         }
         OpenType::GlyphId glyph = string.buildComposite(names.freeNameFor(codePoint, font));
         font.addMapping(codePoint, glyph);
+        composites.emplace_back(glyph, shapedGlyphs(string));
     }
+    return composites;
+}
+
+namespace {
+
+// Where a 'kern' table too small for all pairs keeps them first.
+enum KerningTier : uint8_t { basicLatin = 1, latinSupplements, rangeScripts, otherCharacters };
+
+KerningTier kerningTierOf(uint32_t codePoint, RangeCursor& cursor) {
+    if (codePoint <= 0x7F) return basicLatin;
+    if (codePoint <= 0x17F) return latinSupplements;
+    const UnicodeRange* range = cursor.rangeOf(codePoint);
+    return range != nullptr && !range->script().isZero() ? rangeScripts : otherCharacters;
+}
+
+// The tier of each glyph: the first of the characters mapped to it.
+OpenType::KerningTiers kerningTiers(OpenType::Font& font, const UnicodeRangeList& ranges) {
+    OpenType::KerningTiers tiers;
+    tiers.ofGlyph.assign(font.numGlyphs(), OpenType::KerningTiers::unmapped);
+    RangeCursor cursor(ranges);
+    for (const OpenType::CodeMapping& mapping : font.characterMappings()) {
+        if (mapping.glyph == 0 || mapping.glyph >= tiers.ofGlyph.size()) continue;
+        uint8_t& tier = tiers.ofGlyph[mapping.glyph];
+        KerningTier ofCharacter = kerningTierOf(mapping.code, cursor);
+        if (tier == OpenType::KerningTiers::unmapped || ofCharacter < tier) tier = ofCharacter;
+    }
+    return tiers;
+}
+
+std::vector<OpenType::Tag> scriptsOf(const UnicodeRangeList& ranges) {
+    std::vector<OpenType::Tag> scripts;
+    for (const auto& range : ranges)
+        if (!range->script().isZero() && std::find(scripts.begin(), scripts.end(), range->script()) == scripts.end())
+            scripts.push_back(range->script());
+    return scripts;
+}
+
+}  // namespace
+
+void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::CompositeStandIns>& composites,
+                      const UnicodeRangeList& ranges, const ConversionSwitches& switches) {
+    if (switches.extendLayoutTables) OpenType::extendKernTable(font, composites);
+    if (switches.buildKernTable)
+        OpenType::buildKernTable(font, scriptsOf(ranges), composites, kerningTiers(font, ranges));
 }
 
 namespace {
 
 // Everything a conversion holds for the whole run.
 struct ConversionRun {
-    explicit ConversionRun(OpenType::LayoutMode layoutMode) : font(layoutMode) {}
+    ConversionRun(OpenType::LayoutMode layoutMode, const ConversionSwitches& switches)
+        : font(layoutMode), switches(switches) {}
 
     ConsoleFont font;
     UnicodeDataList characters;
     GlyphNameList names;
     UnicodeRangeList ranges;
+    ConversionSwitches switches;
 
     void run(const util::shared_string& inputPath, const util::shared_string& outputPath) {
         font.read(inputPath);
@@ -156,7 +212,8 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        makeLegacyComposites(font, characters, names, ranges);
+        std::vector<OpenType::CompositeStandIns> composites = makeLegacyComposites(font, characters, names, ranges);
+        addLegacyKerning(font, composites, ranges, switches);
         font.write(outputPath);
     }
 };
@@ -164,13 +221,13 @@ struct ConversionRun {
 }  // namespace
 
 void convertFont(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                 OpenType::LayoutMode layoutMode) {
-    ConversionRun(layoutMode).run(inputPath, outputPath);
+                 OpenType::LayoutMode layoutMode, const ConversionSwitches& switches) {
+    ConversionRun(layoutMode, switches).run(inputPath, outputPath);
 }
 
 void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
-                              OpenType::LayoutMode layoutMode) {
-    auto conversion = std::make_unique<ConversionRun>(layoutMode);
+                              OpenType::LayoutMode layoutMode, const ConversionSwitches& switches) {
+    auto conversion = std::make_unique<ConversionRun>(layoutMode, switches);
     conversion->run(inputPath, outputPath);
     // Deliberately not released: the process ends right after.
     conversion.release();

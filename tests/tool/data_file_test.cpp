@@ -271,9 +271,9 @@ TEST(DataFile, ErrorEndsTheToolRunWithOneLine) {
     const char* argv[] = {"quilvane", path.c_str(), "out.ttf"};
     testing::internal::CaptureStdout();
     int status =
-        runTool(3, argv, [](const util::shared_string& inputPath, const util::shared_string&, OpenType::LayoutMode) {
-            readDataFile(inputPath, [](DataLine& line) { line.skipField(); });
-        });
+        runTool(3, argv,
+                [](const util::shared_string& inputPath, const util::shared_string&, OpenType::LayoutMode,
+                   const ConversionSwitches&) { readDataFile(inputPath, [](DataLine& line) { line.skipField(); }); });
     EXPECT_EQ(status, -1);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error: Reading from file \"" + path + "\": Invalid file format.\n");

@@ -38,7 +38,7 @@ TEST(EntryPoint, CffFontIsRejected) {
     EXPECT_EQ(run.output, "Error: Font \"in.ttf\", reading from file: Unknown sfnt version: 4F54544F.\n");
 }
 
-TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
+TEST(EntryPoint, TheLayoutModeAndSwitchesTakeTheirValuesOnly) {
     std::string directory = testing_support::temporaryDirectory();
     const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
     struct Case {
@@ -51,6 +51,14 @@ TEST(EntryPoint, TheLayoutModeIsClassicOrFull) {
         {"QUILVANE_LAYOUT=full", missingFont},
         {"QUILVANE_LAYOUT=Full", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
         {"QUILVANE_LAYOUT='full '", "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"full \".\n"},
+        {"QUILVANE_KERN_TABLE=", missingFont},
+        {"QUILVANE_KERN_TABLE=keep", missingFont},
+        {"QUILVANE_KERN_TABLE=build", missingFont},
+        {"QUILVANE_KERN_TABLE=Build", "Error: QUILVANE_KERN_TABLE must be \"keep\" or \"build\", not \"Build\".\n"},
+        {"QUILVANE_LAYOUT_TABLES=extend", missingFont},
+        {"QUILVANE_LAYOUT_TABLES=on", "Error: QUILVANE_LAYOUT_TABLES must be \"keep\" or \"extend\", not \"on\".\n"},
+        {"QUILVANE_LAYOUT=Full QUILVANE_KERN_TABLE=x",
+         "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
     };
     for (const Case& c : cases) {
         ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);
@@ -72,7 +80,8 @@ InProcessRun runWith(Conversion convert) {
 }
 
 TEST(EntryPoint, SuccessLineRepeatsTheOutputPath) {
-    InProcessRun run = runWith([](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {});
+    InProcessRun run = runWith(
+        [](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, const ConversionSwitches&) {});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.output, "Legacy OpenType font successfully written to dir/out.ttf.\n");
 }
@@ -82,15 +91,17 @@ TEST(EntryPoint, EveryFailureEndsInOneErrorLine) {
         Conversion convert;
         const char* output;
     } cases[] = {
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, const ConversionSwitches&) {
              throw OpenType::Exception("broken");
          },
          "Error: : broken.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) {
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, const ConversionSwitches&) {
              util::checked_int16(40000);
          },
          "Error: A value in the font is out of the range it must lie in.\n"},
-        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode) { throw std::bad_alloc(); },
+        {[](const util::shared_string&, const util::shared_string&, OpenType::LayoutMode, const ConversionSwitches&) {
+             throw std::bad_alloc();
+         },
          "Error: Out of memory.\n"},
     };
     for (const Case& c : cases) {
