@@ -29,13 +29,15 @@ public:
     std::optional<GlyphId> lastSeen(LayoutFont& font, const LookupFlag& flag) const;
 
     // For a table that knows no lookup flags: the first glyph on the left
-    // side, the last glyph that is not a mark on the right side.
+    // side, on the right side the last glyph that is not a mark, neither by
+    // its GDEF class nor by its zero advance (fonts such as Liberation Sans
+    // class their combining marks as base glyphs).
     std::optional<GlyphId> left(LayoutFont& font) const;
     std::optional<GlyphId> right(LayoutFont& font) const;
 
 private:
-    template <class Walk>
-    std::optional<GlyphId> firstSeenIn(Walk begin, Walk end, LayoutFont& font, const LookupFlag& flag) const;
+    template <class Walk, class Seen>
+    std::optional<GlyphId> firstSeenIn(Walk begin, Walk end, Seen seen) const;
 
     GlyphId composite_;
     std::vector<GlyphId> shaped_;
