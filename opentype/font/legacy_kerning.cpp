@@ -14,33 +14,52 @@ namespace {
 
 const Tag kernFeature("kern");
 
-// The composites each glyph stands in for on one side of a pair.
+// The composites each glyph stands in for on one side of a pair, grouped by
+// glyph in one list.
 class StandInIndex {
 public:
+    struct Range {
+        const GlyphId* first;
+        const GlyphId* last;
+        const GlyphId* begin() const { return first; }
+        const GlyphId* end() const { return last; }
+        size_t size() const { return static_cast<size_t>(last - first); }
+    };
+
     template <class StandIn>
     StandInIndex(const std::vector<CompositeStandIns>& composites, size_t glyphCount, StandIn standIn)
-        : composites_(glyphCount) {
+        : start_(glyphCount + 1, 0) {
+        std::vector<std::optional<GlyphId>> standIns;
+        standIns.reserve(composites.size());
         for (const CompositeStandIns& composite : composites) {
             std::optional<GlyphId> glyph = standIn(composite);
-            if (glyph && *glyph < glyphCount) composites_[*glyph].push_back(composite.composite());
+            if (glyph && *glyph >= glyphCount) glyph.reset();
+            standIns.push_back(glyph);
+            if (glyph) ++start_[*glyph + 1];
         }
+        for (size_t glyph = 1; glyph <= glyphCount; ++glyph) start_[glyph] += start_[glyph - 1];
+        composites_.resize(start_.back());
+        std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
+        for (size_t i = 0; i < composites.size(); ++i)
+            if (standIns[i]) composites_[next[*standIns[i]]++] = composites[i].composite();
     }
 
-    const std::vector<GlyphId>& standingFor(GlyphId glyph) const {
-        static const std::vector<GlyphId> none;
-        return glyph < composites_.size() ? composites_[glyph] : none;
+    Range standingFor(GlyphId glyph) const {
+        if (size_t(glyph) + 1 >= start_.size()) return {nullptr, nullptr};
+        return {composites_.data() + start_[glyph], composites_.data() + start_[glyph + 1]};
     }
 
 private:
-    std::vector<std::vector<GlyphId>> composites_;
+    std::vector<uint32_t> start_;
+    std::vector<GlyphId> composites_;
 };
 
 // Calls add for the pair and for each pair that composites standing in for
 // either glyph make of it.
 template <class Add>
 void withComposites(GlyphId first, GlyphId second, const StandInIndex& asFirst, const StandInIndex& asSecond, Add add) {
-    const std::vector<GlyphId>& firsts = asFirst.standingFor(first);
-    const std::vector<GlyphId>& seconds = asSecond.standingFor(second);
+    StandInIndex::Range firsts = asFirst.standingFor(first);
+    StandInIndex::Range seconds = asSecond.standingFor(second);
     add(first, second);
     for (GlyphId composite : seconds) add(first, composite);
     for (GlyphId left : firsts) {
@@ -101,29 +120,37 @@ uint8_t tierOf(const KerningTiers& tiers, GlyphId glyph) {
     return glyph < tiers.ofGlyph.size() ? tiers.ofGlyph[glyph] : KerningTiers::unmapped;
 }
 
+// A pair and its value in one number, which sorts in pair order.
+uint64_t packed(GlyphId first, GlyphId second, int16_t advance) {
+    return uint64_t(pairKey(first, second)) << 16 | static_cast<uint16_t>(advance);
+}
+
+// Sorts packed pairs by one of their glyphs, keeping the order of pairs
+// alike in it: a counting sort, as glyphs are below glyphCount.
+template <class GlyphOf>
+void stableSortBy(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch, size_t glyphCount, GlyphOf glyphOf) {
+    std::vector<uint32_t> start(glyphCount + 1, 0);
+    for (uint64_t pair : pairs) ++start[glyphOf(pair) + 1];
+    for (size_t glyph = 1; glyph <= glyphCount; ++glyph) start[glyph] += start[glyph - 1];
+    scratch.resize(pairs.size());
+    for (uint64_t pair : pairs) scratch[start[glyphOf(pair)]++] = pair;
+    pairs.swap(scratch);
+}
+
 // The pairs in pair order, each once with the sum of its values; zero sums
-// left out. Grouped by first glyph in one counting pass, each group sorted on
-// its own: far cheaper than sorting them all.
-std::vector<KerningPair> summed(const std::vector<KerningPair>& pairs, size_t glyphCount) {
-    std::vector<uint32_t> groupEnd(glyphCount + 1, 0);
-    for (const KerningPair& pair : pairs) ++groupEnd[pair.first + 1];
-    for (size_t glyph = 1; glyph <= glyphCount; ++glyph) groupEnd[glyph] += groupEnd[glyph - 1];
-    std::vector<uint32_t> next(groupEnd.begin(), groupEnd.end() - 1);
-    std::vector<KerningPair> grouped(pairs.size());
-    for (const KerningPair& pair : pairs) grouped[next[pair.first]++] = pair;
+// left out. Two counting sorts cost a fraction of a comparison sort.
+std::vector<KerningPair> summed(std::vector<uint64_t>& pairs, size_t glyphCount) {
+    std::vector<uint64_t> scratch;
+    stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return (pair >> 16) & 0xFFFF; });
+    stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return pair >> 32; });
     std::vector<KerningPair> sums;
-    auto bySecond = [](const KerningPair& a, const KerningPair& b) { return a.second < b.second; };
-    for (size_t glyph = 0; glyph < glyphCount; ++glyph) {
-        auto end = grouped.begin() + groupEnd[glyph + 1];
-        auto run = grouped.begin() + groupEnd[glyph];
-        std::sort(run, end, bySecond);
-        while (run != end) {
-            int32_t sum = 0;
-            auto following = run;
-            for (; following != end && following->second == run->second; ++following) sum += following->advance;
-            if (clamped(sum) != 0) sums.push_back({run->first, run->second, clamped(sum)});
-            run = following;
-        }
+    sums.reserve(pairs.size());
+    for (auto run = pairs.begin(); run != pairs.end();) {
+        uint64_t key = *run >> 16;
+        int32_t sum = 0;
+        for (; run != pairs.end() && *run >> 16 == key; ++run) sum += static_cast<int16_t>(*run & 0xFFFF);
+        if (clamped(sum) != 0)
+            sums.push_back({static_cast<GlyphId>(key >> 16), static_cast<GlyphId>(key & 0xFFFF), clamped(sum)});
     }
     return sums;
 }
@@ -137,7 +164,7 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     std::vector<bool> among = glyphsLookedAt(font, composites, tiers);
     uint64_t steps = limits::maxKerningPairSteps;
     // Every lookup's pairs, then summed pair by pair.
-    std::vector<KerningPair> all;
+    std::vector<uint64_t> all;
     bool complete = true;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
@@ -146,13 +173,17 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
         LookupFlag flag = lookup.iteratorFlag();
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
         StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
+        size_t expanded = 0;
+        for (const KerningPair& pair : pairs)
+            expanded += (1 + asFirst.standingFor(pair.first).size()) * (1 + asSecond.standingFor(pair.second).size());
+        all.reserve(all.size() + expanded);
         for (const KerningPair& pair : pairs) {
             withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
                 if (steps == 0) complete = false;
                 if (!complete) return;
                 --steps;
                 if (tierOf(tiers, first) != KerningTiers::unmapped && tierOf(tiers, second) != KerningTiers::unmapped)
-                    all.push_back({first, second, pair.advance});
+                    all.push_back(packed(first, second, pair.advance));
             });
         }
         if (!complete) break;
@@ -167,32 +198,31 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
 }
 
 KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    // Ranked by tier, then by size, then in pair order: one number each.
-    std::vector<uint64_t> ranked;
-    ranked.reserve(pairs.size());
-    for (const KerningPair& pair : pairs) {
-        uint64_t tier = std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second));
-        auto smallness = static_cast<uint64_t>(0x8000 - std::abs(int32_t(pair.advance)));
-        ranked.push_back(tier << 48 | smallness << 32 | pairKey(pair.first, pair.second));
-    }
+    std::vector<bool> kept(pairs.size(), true);
     if (pairs.size() > KernTable::maxPairs) {
-        std::nth_element(ranked.begin(), ranked.begin() + KernTable::maxPairs, ranked.end());
-        ranked.resize(KernTable::maxPairs);
+        // Ranked by tier, then by size, then in pair order (their index): one
+        // number each.
+        std::vector<uint64_t> ranked;
+        ranked.reserve(pairs.size());
+        for (uint32_t index = 0; index < pairs.size(); ++index) {
+            const KerningPair& pair = pairs[index];
+            uint64_t tier = std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second));
+            auto smallness = static_cast<uint64_t>(0x8000 - std::abs(int32_t(pair.advance)));
+            ranked.push_back(tier << 48 | smallness << 32 | index);
+        }
+        auto end = ranked.begin() + KernTable::maxPairs;
+        std::nth_element(ranked.begin(), end, ranked.end());
+        for (auto dropped = end; dropped != ranked.end(); ++dropped) kept[static_cast<uint32_t>(*dropped)] = false;
         FontErrorContext fontContext(font);
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +
                   " kerning pairs do not fit in the 'kern' table and are left out");
     }
-    std::vector<uint32_t> keys;
-    keys.reserve(ranked.size());
-    for (uint64_t rank : ranked) keys.push_back(static_cast<uint32_t>(rank));
-    std::sort(keys.begin(), keys.end());
     KernTable::Pairs fitting;
-    auto pair = pairs.begin();
-    for (uint32_t key : keys) {
-        while (pairKey(pair->first, pair->second) != key) ++pair;
-        fitting.emplace_hint(fitting.end(), KernTable::Pair(pair->first, pair->second), pair->advance);
-    }
+    for (size_t index = 0; index < pairs.size(); ++index)
+        if (kept[index])
+            fitting.emplace_hint(fitting.end(), KernTable::Pair(pairs[index].first, pairs[index].second),
+                                 pairs[index].advance);
     return fitting;
 }
 
