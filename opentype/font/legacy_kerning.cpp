@@ -168,24 +168,23 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     bool complete = true;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
-        std::vector<KerningPair> pairs;
-        complete = collectKerningPairs(lookup, font, among, steps, pairs);
         LookupFlag flag = lookup.iteratorFlag();
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
         StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
-        size_t expanded = 0;
-        for (const KerningPair& pair : pairs)
-            expanded += (1 + asFirst.standingFor(pair.first).size()) * (1 + asSecond.standingFor(pair.second).size());
-        all.reserve(all.size() + expanded);
-        for (const KerningPair& pair : pairs) {
-            withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
-                if (steps == 0) complete = false;
-                if (!complete) return;
-                --steps;
-                if (tierOf(tiers, first) != KerningTiers::unmapped && tierOf(tiers, second) != KerningTiers::unmapped)
-                    all.push_back(packed(first, second, pair.advance));
-            });
-        }
+        // Each pair goes in at once with the composites' pairs it makes.
+        complete = collectKerningPairs(lookup, font, among, steps,
+                                       [&](const KerningPair& pair) {
+                                           withComposites(pair.first, pair.second, asFirst, asSecond,
+                                                          [&](GlyphId first, GlyphId second) {
+                                                              if (steps == 0) complete = false;
+                                                              if (!complete) return;
+                                                              --steps;
+                                                              if (tierOf(tiers, first) != KerningTiers::unmapped &&
+                                                                  tierOf(tiers, second) != KerningTiers::unmapped)
+                                                                  all.push_back(packed(first, second, pair.advance));
+                                                          });
+                                       }) &&
+                   complete;
         if (!complete) break;
     }
     if (!complete) {
@@ -197,22 +196,51 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     return summed(all, font.numGlyphs());
 }
 
+namespace {
+
+// Which pairs fit: all of the tiers before the one where the room runs out,
+// of that tier the larger values first (pair order among values alike),
+// none after it. Counted, not sorted.
+std::vector<bool> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
+    std::vector<uint8_t> tierOfPair;
+    tierOfPair.reserve(pairs.size());
+    std::vector<uint32_t> inTier(256, 0);
+    for (const KerningPair& pair : pairs) {
+        tierOfPair.push_back(std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second)));
+        ++inTier[tierOfPair.back()];
+    }
+    uint32_t room = KernTable::maxPairs;
+    unsigned boundary = 0;
+    for (; room >= inTier[boundary]; ++boundary) room -= inTier[boundary];
+    // Of the boundary tier, the sizes from the largest down until the room
+    // is taken.
+    std::vector<uint32_t> bySize(0x8001, 0);
+    for (size_t index = 0; index < pairs.size(); ++index)
+        if (tierOfPair[index] == boundary) ++bySize[std::abs(int32_t(pairs[index].advance))];
+    uint32_t smallest = 0x8000;
+    for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
+    std::vector<bool> kept(pairs.size(), false);
+    for (size_t index = 0; index < pairs.size(); ++index) {
+        if (tierOfPair[index] != boundary) {
+            kept[index] = tierOfPair[index] < boundary;
+            continue;
+        }
+        auto size = static_cast<uint32_t>(std::abs(int32_t(pairs[index].advance)));
+        if (size == smallest && room != 0) {
+            kept[index] = true;
+            --room;
+        }
+        kept[index] = kept[index] || size > smallest;
+    }
+    return kept;
+}
+
+}  // namespace
+
 KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
     std::vector<bool> kept(pairs.size(), true);
     if (pairs.size() > KernTable::maxPairs) {
-        // Ranked by tier, then by size, then in pair order (their index): one
-        // number each.
-        std::vector<uint64_t> ranked;
-        ranked.reserve(pairs.size());
-        for (uint32_t index = 0; index < pairs.size(); ++index) {
-            const KerningPair& pair = pairs[index];
-            uint64_t tier = std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second));
-            auto smallness = static_cast<uint64_t>(0x8000 - std::abs(int32_t(pair.advance)));
-            ranked.push_back(tier << 48 | smallness << 32 | index);
-        }
-        auto end = ranked.begin() + KernTable::maxPairs;
-        std::nth_element(ranked.begin(), end, ranked.end());
-        for (auto dropped = end; dropped != ranked.end(); ++dropped) kept[static_cast<uint32_t>(*dropped)] = false;
+        kept = keptPairs(pairs, tiers);
         FontErrorContext fontContext(font);
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +

@@ -14,11 +14,11 @@ constexpr uint16_t pairPositioning = 2;
 class PairWalk {
 public:
     PairWalk(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-             std::vector<KerningPair>& pairs)
+             const KerningSink& sink)
         : lookup_(lookup),
           among_(among),
           steps_(steps),
-          pairs_(pairs),
+          sink_(sink),
           seenGlyph_(among.size(), false),
           takenBy_(among.size(), 0) {
         LookupFlag flag = lookup.iteratorFlag();
@@ -93,7 +93,7 @@ private:
     }
 
     void add(GlyphId first, GlyphId second, int16_t advance) {
-        if (advance != 0) pairs_.push_back({first, second, advance});
+        if (advance != 0) sink_({first, second, advance});
     }
 
     bool step() {
@@ -105,7 +105,7 @@ private:
     const Lookup& lookup_;
     const std::vector<bool>& among_;
     uint64_t& steps_;
-    std::vector<KerningPair>& pairs_;
+    const KerningSink& sink_;
     // The glyphs of among that the lookup sees, in glyph order.
     std::vector<GlyphId> seen_;
     std::vector<bool> seenGlyph_;
@@ -118,9 +118,9 @@ private:
 }  // namespace
 
 bool collectKerningPairs(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-                         std::vector<KerningPair>& pairs) {
+                         const KerningSink& add) {
     if (lookup.type() != pairPositioning) return true;
-    return PairWalk(lookup, font, among, steps, pairs).run();
+    return PairWalk(lookup, font, among, steps, add).run();
 }
 
 }  // namespace OpenType

@@ -2,6 +2,7 @@
 #define OPENTYPE_GPOS_KERNING_PAIRS_H
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "opentype/core/types.h"
@@ -18,14 +19,17 @@ struct KerningPair {
     int16_t advance;
 };
 
-// Appends the pairs of glyphs in `among` (indexed by glyph) that a pair
+// Takes each pair as it is found.
+using KerningSink = std::function<void(const KerningPair&)>;
+
+// Hands add the pairs of glyphs in `among` (indexed by glyph) that a pair
 // positioning lookup kerns, as a layout engine applies it to the two glyphs
 // alone: the first subtable that applies to a pair is the only one, a glyph
 // the lookup flag skips is in no pair, and only the first glyph's advance
 // change counts (zero changes left out). Each pair looked at takes a step
 // from steps; returns false, the pairs incomplete, when they run out.
 bool collectKerningPairs(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-                         std::vector<KerningPair>& pairs);
+                         const KerningSink& add);
 
 }  // namespace OpenType
 

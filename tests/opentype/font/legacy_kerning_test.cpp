@@ -157,7 +157,8 @@ TEST(LegacyKerning, TheWalkStopsWhenItsStepsRunOut) {
         uint64_t left = steps;
         // Two steps for the row's classes, one for each of the 39 glyphs of
         // class 0 (all but V).
-        EXPECT_EQ(OpenType::collectKerningPairs(lookup, font.font, among, left, pairs), steps == 41u) << steps;
+        auto add = [&pairs](const KerningPair& pair) { pairs.push_back(pair); };
+        EXPECT_EQ(OpenType::collectKerningPairs(lookup, font.font, among, left, add), steps == 41u) << steps;
     }
 }
 
@@ -170,10 +171,10 @@ TEST(LegacyKerning, PairsThatDoNotFitGoByTierThenBySize) {
     for (GlyphId glyph = 1; glyph < 100; ++glyph) tiers.ofGlyph[glyph] = 1;
     for (GlyphId glyph = 100; glyph < 300; ++glyph) tiers.ofGlyph[glyph] = 2;
     std::vector<KerningPair> pairs;
-    // 9,801 pairs in tier 1 of value -1; in tier 2 a pair of -5 and 2,000
+    // 9,801 pairs in tier 1 of value -3; in tier 2 a pair of -5 and 2,000
     // pairs of 3; one in tier 3 of -900, which does not fit.
     for (GlyphId left = 1; left < 100; ++left)
-        for (GlyphId right = 1; right < 100; ++right) pairs.push_back({left, right, -1});
+        for (GlyphId right = 1; right < 100; ++right) pairs.push_back({left, right, -3});
     pairs.push_back({1, 150, -5});
     for (GlyphId left = 100; left < 300; ++left)
         for (GlyphId right = 1; right < 11; ++right) pairs.push_back({left, right, 3});
