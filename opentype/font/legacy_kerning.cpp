@@ -274,11 +274,12 @@ void extendKernTable(Font& font, const std::vector<CompositeStandIns>& composite
         const KernTable::Subtable& subtable = table->subtables()[index];
         if (subtable.format() != 0) continue;
         KernTable::Pairs added;
-        for (const auto& [pair, value] : subtable.pairs) {
-            withComposites(pair.first, pair.second, asFirst, asSecond,
-                           [&, value = value](GlyphId first, GlyphId second) {
-                               if (KernTable::Pair(first, second) != pair)
-                                   added.emplace(KernTable::Pair(first, second), value);
+        // Not a structured binding: clang 14 does not capture one.
+        for (const auto& entry : subtable.pairs) {
+            withComposites(entry.first.first, entry.first.second, asFirst, asSecond,
+                           [&](GlyphId first, GlyphId second) {
+                               if (KernTable::Pair(first, second) != entry.first)
+                                   added.emplace(KernTable::Pair(first, second), entry.second);
                            });
         }
         if (!added.empty()) table->addPairs(index, std::move(added));

@@ -14,8 +14,8 @@ namespace OpenType {
 class Font;
 
 // Which pairs a 'kern' table too small for all of them keeps first, by glyph
-// (added composites included): the lower tier of a pair's two glyphs counts.
-// unmapped glyphs are in no pair at all: software that reads the table draws
+// (added composites included): the later tier of a pair's two glyphs counts.
+// Unmapped glyphs are in no pair at all: software that reads the table draws
 // only what the character map reaches.
 struct KerningTiers {
     static constexpr uint8_t unmapped = 0;
