@@ -19,6 +19,8 @@ PACKAGES=(
   # The tools the tests check with, the scripts' modules, and GNU time for the
   # peak memory of bounded runs.
   opentype-sanitizer libharfbuzz-bin python3-fonttools python3-brotli python3-cairo time
+  # FreeType's own kerning call, which reads the legacy 'kern' table.
+  python3-freetype
   # The data files.
   unicode-data aglfn
 )

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "opentype/font/font.h"
+#include "opentype/font/legacy_kerning.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/layout/alternate_selector.h"
 #include "opentype/tables/post_table.h"
@@ -99,13 +100,17 @@ void warnOfBrokenPitch(OpenType::Font& font, const UnicodeCharacter& character, 
     font.warn(util::make_counted<OpenType::Exception>(warning));
 }
 
+std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string) {
+    std::vector<OpenType::GlyphId> glyphs;
+    for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
+    return glyphs;
+}
+
 bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints)
         if (font.charToGlyph(codePoint) == 0) return false;
     return true;
 }
-
-using Decompositions = std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>>;
 
 // The glyphs the font as read (its first glyphCount glyphs) maps the
 // character's canonical decomposition to, if it has one and they all exist.
@@ -125,10 +130,11 @@ std::optional<std::vector<OpenType::GlyphId>> decompositionGlyphs(OpenType::Font
 
 }  // namespace
 
-Decompositions makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
-                                    const UnicodeRangeList& ranges, DesignedPlacement* designed) {
-    Decompositions decompositions;
-    if (ranges.empty()) return decompositions;
+AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
+                                     const GlyphNameList& names, const UnicodeRangeList& ranges,
+                                     DesignedPlacement* designed) {
+    AddedComposites added;
+    if (ranges.empty()) return added;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
     font.languageTags((*ranges.begin())->script());
 
@@ -162,9 +168,53 @@ Decompositions makeLegacyComposites(OpenType::Font& font, const UnicodeDataList&
         }
         OpenType::GlyphId glyph = string.buildComposite(names.freeNameFor(codePoint, font));
         font.addMapping(codePoint, glyph);
-        if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount)) decompositions[glyph] = *glyphs;
+        if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount)) added.decompositions[glyph] = *glyphs;
+        added.standIns.emplace_back(glyph, shapedGlyphs(string));
     }
-    return decompositions;
+    return added;
+}
+
+namespace {
+
+// Where a 'kern' table too small for all pairs keeps them first.
+enum KerningTier : uint8_t { basicLatin = 1, latinSupplements, rangeScripts, otherCharacters };
+
+KerningTier kerningTierOf(uint32_t codePoint, RangeCursor& cursor) {
+    if (codePoint <= 0x7F) return basicLatin;
+    if (codePoint <= 0x17F) return latinSupplements;
+    const UnicodeRange* range = cursor.rangeOf(codePoint);
+    return range != nullptr && !range->script().isZero() ? rangeScripts : otherCharacters;
+}
+
+// The tier of each glyph: the first of the characters mapped to it.
+OpenType::KerningTiers kerningTiers(OpenType::Font& font, const UnicodeRangeList& ranges) {
+    OpenType::KerningTiers tiers;
+    tiers.ofGlyph.assign(font.numGlyphs(), OpenType::KerningTiers::unmapped);
+    RangeCursor cursor(ranges);
+    for (const OpenType::CodeMapping& mapping : font.characterMappings()) {
+        if (mapping.glyph == 0 || mapping.glyph >= tiers.ofGlyph.size()) continue;
+        uint8_t& tier = tiers.ofGlyph[mapping.glyph];
+        KerningTier ofCharacter = kerningTierOf(mapping.code, cursor);
+        if (tier == OpenType::KerningTiers::unmapped || ofCharacter < tier) tier = ofCharacter;
+    }
+    return tiers;
+}
+
+std::vector<OpenType::Tag> scriptsOf(const UnicodeRangeList& ranges) {
+    std::vector<OpenType::Tag> scripts;
+    for (const auto& range : ranges)
+        if (!range->script().isZero() && std::find(scripts.begin(), scripts.end(), range->script()) == scripts.end())
+            scripts.push_back(range->script());
+    return scripts;
+}
+
+}  // namespace
+
+void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::CompositeStandIns>& composites,
+                      const UnicodeRangeList& ranges, const RunOptions& options) {
+    if (options.extendLayoutTables) OpenType::extendKernTable(font, composites);
+    if (options.buildKernTable)
+        OpenType::buildKernTable(font, scriptsOf(ranges), composites, kerningTiers(font, ranges));
 }
 
 namespace {
@@ -178,7 +228,6 @@ struct ConversionRun {
     UnicodeDataList characters;
     GlyphNameList names;
     UnicodeRangeList ranges;
-    Placement placement;
 
     void run(const util::shared_string& inputPath, const util::shared_string& outputPath) {
         font.read(inputPath);
@@ -186,14 +235,15 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        Decompositions decompositions;
+        AddedComposites added;
         if (options.placement == Placement::designed) {
             DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
-            decompositions = makeLegacyComposites(font, characters, names, ranges, &designed);
+            added = makeLegacyComposites(font, characters, names, ranges, &designed);
         } else {
-            decompositions = makeLegacyComposites(font, characters, names, ranges);
+            added = makeLegacyComposites(font, characters, names, ranges);
         }
-        if (options.extendLayoutTables) font.extendLayoutTables(decompositions);
+        if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
+        addLegacyKerning(font, added.standIns, ranges, options);
         font.write(outputPath);
     }
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "opentype/core/types.h"
+#include "opentype/layout/composite_stand_ins.h"
 #include "tool/designed_placement.h"
 #include "tool/run_options.h"
 #include "util/shared_string.h"
@@ -31,16 +32,27 @@ void convertFont(const util::shared_string& inputPath, const util::shared_string
 void convertFontLeavingMemory(const util::shared_string& inputPath, const util::shared_string& outputPath,
                               const RunOptions& options);
 
+// What a run added, for the tables that take the new glyphs afterwards.
+struct AddedComposites {
+    // Each composite with the glyphs it was shaped from.
+    std::vector<OpenType::CompositeStandIns> standIns;
+    // For each new glyph of a character with a canonical decomposition, the
+    // glyphs that the font as read maps that decomposition's characters to,
+    // fully expanded.
+    std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> decompositions;
+};
+
 // For every decomposable character in a range with a script that the font
 // does not map yet but can draw, shapes its decomposition, adds the composite
 // glyph and maps the character to it; with a designed placement, that
-// places the components before the glyph is made. Returns, for each new
-// glyph of a character with a canonical decomposition, the glyphs that the
-// font as read maps that decomposition's characters to, fully expanded.
-std::map<OpenType::GlyphId, std::vector<OpenType::GlyphId>> makeLegacyComposites(OpenType::Font& font,
-                                                                                 const UnicodeDataList& characters,
-                                                                                 const GlyphNameList& names,
-                                                                                 const UnicodeRangeList& ranges,
-                                                                                 DesignedPlacement* designed = nullptr);
+// places the components before the glyph is made.
+AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
+                                     const GlyphNameList& names, const UnicodeRangeList& ranges,
+                                     DesignedPlacement* designed = nullptr);
+
+// Gives the font the legacy kerning the options ask for: the pairs of the
+// composites added to its 'kern' table, or a 'kern' table from its GPOS.
+void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::CompositeStandIns>& composites,
+                      const UnicodeRangeList& ranges, const RunOptions& options);
 
 #endif

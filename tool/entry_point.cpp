@@ -47,6 +47,7 @@ std::optional<util::shared_string> readSwitches(RunOptions& options) {
     std::optional<Placement> named = placementNamed(placement);
     if (!named) return switchError("QUILVANE_PLACEMENT", "\"shaped\" or \"designed\"", placement);
     options.placement = *named;
+    if (auto error = readTwoValueSwitch("QUILVANE_KERN_TABLE", "keep", "build", options.buildKernTable)) return error;
     return std::nullopt;
 }
 

@@ -13,6 +13,9 @@ struct RunOptions {
     bool extendLayoutTables = false;
     // QUILVANE_PLACEMENT.
     Placement placement = Placement::shaped;
+    // QUILVANE_KERN_TABLE=build: a font with GPOS kerning and no 'kern' table
+    // gets one.
+    bool buildKernTable = false;
 };
 
 #endif

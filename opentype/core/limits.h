@@ -83,6 +83,14 @@ constexpr uint32_t minLayoutWalkReads = 1 << 16;
 // Past this many the table is kept as read.
 constexpr unsigned maxLayoutPackingRounds = 16;
 
+// The legacy 'kern' table built from GPOS lists kerning pairs glyph by glyph,
+// and a class-based subtable of a few hundred bytes gives every glyph of one
+// class a value against every glyph of another: a crafted font can name
+// billions of pairs. Real fonts give a few hundred thousand between the
+// glyphs their character map reaches; past this many pairs looked at the
+// table is not built.
+constexpr uint64_t maxKerningPairSteps = uint64_t(1) << 26;
+
 }  // namespace OpenType::limits
 
 #endif

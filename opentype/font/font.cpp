@@ -339,6 +339,12 @@ void Font::addMapping(uint32_t codePoint, GlyphId glyph) {
     currentMapping_->subtable->addMapping(codePoint, glyph);
 }
 
+CodeMappingList Font::characterMappings() {
+    FontErrorContext fontContext(*this);
+    extractGlyphMappings();
+    return currentMapping_->subtable->mappings();
+}
+
 void Font::extractGlyphMappings() {
     if (currentMapping_) return;
     FontErrorContext fontContext(*this);

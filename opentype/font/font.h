@@ -12,6 +12,7 @@
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
 #include "opentype/layout/layout_font.h"
+#include "opentype/tables/cmap_subtable.h"
 #include "opentype/variations/item_variation_store.h"
 #include "opentype/variations/variation_deltas.h"
 #include "util/counted_ptr.h"
@@ -94,6 +95,8 @@ public:
     // Character mappings.
     GlyphId charToGlyph(uint32_t codePoint) override;
     void addMapping(uint32_t codePoint, GlyphId glyph);
+    // Every character mapped, with its glyph, by code point.
+    CodeMappingList characterMappings();
     void extractGlyphMappings();
 
     // Layout support (implemented beside the layout tables, in font_layout.cpp).

@@ -76,6 +76,12 @@ PairPositioningFormat1::PairPositioningFormat1(DataPointer data, LayoutFont* fon
 
 PairPositioningFormat1::~PairPositioningFormat1() = default;
 
+const PairPositioningFormat1::PairSet* PairPositioningFormat1::pairSet(GlyphId first) const {
+    uint16_t index = 0;
+    if (!findRecord(*coverage_, first, pairSets_.size(), index)) return nullptr;
+    return pairSets_[index].get();
+}
+
 bool PairPositioningFormat1::apply(Iterator, Iterator& current, Iterator last, Iterator, AlternateSelector&) {
     uint16_t index = 0;
     Iterator second = current;

@@ -37,6 +37,8 @@ public:
     ~PairPositioningFormat1() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
     const Coverage* leadingCoverage() const override { return coverage_.get(); }
+    // The pairs of a first glyph, or null when it is not covered.
+    const PairSet* pairSet(GlyphId first) const;
 
 private:
     CoveragePtr coverage_;
@@ -54,10 +56,12 @@ public:
     ~PairPositioningFormat2() override;
     bool apply(Iterator first, Iterator& current, Iterator last, Iterator end, AlternateSelector& selector) override;
     const Coverage* leadingCoverage() const override { return coverage_.get(); }
-
-private:
+    const ClassDef& classDef1() const noexcept { return *classDef1_; }
+    const ClassDef& classDef2() const noexcept { return *classDef2_; }
+    uint16_t class2Count() const noexcept { return class2Count_; }
     const PairValue& record(uint16_t class1, uint16_t class2) const;
 
+private:
     CoveragePtr coverage_;
     ClassDefPtr classDef1_;
     ClassDefPtr classDef2_;

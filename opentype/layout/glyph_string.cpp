@@ -285,21 +285,35 @@ void GlyphElement::resolveAttachment(const Place& target, int32_t pen, const Var
 }
 
 bool GlyphElement::isIgnoredByClass(const LookupFlag& lookupFlag) const {
-    uint16_t bits = lookupFlag.bits;
-    switch (glyphClass_) {
-        case baseGlyph:
+    return lookupFlag.skips(glyphId_, glyphClass_, markAttachClass_);
+}
+
+bool LookupFlag::skips(GlyphId glyph, uint16_t glyphClass, uint16_t markAttachClass) const {
+    switch (glyphClass) {
+        case GlyphElement::baseGlyph:
             return (bits & ignoreBaseGlyphs) != 0;
-        case ligatureGlyph:
+        case GlyphElement::ligatureGlyph:
             return (bits & ignoreLigatures) != 0;
-        case markGlyph: {
+        case GlyphElement::markGlyph: {
             if ((bits & ignoreMarks) != 0) return true;
             // A mark filtering set takes the place of the attachment type.
-            if (lookupFlag.filtersMarks) return lookupFlag.markSet == nullptr || !lookupFlag.markSet->find(glyphId_);
+            if (filtersMarks) return markSet == nullptr || !markSet->find(glyph);
             uint16_t markAttachmentType = bits >> 8;
-            return markAttachmentType != 0 && markAttachClass_ != markAttachmentType;
+            return markAttachmentType != 0 && markAttachClass != markAttachmentType;
         }
         default:
             return false;
+    }
+}
+
+bool lookupSkips(LayoutFont& font, GlyphId glyph, const LookupFlag& flag) {
+    if (flag.bits == 0 && !flag.filtersMarks) return false;
+    try {
+        uint16_t glyphClass = font.glyphClass(glyph);
+        uint16_t markAttachClass = glyphClass == GlyphElement::markGlyph ? font.markAttachClass(glyph) : 0;
+        return flag.skips(glyph, glyphClass, markAttachClass);
+    } catch (const Exception&) {
+        return false;
     }
 }
 

@@ -41,10 +41,18 @@ struct LookupFlag {
     bool filtersMarks = false;
     const Coverage* markSet = nullptr;
 
+    // Whether a lookup of this flag steps over the glyph, of these GDEF
+    // classes.
+    bool skips(GlyphId glyph, uint16_t glyphClass, uint16_t markAttachClass) const;
+
     friend bool operator==(const LookupFlag& a, const LookupFlag& b) {
         return a.bits == b.bits && a.filtersMarks == b.filtersMarks && a.markSet == b.markSet;
     }
 };
+
+// Whether a lookup of this flag steps over the glyph alone, with the classes
+// the font's GDEF gives it (none when GDEF cannot be decoded).
+bool lookupSkips(LayoutFont& font, GlyphId glyph, const LookupFlag& flag);
 
 // The glyphs being shaped, in reading order. GSUB lookups rewrite the string,
 // GPOS lookups position its elements. The elements live in a linked list, so

@@ -74,6 +74,8 @@ public:
     const std::vector<SubtablePtr>& subtables() const noexcept { return subtables_; }
     // Gives the warnings of the subtables left out once more.
     void repeatWarnings() const;
+    // What the lookup steps over, its mark glyph set included.
+    LookupFlag iteratorFlag() const;
 
 private:
     void readSubtable(DataPointer subtable, LookupList* lookups, const LookupReading& reading);
@@ -85,7 +87,6 @@ private:
     // take. None when a subtable may apply.
     std::optional<uint64_t> idleSteps(const GlyphString& string, const LookupFlag& flag) const;
     DataPointer extended(DataPointer extension, uint16_t& type);
-    LookupFlag iteratorFlag() const;
     bool firstApplyingOnly() const;
     // The passes of full mode and of classic mode; whether a subtable applied.
     bool applyFirstSubtables(GlyphString& string, const LookupFlag& flag, AlternateSelector& selector);

@@ -64,7 +64,7 @@ KernTable::Subtable KernTable::readSubtable(DataPointer& data) {
     return subtable;
 }
 
-bool KernTable::addPairs(size_t index, const Pairs& pairs) {
+bool KernTable::addPairs(size_t index, Pairs pairs) {
     Subtable& subtable = subtables_.at(index);
     if (subtable.format() != 0)
         throw Exception("Pairs added to a kerning subtable of format " + util::decimal(subtable.format()));
@@ -83,9 +83,13 @@ bool KernTable::addPairs(size_t index, const Pairs& pairs) {
                      ": it is left as it is");
         return false;
     }
+    changed_ = true;
+    if (subtable.pairs.empty()) {
+        subtable.pairs = std::move(pairs);
+        return true;
+    }
     auto hint = subtable.pairs.begin();
     for (const auto& [pair, value] : pairs) hint = std::next(subtable.pairs.insert_or_assign(hint, pair, value));
-    changed_ = true;
     return true;
 }
 

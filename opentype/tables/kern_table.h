@@ -50,8 +50,9 @@ public:
 
     // Adds the pairs to the format 0 subtable of that index, a pair it holds
     // taking the added value. A subtable that would hold more than maxPairs
-    // is left as it is: returns false.
-    bool addPairs(size_t subtable, const Pairs& pairs);
+    // is left as it is: returns false. An empty subtable takes the pairs as
+    // they are.
+    bool addPairs(size_t subtable, Pairs pairs);
     // A new format 0 subtable of this coverage, at the end; returns its index.
     size_t addSubtable(uint16_t coverage);
 

@@ -65,7 +65,7 @@ TEST(EntryPoint, TheLayoutModeIsClassicOrFullAndThePlacementShapedOrDesigned) {
     }
 }
 
-TEST(EntryPoint, TheLayoutTablesAreKeptOrExtended) {
+TEST(EntryPoint, TheLayoutTablesAreKeptOrExtendedAndTheKernTableKeptOrBuilt) {
     std::string directory = testing_support::temporaryDirectory();
     const std::string missingFont = "Error: Font \"in.ttf\", reading from file: Error opening file.\n";
     const std::string wrongValue = "Error: QUILVANE_LAYOUT_TABLES must be \"keep\" or \"extend\", not \"";
@@ -81,6 +81,12 @@ TEST(EntryPoint, TheLayoutTablesAreKeptOrExtended) {
         // The layout mode is read first.
         {"QUILVANE_LAYOUT=x QUILVANE_LAYOUT_TABLES=y",
          "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"x\".\n"},
+        {"QUILVANE_KERN_TABLE=", missingFont},
+        {"QUILVANE_KERN_TABLE=keep", missingFont},
+        {"QUILVANE_KERN_TABLE=build", missingFont},
+        {"QUILVANE_KERN_TABLE=Build", "Error: QUILVANE_KERN_TABLE must be \"keep\" or \"build\", not \"Build\".\n"},
+        {"QUILVANE_LAYOUT=Full QUILVANE_KERN_TABLE=x",
+         "Error: QUILVANE_LAYOUT must be \"classic\" or \"full\", not \"Full\".\n"},
     };
     for (const Case& c : cases) {
         ToolRun run = runQuilvane(directory, "in.ttf out.ttf", c.environment);

@@ -1,0 +1,36 @@
+#ifndef OPENTYPE_GPOS_KERNING_PAIRS_H
+#define OPENTYPE_GPOS_KERNING_PAIRS_H
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "opentype/core/types.h"
+
+namespace OpenType {
+
+class LayoutFont;
+class Lookup;
+
+// A change of the first glyph's advance when the second follows it.
+struct KerningPair {
+    GlyphId first;
+    GlyphId second;
+    int16_t advance;
+};
+
+// Takes each pair as it is found.
+using KerningSink = std::function<void(const KerningPair&)>;
+
+// Hands add the pairs of glyphs in `among` (indexed by glyph) that a pair
+// positioning lookup kerns, as a layout engine applies it to the two glyphs
+// alone: the first subtable that applies to a pair is the only one, a glyph
+// the lookup flag skips is in no pair, and only the first glyph's advance
+// change counts (zero changes left out). Each pair looked at takes a step
+// from steps; returns false, the pairs incomplete, when they run out.
+bool collectKerningPairs(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
+                         const KerningSink& add);
+
+}  // namespace OpenType
+
+#endif
