@@ -1,0 +1,25 @@
+#ifndef TOOL_CHARACTER_CLASSES_H
+#define TOOL_CHARACTER_CLASSES_H
+
+#include <cstdint>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "util/shared_string.h"
+
+// What the designed placement asks of "UnicodeData.txt": the combining
+// classes that are not 0, and the capital letters (general category Lu).
+class CharacterClasses {
+public:
+    static CharacterClasses read(const util::shared_string& fileName);
+    uint8_t combiningClass(uint32_t codePoint) const;
+    bool isCapital(uint32_t codePoint) const { return capitals.count(codePoint) != 0; }
+
+    // Whether a mark of the combining class (UAX #44) goes below its base.
+    static bool goesBelow(uint8_t combiningClass);
+
+    std::unordered_map<uint32_t, uint8_t> combining;
+    std::unordered_set<uint32_t> capitals;
+};
+
+#endif
