@@ -11,6 +11,7 @@
 #include "opentype/gsub/gsub_table.h"
 #include "opentype/layout/gdef_table.h"
 #include "opentype/layout/glyph_string.h"
+#include "opentype/layout/scripts_only_table.h"
 #include "opentype/tables/cmap_table.h"
 #include "opentype/tables/hhea_table.h"
 #include "opentype/tables/hmtx_table.h"

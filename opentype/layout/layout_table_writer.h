@@ -53,17 +53,6 @@ struct LookupKinds {
 // subtables. Throws when the table cannot be read or laid out.
 BlockPtr writeLayoutTable(const BlockPtr& table, const LayoutAdditions& additions, const LookupKinds& kinds);
 
-// The language systems of one script, by tag, 'DFLT' for the default one.
-struct ScriptLanguages {
-    Tag script;
-    std::vector<Tag> languages;
-};
-
-// A table (version 1.0) of these scripts and language systems, each without
-// features, and no lookups: where additions go in a font that lacks the
-// table.
-BlockPtr encodeScriptsOnlyTable(const std::vector<ScriptLanguages>& scripts);
-
 }  // namespace OpenType
 
 #endif
