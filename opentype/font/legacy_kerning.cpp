@@ -166,7 +166,9 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     // Every lookup's pairs, then summed pair by pair.
     std::vector<uint64_t> all;
     bool complete = true;
+    unsigned lookupsWithPairs = 0;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
+        size_t before = all.size();
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
         LookupFlag flag = lookup.iteratorFlag();
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
@@ -186,6 +188,7 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
                                        }) &&
                    complete;
         if (!complete) break;
+        if (all.size() > before) ++lookupsWithPairs;
     }
     if (!complete) {
         FontErrorContext fontContext(font);
@@ -193,64 +196,78 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
                   " kerning pairs: no 'kern' table is built from it");
         return {};
     }
-    return summed(all, font.numGlyphs());
+    // A lookup gives each pair once, with a value other than zero: the pairs
+    // of a single one need no summing.
+    if (lookupsWithPairs > 1) return summed(all, font.numGlyphs());
+    std::vector<KerningPair> pairs;
+    pairs.reserve(all.size());
+    for (uint64_t pair : all)
+        pairs.push_back({static_cast<GlyphId>(pair >> 32), static_cast<GlyphId>((pair >> 16) & 0xFFFF),
+                         static_cast<int16_t>(pair & 0xFFFF)});
+    return pairs;
 }
 
 namespace {
 
-// Which pairs fit: all of the tiers before the one where the room runs out,
-// of that tier the larger values first (pair order among values alike),
-// none after it. Counted, not sorted.
-std::vector<bool> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<uint8_t> tierOfPair;
-    tierOfPair.reserve(pairs.size());
-    std::vector<uint32_t> inTier(256, 0);
-    for (const KerningPair& pair : pairs) {
-        tierOfPair.push_back(std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second)));
-        ++inTier[tierOfPair.back()];
+uint8_t tierOfPair(const KerningTiers& tiers, const KerningPair& pair) {
+    return std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second));
+}
+
+uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
+
+// A function object rather than a function, so that sorting inlines it.
+struct InPairOrder {
+    bool operator()(const KerningPair& a, const KerningPair& b) const {
+        return pairKey(a.first, a.second) < pairKey(b.first, b.second);
     }
+};
+
+// The pairs that fit: all of the tiers before the one where the room runs
+// out, of that tier the larger values first (pair order among values alike),
+// none after it. Counted, not sorted: of the pairs of the smallest value
+// kept, when not all of them fit, those first in pair order are selected.
+std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
+    std::vector<uint32_t> inTier(256, 0);
+    for (const KerningPair& pair : pairs) ++inTier[tierOfPair(tiers, pair)];
     uint32_t room = KernTable::maxPairs;
     unsigned boundary = 0;
     for (; room >= inTier[boundary]; ++boundary) room -= inTier[boundary];
     // Of the boundary tier, the sizes from the largest down until the room
     // is taken.
     std::vector<uint32_t> bySize(0x8001, 0);
-    for (size_t index = 0; index < pairs.size(); ++index)
-        if (tierOfPair[index] == boundary) ++bySize[std::abs(int32_t(pairs[index].advance))];
+    for (const KerningPair& pair : pairs)
+        if (tierOfPair(tiers, pair) == boundary) ++bySize[sizeOf(pair)];
     uint32_t smallest = 0x8000;
     for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
-    std::vector<bool> kept(pairs.size(), false);
-    for (size_t index = 0; index < pairs.size(); ++index) {
-        if (tierOfPair[index] != boundary) {
-            kept[index] = tierOfPair[index] < boundary;
-            continue;
-        }
-        auto size = static_cast<uint32_t>(std::abs(int32_t(pairs[index].advance)));
-        if (size == smallest && room != 0) {
-            kept[index] = true;
-            --room;
-        }
-        kept[index] = kept[index] || size > smallest;
+    std::vector<KerningPair> kept, ties;
+    kept.reserve(KernTable::maxPairs);
+    for (const KerningPair& pair : pairs) {
+        uint8_t tier = tierOfPair(tiers, pair);
+        if (tier < boundary || (tier == boundary && sizeOf(pair) > smallest)) kept.push_back(pair);
+        if (tier == boundary && sizeOf(pair) == smallest) ties.push_back(pair);
     }
+    std::nth_element(ties.begin(), ties.begin() + room, ties.end(), InPairOrder());
+    kept.insert(kept.end(), ties.begin(), ties.begin() + room);
     return kept;
 }
 
 }  // namespace
 
 KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<bool> kept(pairs.size(), true);
+    std::vector<KerningPair> kept;
     if (pairs.size() > KernTable::maxPairs) {
         kept = keptPairs(pairs, tiers);
         FontErrorContext fontContext(font);
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +
                   " kerning pairs do not fit in the 'kern' table and are left out");
+    } else {
+        kept = pairs;
     }
+    std::sort(kept.begin(), kept.end(), InPairOrder());
     KernTable::Pairs fitting;
-    for (size_t index = 0; index < pairs.size(); ++index)
-        if (kept[index])
-            fitting.emplace_hint(fitting.end(), KernTable::Pair(pairs[index].first, pairs[index].second),
-                                 pairs[index].advance);
+    for (const KerningPair& pair : kept)
+        fitting.emplace_hint(fitting.end(), KernTable::Pair(pair.first, pair.second), pair.advance);
     return fitting;
 }
 

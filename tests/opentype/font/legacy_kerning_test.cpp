@@ -75,9 +75,11 @@ KerningTiers mappedTiers() {
 
 using PairList = std::vector<std::tuple<GlyphId, GlyphId, int>>;
 
+// In pair order, as the pairs come in no particular one.
 PairList listed(const std::vector<KerningPair>& pairs) {
     PairList list;
     for (const KerningPair& pair : pairs) list.emplace_back(pair.first, pair.second, pair.advance);
+    std::sort(list.begin(), list.end());
     return list;
 }
 
