@@ -266,8 +266,8 @@ KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs,
     }
     std::sort(kept.begin(), kept.end(), InPairOrder());
     KernTable::Pairs fitting;
-    for (const KerningPair& pair : kept)
-        fitting.emplace_hint(fitting.end(), KernTable::Pair(pair.first, pair.second), pair.advance);
+    fitting.reserve(kept.size());
+    for (const KerningPair& pair : kept) fitting.emplace_back(KernTable::Pair(pair.first, pair.second), pair.advance);
     return fitting;
 }
 
@@ -296,7 +296,7 @@ void extendKernTable(Font& font, const std::vector<CompositeStandIns>& composite
             withComposites(entry.first.first, entry.first.second, asFirst, asSecond,
                            [&](GlyphId first, GlyphId second) {
                                if (KernTable::Pair(first, second) != entry.first)
-                                   added.emplace(KernTable::Pair(first, second), entry.second);
+                                   added.emplace_back(KernTable::Pair(first, second), entry.second);
                            });
         }
         if (!added.empty()) table->addPairs(index, std::move(added));
