@@ -116,8 +116,12 @@ std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns
     return among;
 }
 
-uint8_t tierOf(const KerningTiers& tiers, GlyphId glyph) {
-    return glyph < tiers.ofGlyph.size() ? tiers.ofGlyph[glyph] : KerningTiers::unmapped;
+// The tier of every glyph id, those past the font's unmapped: looked up for
+// each pair without a bounds check.
+std::vector<uint8_t> tierOfEveryGlyph(const KerningTiers& tiers) {
+    std::vector<uint8_t> ofGlyph(size_t(UINT16_MAX) + 1, KerningTiers::unmapped);
+    std::copy_n(tiers.ofGlyph.begin(), std::min(tiers.ofGlyph.size(), ofGlyph.size()), ofGlyph.begin());
+    return ofGlyph;
 }
 
 // A pair and its value in one number, which sorts in pair order.
@@ -137,12 +141,26 @@ void stableSortBy(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch, 
     pairs.swap(scratch);
 }
 
-// The pairs in pair order, each once with the sum of its values; zero sums
-// left out. Two counting sorts cost a fraction of a comparison sort.
-std::vector<KerningPair> summed(std::vector<uint64_t>& pairs, size_t glyphCount) {
-    std::vector<uint64_t> scratch;
+// The pairs packed, in pair order (pairs alike in the order given): two
+// counting sorts cost a fraction of a comparison sort.
+std::vector<uint64_t> inPairOrder(const std::vector<KerningPair>& unsorted) {
+    std::vector<uint64_t> pairs, scratch;
+    pairs.reserve(unsorted.size());
+    GlyphId largest = 0;
+    for (const KerningPair& pair : unsorted) {
+        pairs.push_back(packed(pair.first, pair.second, pair.advance));
+        largest = std::max({largest, pair.first, pair.second});
+    }
+    size_t glyphCount = size_t(largest) + 1;
     stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return (pair >> 16) & 0xFFFF; });
     stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return pair >> 32; });
+    return pairs;
+}
+
+// The pairs in pair order, each once with the sum of its values; zero sums
+// left out.
+std::vector<KerningPair> summed(const std::vector<KerningPair>& unsummed) {
+    std::vector<uint64_t> pairs = inPairOrder(unsummed);
     std::vector<KerningPair> sums;
     sums.reserve(pairs.size());
     for (auto run = pairs.begin(); run != pairs.end();) {
@@ -162,9 +180,10 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     util::counted_ptr<GPOSTable> gpos = font.gpos(false);
     if (!gpos) return {};
     std::vector<bool> among = glyphsLookedAt(font, composites, tiers);
+    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
     uint64_t steps = limits::maxKerningPairSteps;
     // Every lookup's pairs, then summed pair by pair.
-    std::vector<uint64_t> all;
+    std::vector<KerningPair> all;
     bool complete = true;
     unsigned lookupsWithPairs = 0;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
@@ -174,19 +193,19 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
         StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
         // Each pair goes in at once with the composites' pairs it makes.
-        complete = collectKerningPairs(lookup, font, among, steps,
-                                       [&](const KerningPair& pair) {
-                                           withComposites(pair.first, pair.second, asFirst, asSecond,
-                                                          [&](GlyphId first, GlyphId second) {
-                                                              if (steps == 0) complete = false;
-                                                              if (!complete) return;
-                                                              --steps;
-                                                              if (tierOf(tiers, first) != KerningTiers::unmapped &&
-                                                                  tierOf(tiers, second) != KerningTiers::unmapped)
-                                                                  all.push_back(packed(first, second, pair.advance));
-                                                          });
-                                       }) &&
-                   complete;
+        complete =
+            collectKerningPairs(
+                lookup, font, among, steps,
+                [&](const KerningPair& pair) {
+                    withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
+                        if (steps == 0) complete = false;
+                        if (!complete) return;
+                        --steps;
+                        if (tierOf[first] != KerningTiers::unmapped && tierOf[second] != KerningTiers::unmapped)
+                            all.push_back({first, second, pair.advance});
+                    });
+                }) &&
+            complete;
         if (!complete) break;
         if (all.size() > before) ++lookupsWithPairs;
     }
@@ -198,19 +217,13 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     }
     // A lookup gives each pair once, with a value other than zero: the pairs
     // of a single one need no summing.
-    if (lookupsWithPairs > 1) return summed(all, font.numGlyphs());
-    std::vector<KerningPair> pairs;
-    pairs.reserve(all.size());
-    for (uint64_t pair : all)
-        pairs.push_back({static_cast<GlyphId>(pair >> 32), static_cast<GlyphId>((pair >> 16) & 0xFFFF),
-                         static_cast<int16_t>(pair & 0xFFFF)});
-    return pairs;
+    return lookupsWithPairs > 1 ? summed(all) : all;
 }
 
 namespace {
 
-uint8_t tierOfPair(const KerningTiers& tiers, const KerningPair& pair) {
-    return std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second));
+uint8_t tierOfPair(const std::vector<uint8_t>& tierOf, const KerningPair& pair) {
+    return std::max(tierOf[pair.first], tierOf[pair.second]);
 }
 
 uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
@@ -227,24 +240,31 @@ struct InPairOrder {
 // none after it. Counted, not sorted: of the pairs of the smallest value
 // kept, when not all of them fit, those first in pair order are selected.
 std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
+    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
+    std::vector<uint8_t> tierOfPairs;
+    tierOfPairs.reserve(pairs.size());
     std::vector<uint32_t> inTier(256, 0);
-    for (const KerningPair& pair : pairs) ++inTier[tierOfPair(tiers, pair)];
+    for (const KerningPair& pair : pairs) {
+        tierOfPairs.push_back(tierOfPair(tierOf, pair));
+        ++inTier[tierOfPairs.back()];
+    }
     uint32_t room = KernTable::maxPairs;
     unsigned boundary = 0;
     for (; room >= inTier[boundary]; ++boundary) room -= inTier[boundary];
     // Of the boundary tier, the sizes from the largest down until the room
     // is taken.
     std::vector<uint32_t> bySize(0x8001, 0);
-    for (const KerningPair& pair : pairs)
-        if (tierOfPair(tiers, pair) == boundary) ++bySize[sizeOf(pair)];
+    for (size_t index = 0; index < pairs.size(); ++index)
+        if (tierOfPairs[index] == boundary) ++bySize[sizeOf(pairs[index])];
     uint32_t smallest = 0x8000;
     for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
     std::vector<KerningPair> kept, ties;
     kept.reserve(KernTable::maxPairs);
-    for (const KerningPair& pair : pairs) {
-        uint8_t tier = tierOfPair(tiers, pair);
-        if (tier < boundary || (tier == boundary && sizeOf(pair) > smallest)) kept.push_back(pair);
-        if (tier == boundary && sizeOf(pair) == smallest) ties.push_back(pair);
+    for (size_t index = 0; index < pairs.size(); ++index) {
+        if (tierOfPairs[index] > boundary) continue;
+        uint32_t size = tierOfPairs[index] < boundary ? 0x10000 : sizeOf(pairs[index]);
+        if (size > smallest) kept.push_back(pairs[index]);
+        if (size == smallest) ties.push_back(pairs[index]);
     }
     std::nth_element(ties.begin(), ties.begin() + room, ties.end(), InPairOrder());
     kept.insert(kept.end(), ties.begin(), ties.begin() + room);
@@ -264,10 +284,10 @@ KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs,
     } else {
         kept = pairs;
     }
-    std::sort(kept.begin(), kept.end(), InPairOrder());
     KernTable::Pairs fitting;
     fitting.reserve(kept.size());
-    for (const KerningPair& pair : kept) fitting.emplace_back(KernTable::Pair(pair.first, pair.second), pair.advance);
+    for (uint64_t pair : inPairOrder(kept))
+        fitting.emplace_back(KernTable::Pair(pair >> 32, (pair >> 16) & 0xFFFF), static_cast<int16_t>(pair & 0xFFFF));
     return fitting;
 }
 
