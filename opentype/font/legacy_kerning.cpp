@@ -217,14 +217,11 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     }
     // A lookup gives each pair once, with a value other than zero: the pairs
     // of a single one need no summing.
-    return lookupsWithPairs > 1 ? summed(all) : all;
+    if (lookupsWithPairs > 1) return summed(all);
+    return all;
 }
 
 namespace {
-
-uint8_t tierOfPair(const std::vector<uint8_t>& tierOf, const KerningPair& pair) {
-    return std::max(tierOf[pair.first], tierOf[pair.second]);
-}
 
 uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
 
@@ -241,30 +238,29 @@ struct InPairOrder {
 // kept, when not all of them fit, those first in pair order are selected.
 std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
     std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
-    std::vector<uint8_t> tierOfPairs;
-    tierOfPairs.reserve(pairs.size());
-    std::vector<uint32_t> inTier(256, 0);
-    for (const KerningPair& pair : pairs) {
-        tierOfPairs.push_back(tierOfPair(tierOf, pair));
-        ++inTier[tierOfPairs.back()];
-    }
+    std::vector<std::vector<KerningPair>> inTier(256);
+    for (const KerningPair& pair : pairs) inTier[std::max(tierOf[pair.first], tierOf[pair.second])].push_back(pair);
+    std::vector<KerningPair> kept;
+    kept.reserve(KernTable::maxPairs);
     uint32_t room = KernTable::maxPairs;
     unsigned boundary = 0;
-    for (; room >= inTier[boundary]; ++boundary) room -= inTier[boundary];
+    for (; room >= inTier[boundary].size(); ++boundary) {
+        room -= static_cast<uint32_t>(inTier[boundary].size());
+        kept.insert(kept.end(), inTier[boundary].begin(), inTier[boundary].end());
+    }
     // Of the boundary tier, the sizes from the largest down until the room
     // is taken.
+    const std::vector<KerningPair>& last = inTier[boundary];
     std::vector<uint32_t> bySize(0x8001, 0);
-    for (size_t index = 0; index < pairs.size(); ++index)
-        if (tierOfPairs[index] == boundary) ++bySize[sizeOf(pairs[index])];
+    for (const KerningPair& pair : last) ++bySize[sizeOf(pair)];
     uint32_t smallest = 0x8000;
     for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
-    std::vector<KerningPair> kept, ties;
-    kept.reserve(KernTable::maxPairs);
-    for (size_t index = 0; index < pairs.size(); ++index) {
-        if (tierOfPairs[index] > boundary) continue;
-        uint32_t size = tierOfPairs[index] < boundary ? 0x10000 : sizeOf(pairs[index]);
-        if (size > smallest) kept.push_back(pairs[index]);
-        if (size == smallest) ties.push_back(pairs[index]);
+    std::vector<KerningPair> ties;
+    ties.reserve(bySize[smallest]);
+    for (const KerningPair& pair : last) {
+        uint32_t size = sizeOf(pair);
+        if (size > smallest) kept.push_back(pair);
+        if (size == smallest) ties.push_back(pair);
     }
     std::nth_element(ties.begin(), ties.begin() + room, ties.end(), InPairOrder());
     kept.insert(kept.end(), ties.begin(), ties.begin() + room);
