@@ -153,7 +153,7 @@ void writeLayoutTables(benchmark::State& state, const char* path) {
     OpenType::KernTable::Pairs pairs;
     for (uint16_t glyph = first; glyph < first + added; ++glyph) {
         classes[glyph] = 1;
-        for (uint16_t other = 1; other <= 10; ++other) pairs[{glyph, other}] = -10;
+        for (uint16_t other = 1; other <= 10; ++other) pairs.push_back({{glyph, other}, -10});
     }
     auto gsub = font.gsub(true);
     auto gpos = font.gpos(true);

@@ -116,8 +116,12 @@ std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns
     return among;
 }
 
-uint8_t tierOf(const KerningTiers& tiers, GlyphId glyph) {
-    return glyph < tiers.ofGlyph.size() ? tiers.ofGlyph[glyph] : KerningTiers::unmapped;
+// The tier of every glyph id, those past the font's unmapped: looked up for
+// each pair without a bounds check.
+std::vector<uint8_t> tierOfEveryGlyph(const KerningTiers& tiers) {
+    std::vector<uint8_t> ofGlyph(size_t(UINT16_MAX) + 1, KerningTiers::unmapped);
+    std::copy_n(tiers.ofGlyph.begin(), std::min(tiers.ofGlyph.size(), ofGlyph.size()), ofGlyph.begin());
+    return ofGlyph;
 }
 
 // A pair and its value in one number, which sorts in pair order.
@@ -137,12 +141,26 @@ void stableSortBy(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch, 
     pairs.swap(scratch);
 }
 
-// The pairs in pair order, each once with the sum of its values; zero sums
-// left out. Two counting sorts cost a fraction of a comparison sort.
-std::vector<KerningPair> summed(std::vector<uint64_t>& pairs, size_t glyphCount) {
-    std::vector<uint64_t> scratch;
+// The pairs packed, in pair order (pairs alike in the order given): two
+// counting sorts cost a fraction of a comparison sort.
+std::vector<uint64_t> inPairOrder(const std::vector<KerningPair>& unsorted) {
+    std::vector<uint64_t> pairs, scratch;
+    pairs.reserve(unsorted.size());
+    GlyphId largest = 0;
+    for (const KerningPair& pair : unsorted) {
+        pairs.push_back(packed(pair.first, pair.second, pair.advance));
+        largest = std::max({largest, pair.first, pair.second});
+    }
+    size_t glyphCount = size_t(largest) + 1;
     stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return (pair >> 16) & 0xFFFF; });
     stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return pair >> 32; });
+    return pairs;
+}
+
+// The pairs in pair order, each once with the sum of its values; zero sums
+// left out.
+std::vector<KerningPair> summed(const std::vector<KerningPair>& unsummed) {
+    std::vector<uint64_t> pairs = inPairOrder(unsummed);
     std::vector<KerningPair> sums;
     sums.reserve(pairs.size());
     for (auto run = pairs.begin(); run != pairs.end();) {
@@ -162,30 +180,34 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
     util::counted_ptr<GPOSTable> gpos = font.gpos(false);
     if (!gpos) return {};
     std::vector<bool> among = glyphsLookedAt(font, composites, tiers);
+    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
     uint64_t steps = limits::maxKerningPairSteps;
     // Every lookup's pairs, then summed pair by pair.
-    std::vector<uint64_t> all;
+    std::vector<KerningPair> all;
     bool complete = true;
+    unsigned lookupsWithPairs = 0;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
+        size_t before = all.size();
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
         LookupFlag flag = lookup.iteratorFlag();
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
         StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
         // Each pair goes in at once with the composites' pairs it makes.
-        complete = collectKerningPairs(lookup, font, among, steps,
-                                       [&](const KerningPair& pair) {
-                                           withComposites(pair.first, pair.second, asFirst, asSecond,
-                                                          [&](GlyphId first, GlyphId second) {
-                                                              if (steps == 0) complete = false;
-                                                              if (!complete) return;
-                                                              --steps;
-                                                              if (tierOf(tiers, first) != KerningTiers::unmapped &&
-                                                                  tierOf(tiers, second) != KerningTiers::unmapped)
-                                                                  all.push_back(packed(first, second, pair.advance));
-                                                          });
-                                       }) &&
-                   complete;
+        complete =
+            collectKerningPairs(
+                lookup, font, among, steps,
+                [&](const KerningPair& pair) {
+                    withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
+                        if (steps == 0) complete = false;
+                        if (!complete) return;
+                        --steps;
+                        if (tierOf[first] != KerningTiers::unmapped && tierOf[second] != KerningTiers::unmapped)
+                            all.push_back({first, second, pair.advance});
+                    });
+                }) &&
+            complete;
         if (!complete) break;
+        if (all.size() > before) ++lookupsWithPairs;
     }
     if (!complete) {
         FontErrorContext fontContext(font);
@@ -193,64 +215,75 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
                   " kerning pairs: no 'kern' table is built from it");
         return {};
     }
-    return summed(all, font.numGlyphs());
+    // A lookup gives each pair once, with a value other than zero: the pairs
+    // of a single one need no summing.
+    if (lookupsWithPairs > 1) return summed(all);
+    return all;
 }
 
 namespace {
 
-// Which pairs fit: all of the tiers before the one where the room runs out,
-// of that tier the larger values first (pair order among values alike),
-// none after it. Counted, not sorted.
-std::vector<bool> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<uint8_t> tierOfPair;
-    tierOfPair.reserve(pairs.size());
-    std::vector<uint32_t> inTier(256, 0);
-    for (const KerningPair& pair : pairs) {
-        tierOfPair.push_back(std::max(tierOf(tiers, pair.first), tierOf(tiers, pair.second)));
-        ++inTier[tierOfPair.back()];
+uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
+
+// A function object rather than a function, so that sorting inlines it.
+struct InPairOrder {
+    bool operator()(const KerningPair& a, const KerningPair& b) const {
+        return pairKey(a.first, a.second) < pairKey(b.first, b.second);
     }
+};
+
+// The pairs that fit: all of the tiers before the one where the room runs
+// out, of that tier the larger values first (pair order among values alike),
+// none after it. Counted, not sorted: of the pairs of the smallest value
+// kept, when not all of them fit, those first in pair order are selected.
+std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
+    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
+    std::vector<std::vector<KerningPair>> inTier(256);
+    for (const KerningPair& pair : pairs) inTier[std::max(tierOf[pair.first], tierOf[pair.second])].push_back(pair);
+    std::vector<KerningPair> kept;
+    kept.reserve(KernTable::maxPairs);
     uint32_t room = KernTable::maxPairs;
     unsigned boundary = 0;
-    for (; room >= inTier[boundary]; ++boundary) room -= inTier[boundary];
+    for (; room >= inTier[boundary].size(); ++boundary) {
+        room -= static_cast<uint32_t>(inTier[boundary].size());
+        kept.insert(kept.end(), inTier[boundary].begin(), inTier[boundary].end());
+    }
     // Of the boundary tier, the sizes from the largest down until the room
     // is taken.
+    const std::vector<KerningPair>& last = inTier[boundary];
     std::vector<uint32_t> bySize(0x8001, 0);
-    for (size_t index = 0; index < pairs.size(); ++index)
-        if (tierOfPair[index] == boundary) ++bySize[std::abs(int32_t(pairs[index].advance))];
+    for (const KerningPair& pair : last) ++bySize[sizeOf(pair)];
     uint32_t smallest = 0x8000;
     for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
-    std::vector<bool> kept(pairs.size(), false);
-    for (size_t index = 0; index < pairs.size(); ++index) {
-        if (tierOfPair[index] != boundary) {
-            kept[index] = tierOfPair[index] < boundary;
-            continue;
-        }
-        auto size = static_cast<uint32_t>(std::abs(int32_t(pairs[index].advance)));
-        if (size == smallest && room != 0) {
-            kept[index] = true;
-            --room;
-        }
-        kept[index] = kept[index] || size > smallest;
+    std::vector<KerningPair> ties;
+    ties.reserve(bySize[smallest]);
+    for (const KerningPair& pair : last) {
+        uint32_t size = sizeOf(pair);
+        if (size > smallest) kept.push_back(pair);
+        if (size == smallest) ties.push_back(pair);
     }
+    std::nth_element(ties.begin(), ties.begin() + room, ties.end(), InPairOrder());
+    kept.insert(kept.end(), ties.begin(), ties.begin() + room);
     return kept;
 }
 
 }  // namespace
 
 KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<bool> kept(pairs.size(), true);
+    std::vector<KerningPair> kept;
     if (pairs.size() > KernTable::maxPairs) {
         kept = keptPairs(pairs, tiers);
         FontErrorContext fontContext(font);
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +
                   " kerning pairs do not fit in the 'kern' table and are left out");
+    } else {
+        kept = pairs;
     }
     KernTable::Pairs fitting;
-    for (size_t index = 0; index < pairs.size(); ++index)
-        if (kept[index])
-            fitting.emplace_hint(fitting.end(), KernTable::Pair(pairs[index].first, pairs[index].second),
-                                 pairs[index].advance);
+    fitting.reserve(kept.size());
+    for (uint64_t pair : inPairOrder(kept))
+        fitting.emplace_back(KernTable::Pair(pair >> 32, (pair >> 16) & 0xFFFF), static_cast<int16_t>(pair & 0xFFFF));
     return fitting;
 }
 
@@ -279,7 +312,7 @@ void extendKernTable(Font& font, const std::vector<CompositeStandIns>& composite
             withComposites(entry.first.first, entry.first.second, asFirst, asSecond,
                            [&](GlyphId first, GlyphId second) {
                                if (KernTable::Pair(first, second) != entry.first)
-                                   added.emplace(KernTable::Pair(first, second), entry.second);
+                                   added.emplace_back(KernTable::Pair(first, second), entry.second);
                            });
         }
         if (!added.empty()) table->addPairs(index, std::move(added));

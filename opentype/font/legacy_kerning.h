@@ -27,13 +27,13 @@ struct KerningTiers {
 // a layout engine applies it to two glyphs alone: the advance change of the
 // first glyph, summed over the lookups. A composite kerns on its left side as
 // the first glyph of its sequence that each lookup sees, on its right side as
-// the last one. Only pairs of mapped glyphs; none with a zero value. In pair
-// order.
+// the last one. Only pairs of mapped glyphs; none with a zero value; in no
+// particular order.
 std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts,
                                      const std::vector<CompositeStandIns>& composites, const KerningTiers& tiers);
 
 // The pairs a format 0 subtable can hold, the rest dropped with one warning:
-// by tier, then by the size of the value.
+// by tier, then by the size of the value, then in pair order. In pair order.
 KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers);
 
 // A font with GPOS kerning and no 'kern' table gets one: one horizontal

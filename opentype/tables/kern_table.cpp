@@ -1,6 +1,6 @@
 #include "opentype/tables/kern_table.h"
 
-#include <iterator>
+#include <algorithm>
 
 #include "opentype/core/exception.h"
 
@@ -23,6 +23,32 @@ void writeSearchFields(DataWriter& writer, uint32_t count, uint32_t size) {
     writer.writeUInt16(static_cast<uint16_t>(searchRange));
     writer.writeUInt16(static_cast<uint16_t>(exponent));
     writer.writeUInt16(static_cast<uint16_t>(count * size - searchRange));
+}
+
+bool byPair(const KernTable::Pairs::value_type& a, const KernTable::Pairs::value_type& b) { return a.first < b.first; }
+
+// Pairs in pair order, each once with its first value.
+void putInPairOrder(KernTable::Pairs& pairs) {
+    auto notAscending = [](const auto& a, const auto& b) { return !byPair(a, b); };
+    if (std::adjacent_find(pairs.begin(), pairs.end(), notAscending) == pairs.end()) return;
+    std::stable_sort(pairs.begin(), pairs.end(), byPair);
+    auto same = [](const auto& a, const auto& b) { return a.first == b.first; };
+    pairs.erase(std::unique(pairs.begin(), pairs.end(), same), pairs.end());
+}
+
+// The held pairs with the added ones, which take precedence; both in pair
+// order.
+KernTable::Pairs merged(const KernTable::Pairs& held, const KernTable::Pairs& added) {
+    KernTable::Pairs all;
+    all.reserve(held.size() + added.size());
+    auto next = held.begin();
+    for (const auto& entry : added) {
+        for (; next != held.end() && next->first < entry.first; ++next) all.push_back(*next);
+        if (next != held.end() && next->first == entry.first) ++next;
+        all.push_back(entry);
+    }
+    all.insert(all.end(), next, held.end());
+    return all;
 }
 
 }  // namespace
@@ -59,8 +85,9 @@ KernTable::Subtable KernTable::readSubtable(DataPointer& data) {
     for (uint16_t i = 0; i < count; ++i) {
         GlyphId left = data.readUInt16();
         GlyphId right = data.readUInt16();
-        subtable.pairs.emplace(Pair(left, right), data.readInt16());
+        subtable.pairs.emplace_back(Pair(left, right), data.readInt16());
     }
+    putInPairOrder(subtable.pairs);
     return subtable;
 }
 
@@ -68,28 +95,17 @@ bool KernTable::addPairs(size_t index, Pairs pairs) {
     Subtable& subtable = subtables_.at(index);
     if (subtable.format() != 0)
         throw Exception("Pairs added to a kerning subtable of format " + util::decimal(subtable.format()));
-    // Both are in pair order: one walk counts the new pairs, and each
-    // insertion starts where the one before ended.
-    size_t total = subtable.pairs.size();
-    auto held = subtable.pairs.begin();
-    for (const auto& entry : pairs) {
-        while (held != subtable.pairs.end() && held->first < entry.first) ++held;
-        if (held == subtable.pairs.end() || held->first != entry.first) ++total;
-    }
-    if (total > maxPairs) {
+    putInPairOrder(pairs);
+    Pairs all = merged(subtable.pairs, pairs);
+    if (all.size() > maxPairs) {
         FontErrorContext fontContext(*owner_);
         owner_->warn("Kerning subtable " + util::decimal(static_cast<uint32_t>(index)) + " would hold " +
-                     util::decimal(static_cast<uint32_t>(total)) + " pairs, more than " + util::decimal(maxPairs) +
+                     util::decimal(static_cast<uint32_t>(all.size())) + " pairs, more than " + util::decimal(maxPairs) +
                      ": it is left as it is");
         return false;
     }
     changed_ = true;
-    if (subtable.pairs.empty()) {
-        subtable.pairs = std::move(pairs);
-        return true;
-    }
-    auto hint = subtable.pairs.begin();
-    for (const auto& [pair, value] : pairs) hint = std::next(subtable.pairs.insert_or_assign(hint, pair, value));
+    subtable.pairs = std::move(all);
     return true;
 }
 

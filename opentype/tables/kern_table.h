@@ -2,7 +2,6 @@
 #define OPENTYPE_TABLES_KERN_TABLE_H
 
 #include <cstdint>
-#include <map>
 #include <utility>
 #include <vector>
 
@@ -19,7 +18,9 @@ namespace OpenType {
 class KernTable : public Table {
 public:
     using Pair = std::pair<GlyphId, GlyphId>;
-    using Pairs = std::map<Pair, int16_t>;
+    // A subtable holds its pairs in pair order, each once: a sorted vector
+    // rather than a map, as tables of thousands of pairs are built at once.
+    using Pairs = std::vector<std::pair<Pair, int16_t>>;
 
     // The largest number of pairs a format 0 subtable holds: its length is 16
     // bits, 14 bytes of header and 6 a pair.
@@ -48,8 +49,9 @@ public:
 
     const std::vector<Subtable>& subtables() const noexcept { return subtables_; }
 
-    // Adds the pairs to the format 0 subtable of that index, a pair it holds
-    // taking the added value. A subtable that would hold more than maxPairs
+    // Adds the pairs (in any order; a pair listed twice takes its first
+    // value) to the format 0 subtable of that index, a pair it holds taking
+    // the added value. A subtable that would hold more than maxPairs
     // is left as it is: returns false. An empty subtable takes the pairs as
     // they are.
     bool addPairs(size_t subtable, Pairs pairs);

@@ -151,7 +151,8 @@ TEST(LayoutWriting, KernTakesAddedPairs) {
     auto table = font.kern(true);
     EXPECT_TRUE(table->addPairs(0, {{{5, 2}, 40}, {{1, 5}, -30}, {{1, 2}, -60}}));
     OpenType::KernTable::Pairs tooMany;
-    for (uint32_t i = 0; i < OpenType::KernTable::maxPairs; ++i) tooMany[{static_cast<OpenType::GlyphId>(i), 7}] = 1;
+    for (uint32_t i = 0; i < OpenType::KernTable::maxPairs; ++i)
+        tooMany.push_back({{static_cast<OpenType::GlyphId>(i), 7}, 1});
     EXPECT_FALSE(table->addPairs(1, tooMany));
     EXPECT_EQ(font.warnings, std::vector<std::string>({"Font \"" + path +
                                                        "\": Kerning subtable 1 would hold 10921 pairs, more than "

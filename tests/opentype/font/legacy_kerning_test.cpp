@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -75,9 +76,11 @@ KerningTiers mappedTiers() {
 
 using PairList = std::vector<std::tuple<GlyphId, GlyphId, int>>;
 
+// In pair order, as the pairs come in no particular one.
 PairList listed(const std::vector<KerningPair>& pairs) {
     PairList list;
     for (const KerningPair& pair : pairs) list.emplace_back(pair.first, pair.second, pair.advance);
+    std::sort(list.begin(), list.end());
     return list;
 }
 
@@ -184,12 +187,18 @@ TEST(LegacyKerning, PairsThatDoNotFitGoByTierThenBySize) {
     });
     KernTable::Pairs kept = OpenType::fittingPairs(font.font, pairs, tiers);
     ASSERT_EQ(kept.size(), KernTable::maxPairs);
-    EXPECT_EQ(kept.count({1, 2}), 1u);
-    EXPECT_EQ(kept.at({1, 150}), -5);
-    EXPECT_EQ(kept.count({300, 301}), 0u);
+    EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
+    auto valueOf = [&](GlyphId left, GlyphId right) -> std::optional<int> {
+        auto found = std::find_if(kept.begin(), kept.end(),
+                                  [&](const auto& entry) { return entry.first == KernTable::Pair(left, right); });
+        return found == kept.end() ? std::nullopt : std::optional<int>(found->second);
+    };
+    EXPECT_EQ(valueOf(1, 2), -3);
+    EXPECT_EQ(valueOf(1, 150), -5);
+    EXPECT_EQ(valueOf(300, 301), std::nullopt);
     // Of the pairs of 3, those that come first in pair order fill the rest.
-    EXPECT_EQ(kept.count({211, 8}), 1u);
-    EXPECT_EQ(kept.count({211, 9}), 0u);
+    EXPECT_EQ(valueOf(211, 8), 3);
+    EXPECT_EQ(valueOf(211, 9), std::nullopt);
     EXPECT_EQ(font.font.warnings,
               std::vector<std::string>{"Font \"" + testing_support::text(font.font.fileName()) +
                                        "\": 883 of the 11803 kerning pairs do not fit in the 'kern' table and are "
