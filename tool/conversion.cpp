@@ -132,7 +132,7 @@ std::optional<std::vector<OpenType::GlyphId>> decompositionGlyphs(OpenType::Font
 
 AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
                                      const GlyphNameList& names, const UnicodeRangeList& ranges,
-                                     DesignedPlacement* designed) {
+                                     AddedComposites::Wanted wanted, DesignedPlacement* designed) {
     AddedComposites added;
     if (ranges.empty()) return added;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
@@ -168,10 +168,18 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
         }
         OpenType::GlyphId glyph = string.buildComposite(names.freeNameFor(codePoint, font));
         font.addMapping(codePoint, glyph);
-        if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount)) added.decompositions[glyph] = *glyphs;
-        added.standIns.emplace_back(glyph, shapedGlyphs(string));
+        if (wanted.decompositions)
+            if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount))
+                added.decompositions[glyph] = *glyphs;
+        if (wanted.standIns) added.standIns.emplace_back(glyph, shapedGlyphs(string));
     }
     return added;
+}
+
+AddedComposites::Wanted AddedComposites::wantedBy(const RunOptions& options) {
+    // An existing 'kern' table takes pairs for the composites with the layout
+    // tables; a new one is built with them.
+    return {options.extendLayoutTables || options.buildKernTable, options.extendLayoutTables};
 }
 
 namespace {
@@ -238,9 +246,10 @@ struct ConversionRun {
         AddedComposites added;
         if (options.placement == Placement::designed) {
             DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
-            added = makeLegacyComposites(font, characters, names, ranges, &designed);
+            added =
+                makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
         } else {
-            added = makeLegacyComposites(font, characters, names, ranges);
+            added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
         }
         if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
         addLegacyKerning(font, added.standIns, ranges, options);

@@ -34,6 +34,15 @@ void convertFontLeavingMemory(const util::shared_string& inputPath, const util::
 
 // What a run added, for the tables that take the new glyphs afterwards.
 struct AddedComposites {
+    // What a run keeps of its composites: only what the options' later
+    // tables take, since working it out costs a run that needs none a few
+    // percent.
+    struct Wanted {
+        bool standIns = false;
+        bool decompositions = false;
+    };
+    static Wanted wantedBy(const RunOptions& options);
+
     // Each composite with the glyphs it was shaped from.
     std::vector<OpenType::CompositeStandIns> standIns;
     // For each new glyph of a character with a canonical decomposition, the
@@ -45,10 +54,11 @@ struct AddedComposites {
 // For every decomposable character in a range with a script that the font
 // does not map yet but can draw, shapes its decomposition, adds the composite
 // glyph and maps the character to it; with a designed placement, that
-// places the components before the glyph is made.
+// places the components before the glyph is made. Returns what wanted asks
+// of the composites added.
 AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
                                      const GlyphNameList& names, const UnicodeRangeList& ranges,
-                                     DesignedPlacement* designed = nullptr);
+                                     AddedComposites::Wanted wanted = {}, DesignedPlacement* designed = nullptr);
 
 // Gives the font the legacy kerning the options ask for: the pairs of the
 // composites added to its 'kern' table, or a 'kern' table from its GPOS.

@@ -120,8 +120,12 @@ void countCoordinateBytes(PointFlags& flags, uint32_t numPoints) {
 
 // Reads the flags of numPoints points. Each record takes at most two bytes.
 PointFlags readFlags(DataPointer& data, uint32_t numPoints) {
-    PointFlags result{std::vector<uint8_t>(numPoints), 0, 0, true};
-    uint8_t* flags = result.flags.data();
+    // Kept from glyph to glyph: decoding a font would otherwise allocate it
+    // for every glyph (1.2% of a run's instructions on DejaVu Sans).
+    static thread_local std::vector<uint8_t> buffer;
+    buffer.resize(numPoints);
+    uint8_t* flags = buffer.data();
+    PointFlags result{flags, 0, 0, true};
     readBytes(data, 2 * numPoints, [&](auto bytes) { return readFlagRecords(bytes, numPoints, flags, result); });
     countCoordinateBytes(result, numPoints);
     return result;
@@ -355,9 +359,9 @@ void readPoints(DataPointer& data, const PointFlags& flags, uint32_t numPoints, 
     // Points are written by encoding them, whatever the form read.
     bool asEncoded;
     CoordinateStore x{points.data(), xAxis.coordinate};
-    readCoordinates(data, flags.flags.data(), numPoints, xAxis, flags.xSize, x, asEncoded);
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, asEncoded);
     CoordinateStore y{points.data(), yAxis.coordinate};
-    readCoordinates(data, flags.flags.data(), numPoints, yAxis, flags.ySize, y, asEncoded);
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, asEncoded);
 }
 
 // Reads the flags and coordinates of numPoints points into points.
@@ -374,8 +378,8 @@ PointScan scanPointData(DataPointer& data, uint32_t numPoints) {
     ExtentVisit y{};
     bool xAsEncoded;
     bool yAsEncoded;
-    readCoordinates(data, flags.flags.data(), numPoints, xAxis, flags.xSize, x, xAsEncoded);
-    readCoordinates(data, flags.flags.data(), numPoints, yAxis, flags.ySize, y, yAsEncoded);
+    readCoordinates(data, flags.flags, numPoints, xAxis, flags.xSize, x, xAsEncoded);
+    readCoordinates(data, flags.flags, numPoints, yAxis, flags.ySize, y, yAsEncoded);
     if (!x.extent.unwrapped() || !y.extent.unwrapped()) return {std::nullopt, false, std::move(flags), flagLength};
     bool asEncoded = xAsEncoded && yAsEncoded;
     if (!x.extent.extremesOnCurve() || !y.extent.extremesOnCurve())

@@ -23,7 +23,8 @@ uint32_t readContourEnds(uint16_t numberOfContours, DataPointer& data, std::vect
 // The flags of a glyph's points, one per point (repeats expanded), and the
 // coordinate bytes they call for on each axis.
 struct PointFlags {
-    std::vector<uint8_t> flags;
+    // One a point, valid until the next flags are read on this thread.
+    const uint8_t* flags;
     uint32_t xSize;
     uint32_t ySize;
     // Whether the flag bytes are those the encoder writes for these flags: no

@@ -93,7 +93,7 @@ protected:
         auto names = GlyphNameList::read(testing_support::writeTextFile("glyphlist.txt", glyphList).c_str());
         auto rangeList = UnicodeRangeList::read(testing_support::writeTextFile("UnicodeRanges.txt", ranges).c_str());
         testing::internal::CaptureStdout();
-        decompositions = makeLegacyComposites(font(), characters, names, rangeList).decompositions;
+        decompositions = makeLegacyComposites(font(), characters, names, rangeList, {false, true}).decompositions;
         return testing::internal::GetCapturedStdout();
     }
 
