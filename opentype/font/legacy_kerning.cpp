@@ -249,8 +249,13 @@ struct InPairOrder {
 // kept, when not all of them fit, those first in pair order are selected.
 std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
     std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
+    auto tierOfPair = [&](const KerningPair& pair) { return std::max(tierOf[pair.first], tierOf[pair.second]); };
+    // Counted first, so that no tier's pairs are copied as it grows.
+    std::vector<uint32_t> countInTier(256, 0);
+    for (const KerningPair& pair : pairs) ++countInTier[tierOfPair(pair)];
     std::vector<std::vector<KerningPair>> inTier(256);
-    for (const KerningPair& pair : pairs) inTier[std::max(tierOf[pair.first], tierOf[pair.second])].push_back(pair);
+    for (unsigned tier = 0; tier < inTier.size(); ++tier) inTier[tier].reserve(countInTier[tier]);
+    for (const KerningPair& pair : pairs) inTier[tierOfPair(pair)].push_back(pair);
     std::vector<KerningPair> kept;
     kept.reserve(KernTable::maxPairs);
     uint32_t room = KernTable::maxPairs;
