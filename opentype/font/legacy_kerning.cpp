@@ -54,6 +54,11 @@ private:
     std::vector<GlyphId> composites_;
 };
 
+// How many pairs withComposites makes of the pair.
+size_t pairsWithComposites(GlyphId first, GlyphId second, const StandInIndex& asFirst, const StandInIndex& asSecond) {
+    return (asFirst.standingFor(first).size() + 1) * (asSecond.standingFor(second).size() + 1);
+}
+
 // Calls add for the pair and for each pair that composites standing in for
 // either glyph make of it.
 template <class Add>
@@ -192,15 +197,21 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
         LookupFlag flag = lookup.iteratorFlag();
         StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
         StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
-        // Each pair goes in at once with the composites' pairs it makes.
+        // Each pair goes in at once with the composites' pairs it makes, a
+        // step for each of them taken before.
         complete =
             collectKerningPairs(
                 lookup, font, among, steps,
                 [&](const KerningPair& pair) {
+                    size_t made = pairsWithComposites(pair.first, pair.second, asFirst, asSecond);
+                    if (steps < made) {
+                        // The walk stops at once.
+                        steps = 0;
+                        complete = false;
+                        return;
+                    }
+                    steps -= made;
                     withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
-                        if (steps == 0) complete = false;
-                        if (!complete) return;
-                        --steps;
                         if (tierOf[first] != KerningTiers::unmapped && tierOf[second] != KerningTiers::unmapped)
                             all.push_back({first, second, pair.advance});
                     });
@@ -238,8 +249,13 @@ struct InPairOrder {
 // kept, when not all of them fit, those first in pair order are selected.
 std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
     std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
+    auto tierOfPair = [&](const KerningPair& pair) { return std::max(tierOf[pair.first], tierOf[pair.second]); };
+    // Counted first, so that no tier's pairs are copied as it grows.
+    std::vector<uint32_t> countInTier(256, 0);
+    for (const KerningPair& pair : pairs) ++countInTier[tierOfPair(pair)];
     std::vector<std::vector<KerningPair>> inTier(256);
-    for (const KerningPair& pair : pairs) inTier[std::max(tierOf[pair.first], tierOf[pair.second])].push_back(pair);
+    for (unsigned tier = 0; tier < inTier.size(); ++tier) inTier[tier].reserve(countInTier[tier]);
+    for (const KerningPair& pair : pairs) inTier[tierOfPair(pair)].push_back(pair);
     std::vector<KerningPair> kept;
     kept.reserve(KernTable::maxPairs);
     uint32_t room = KernTable::maxPairs;
@@ -277,12 +293,11 @@ KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs,
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +
                   " kerning pairs do not fit in the 'kern' table and are left out");
-    } else {
-        kept = pairs;
     }
+    const std::vector<KerningPair>& fits = pairs.size() > KernTable::maxPairs ? kept : pairs;
     KernTable::Pairs fitting;
-    fitting.reserve(kept.size());
-    for (uint64_t pair : inPairOrder(kept))
+    fitting.reserve(fits.size());
+    for (uint64_t pair : inPairOrder(fits))
         fitting.emplace_back(KernTable::Pair(pair >> 32, (pair >> 16) & 0xFFFF), static_cast<int16_t>(pair & 0xFFFF));
     return fitting;
 }

@@ -28,7 +28,11 @@ public:
     }
 
     bool run() {
-        for (const SubtablePtr& subtable : lookup_.subtables()) classify(subtable.get());
+        for (const SubtablePtr& subtable : lookup_.subtables()) {
+            kinds_.push_back({dynamic_cast<const PairPositioningFormat1*>(subtable.get()),
+                              dynamic_cast<const PairPositioningFormat2*>(subtable.get())});
+            classify(kinds_.back().byClass);
+        }
         for (GlyphId first : seen_)
             if (!walkFirst(first)) return false;
         return true;
@@ -41,8 +45,14 @@ private:
         std::vector<std::vector<GlyphId>> byClass;
     };
 
-    void classify(const LookupSubtable* subtable) {
-        auto* byClass = dynamic_cast<const PairPositioningFormat2*>(subtable);
+    // A subtable as the format it is, found once rather than for each first
+    // glyph.
+    struct SubtableKind {
+        const PairPositioningFormat1* byGlyph;
+        const PairPositioningFormat2* byClass;
+    };
+
+    void classify(const PairPositioningFormat2* byClass) {
         if (byClass == nullptr) return;
         ClassGlyphs glyphs{byClass, std::vector<std::vector<GlyphId>>(byClass->class2Count())};
         for (GlyphId glyph : seen_) glyphs.byClass[byClass->classDef2().classOf(glyph)].push_back(glyph);
@@ -52,10 +62,10 @@ private:
     // Whether the steps lasted.
     bool walkFirst(GlyphId first) {
         auto classGlyphs = classGlyphs_.begin();
-        for (const SubtablePtr& subtable : lookup_.subtables()) {
-            if (auto* byGlyph = dynamic_cast<const PairPositioningFormat1*>(subtable.get())) {
+        for (const SubtableKind& kind : kinds_) {
+            if (const PairPositioningFormat1* byGlyph = kind.byGlyph) {
                 if (!walkGlyphPairs(first, *byGlyph)) return false;
-            } else if (auto* byClass = dynamic_cast<const PairPositioningFormat2*>(subtable.get())) {
+            } else if (const PairPositioningFormat2* byClass = kind.byClass) {
                 // Once the first glyph is covered, the subtable applies to
                 // every second glyph: later subtables never see it.
                 const ClassGlyphs& glyphs = *classGlyphs++;
@@ -112,6 +122,7 @@ private:
     // One more than the first glyph whose pair with this second glyph a
     // subtable has taken.
     std::vector<uint32_t> takenBy_;
+    std::vector<SubtableKind> kinds_;
     std::vector<ClassGlyphs> classGlyphs_;
 };
 
