@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 
@@ -168,10 +170,41 @@ FontBuilder minimalFont(uint16_t glyphCount) {
     return builder;
 }
 
+namespace {
+
+// The directories a test process made, removed when it ends: a run of the
+// suite makes thousands, several megabytes each. Tests that run the tool on
+// many fonts at once make them from several threads.
+class TemporaryDirectories {
+public:
+    ~TemporaryDirectories() {
+        for (const std::string& directory : made_) {
+            std::error_code ignored;
+            std::filesystem::remove_all(directory, ignored);
+        }
+    }
+    void add(const std::string& directory) {
+        std::lock_guard<std::mutex> lock(mutex_);
+        made_.push_back(directory);
+    }
+
+private:
+    std::mutex mutex_;
+    std::vector<std::string> made_;
+};
+
+TemporaryDirectories& temporaryDirectories() {
+    static TemporaryDirectories directories;
+    return directories;
+}
+
+}  // namespace
+
 std::string temporaryDirectory() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/quilvane-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("cannot create a temporary directory");
+    temporaryDirectories().add(pattern);
     return pattern;
 }
 
