@@ -106,6 +106,20 @@ std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string)
     return glyphs;
 }
 
+// The glyphs the kerning lookups see in a composite's place: those of its
+// decomposition as a layout engine shapes it, whatever spelling and designed
+// placement then draw.
+std::vector<OpenType::GlyphId> kerningGlyphs(OpenType::Font& font, const std::vector<uint32_t>& decomposition,
+                                             const std::vector<uint32_t>& spelling,
+                                             const LegacyGlyphString& shapedSpelling,
+                                             const DesignedPlacement::Shaping& shaping) {
+    if (spelling == decomposition) return shapedGlyphs(shapedSpelling);
+    LegacyGlyphString string(&font);
+    string.fill(decomposition);
+    string.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+    return shapedGlyphs(string);
+}
+
 bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints)
         if (font.charToGlyph(codePoint) == 0) return false;
@@ -156,12 +170,13 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
 
         std::vector<uint32_t> spelling = designed != nullptr ? designed->spelling(codePoint, character->decomposition())
                                                              : character->decomposition();
+        const DesignedPlacement::Shaping shaping{range->script(), range->language(), range->features(), selector};
         LegacyGlyphString string(&font);
         string.fill(spelling);
-        string.applyLookups(range->script(), range->language(), range->features(), selector);
-        if (designed != nullptr)
-            designed->apply(string, spelling, codePoint,
-                            {range->script(), range->language(), range->features(), selector});
+        string.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+        std::vector<OpenType::GlyphId> standIns;
+        if (wanted.standIns) standIns = kerningGlyphs(font, character->decomposition(), spelling, string, shaping);
+        if (designed != nullptr) designed->apply(string, spelling, codePoint, shaping);
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);
             continue;
@@ -171,7 +186,7 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
         if (wanted.decompositions)
             if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount))
                 added.decompositions[glyph] = *glyphs;
-        if (wanted.standIns) added.standIns.emplace_back(glyph, shapedGlyphs(string));
+        if (wanted.standIns) added.standIns.emplace_back(glyph, std::move(standIns));
     }
     return added;
 }
