@@ -260,6 +260,15 @@ struct ConversionRun {
         printLine("Making legacy composite characters...");
         AddedComposites added;
         if (options.placement == Placement::designed) {
+            // Its moves are worked out on the default instance's outlines and
+            // carry no deltas of their own; classic mode says so for all its
+            // new glyphs already.
+            if (font.tracksVariations()) {
+                OpenType::FontErrorContext fontContext(font);
+                font.warn(
+                    "The font is variable: designed placement is right at the default instance only (shaped "
+                    "placement makes the new glyphs right at every instance)");
+            }
             DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
             added =
                 makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
