@@ -240,6 +240,29 @@ void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::Composit
         OpenType::buildKernTable(font, scriptsOf(ranges), composites, kerningTiers(font, ranges));
 }
 
+void addLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+                         const UnicodeRangeList& ranges, const RunOptions& options,
+                         const util::shared_string& unicodeDataFile) {
+    AddedComposites added;
+    if (options.placement == Placement::designed) {
+        // Its moves are worked out on the default instance's outlines and
+        // carry no deltas of their own; classic mode says so for all its
+        // new glyphs already.
+        if (font.tracksVariations()) {
+            OpenType::FontErrorContext fontContext(font);
+            font.warn(
+                "The font is variable: designed placement is right at the default instance only (shaped "
+                "placement makes the new glyphs right at every instance)");
+        }
+        DesignedPlacement designed(font, names, CharacterClasses::read(unicodeDataFile));
+        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
+    } else {
+        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
+    }
+    if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
+    addLegacyKerning(font, added.standIns, ranges, options);
+}
+
 namespace {
 
 // Everything a conversion holds for the whole run.
@@ -258,25 +281,7 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        AddedComposites added;
-        if (options.placement == Placement::designed) {
-            // Its moves are worked out on the default instance's outlines and
-            // carry no deltas of their own; classic mode says so for all its
-            // new glyphs already.
-            if (font.tracksVariations()) {
-                OpenType::FontErrorContext fontContext(font);
-                font.warn(
-                    "The font is variable: designed placement is right at the default instance only (shaped "
-                    "placement makes the new glyphs right at every instance)");
-            }
-            DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
-            added =
-                makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
-        } else {
-            added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
-        }
-        if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
-        addLegacyKerning(font, added.standIns, ranges, options);
+        addLegacyComposites(font, characters, names, ranges, options, "UnicodeData.txt");
         font.write(outputPath);
     }
 };
