@@ -226,17 +226,17 @@ void GlyphElement::adjustVariation(const VariationDeltas& xPlacement, const Vari
     advanceVariation_ += xAdvance;
 }
 
-VariationVector GlyphElement::anchorVariation(const Anchor& anchor) {
-    if (anchor.contourPoint() != Anchor::noContourPoint)
-        return font_->pointVariation(glyphId_, static_cast<uint16_t>(anchor.contourPoint()));
-    return {font_->positioningDeviceVariation(anchor.xDevice()), font_->positioningDeviceVariation(anchor.yDevice())};
+VariationVector GlyphElement::anchorVariation(const AnchorWithDevices& anchor) {
+    int16_t point = anchor.anchor.contourPoint();
+    if (point != Anchor::noContourPoint) return font_->pointVariation(glyphId_, static_cast<uint16_t>(point));
+    return {font_->positioningDeviceVariation(anchor.devices.x), font_->positioningDeviceVariation(anchor.devices.y)};
 }
 
-void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
-                            const Anchor& baseAnchor) {
+void GlyphElement::attachTo(const AnchorWithDevices& markAnchor, const GlyphString::Iterator& basePosition,
+                            const AnchorWithDevices& baseAnchor) {
     GlyphElement& base = *basePosition;
-    Coordinates onBase = base.anchorPoint(baseAnchor);
-    Coordinates onMark = anchorPoint(markAnchor);
+    Coordinates onBase = base.anchorPoint(baseAnchor.anchor);
+    Coordinates onMark = anchorPoint(markAnchor.anchor);
     attached_ = true;
     if (font_->layoutPolicy().keepsMarksOnAnchors) {
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};
