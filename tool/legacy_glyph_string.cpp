@@ -18,12 +18,12 @@ void LegacyGlyphElement::adjustPosition(int16_t xPlacement, int16_t yPlacement, 
     OpenType::GlyphElement::adjustPosition(xPlacement, yPlacement, xAdvance, yAdvance);
 }
 
-void LegacyGlyphElement::attachTo(const OpenType::Anchor& markAnchor,
+void LegacyGlyphElement::attachTo(const OpenType::AnchorWithDevices& markAnchor,
                                   const OpenType::GlyphString::Iterator& basePosition,
-                                  const OpenType::Anchor& baseAnchor) {
+                                  const OpenType::AnchorWithDevices& baseAnchor) {
     OpenType::GlyphElement::attachTo(markAnchor, basePosition, baseAnchor);
-    childPoint_ = static_cast<uint16_t>(markAnchor.contourPoint());
-    parentPoint_ = static_cast<uint16_t>(baseAnchor.contourPoint());
+    childPoint_ = static_cast<uint16_t>(markAnchor.anchor.contourPoint());
+    parentPoint_ = static_cast<uint16_t>(baseAnchor.anchor.contourPoint());
     if (childPoint_ == noPoint || parentPoint_ == noPoint) {
         childPoint_ = parentPoint_ = noPoint;
     } else {

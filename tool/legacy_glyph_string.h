@@ -20,8 +20,8 @@ public:
 
     // Positioning by value record undoes a point-matched attachment.
     void adjustPosition(int16_t xPlacement, int16_t yPlacement, int16_t xAdvance, int16_t yAdvance) override;
-    void attachTo(const OpenType::Anchor& markAnchor, const OpenType::GlyphString::Iterator& basePosition,
-                  const OpenType::Anchor& baseAnchor) override;
+    void attachTo(const OpenType::AnchorWithDevices& markAnchor, const OpenType::GlyphString::Iterator& basePosition,
+                  const OpenType::AnchorWithDevices& baseAnchor) override;
 
     // This glyph's point named by the mark anchor, or noPoint.
     uint16_t childPoint() const noexcept { return childPoint_; }

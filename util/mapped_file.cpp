@@ -37,9 +37,13 @@ MappedFile::MappedFile(const std::string& path, uint64_t sizeLimit, Reading read
         return;
     auto size = static_cast<size_t>(status.st_size);
     if (size != 0) {
-        int flags = MAP_PRIVATE | (reading == Reading::whole ? MAP_POPULATE : 0);
-        void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, flags, file.get(), 0);
+        void* mapping = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE, file.get(), 0);
         if (mapping == MAP_FAILED) return;
+        // Mapped readable in one call. MAP_POPULATE would copy every page of
+        // a writable private mapping, as a write does: 0.67 ms against 0.15
+        // for UnicodeData.txt, unseen by the page fault count. A system
+        // without this advice maps each page at its first read.
+        if (reading == Reading::whole) ::madvise(mapping, size, MADV_POPULATE_READ);
         data_ = static_cast<uint8_t*>(mapping);
         size_ = size;
     }

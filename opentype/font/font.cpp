@@ -166,7 +166,7 @@ std::vector<TablePtr> Font::prepareFileData(const util::shared_string& fileName)
     // Before 'maxp' takes the new glyph count: these tables are read with the
     // count they were made for.
     extendGlyphCountTables();
-    post(true)->updateFromGlyphs(glyphs_);
+    post(true)->updateFromGlyphs(glyphs_, glyphNames_);
     maxp(true)->updateFromGlyphs(glyphs_);
     head(true)->updateFromGlyphs(glyphs_, *locaTable);
     hheaTable->updateFromGlyphs(glyphs_);
@@ -202,7 +202,7 @@ GlyphId Font::addGlyph(const GlyphPtr& glyph) {
         throw Exception("Font cannot hold more than " + util::decimal(limits::maxGlyphs) + " glyphs");
     GlyphId index = static_cast<GlyphId>(glyphs_.size());
     glyphs_.push_back(glyph);
-    if (glyphNamesExtracted_) nameIndex_.insert(index, nameTextOf(glyphs_));
+    if (glyphNamesExtracted_) glyphNames_->add(nameTextOf(glyphs_));
     return index;
 }
 
@@ -294,10 +294,11 @@ void Font::extractGlyphNames(ProgressTask* progress) {
     if (progress != nullptr) progress->setTotal(static_cast<double>(glyphs_.size()));
     // Room for the glyphs a run adds (a tenth to a third of a font's as a
     // rule), so that the index seldom grows: growing reads every name again.
-    nameIndex_ = NameIndex(std::min<size_t>(glyphs_.size() + glyphs_.size() / 2, limits::maxGlyphs));
+    glyphNames_ =
+        util::make_counted<PostNameNumbers>(std::min<size_t>(glyphs_.size() + glyphs_.size() / 2, limits::maxGlyphs));
     for (size_t i = 0; i < glyphs_.size(); ++i) {
         // A name that occurs twice keeps its first glyph.
-        nameIndex_.insert(static_cast<uint32_t>(i), nameTextOf(glyphs_));
+        glyphNames_->add(nameTextOf(glyphs_));
         if (progress != nullptr) progress->setDone(static_cast<double>(i));
     }
     glyphNamesExtracted_ = true;
@@ -310,7 +311,8 @@ std::optional<GlyphId> Font::glyphNamed(const util::shared_string& name) {
         FontErrorContext fontContext(*this);
         extractGlyphNames();
     }
-    std::optional<uint32_t> glyph = nameIndex_.find(std::string_view(name.data(), name.length()), nameTextOf(glyphs_));
+    std::optional<uint32_t> glyph =
+        glyphNames_->glyphNamed(std::string_view(name.data(), name.length()), nameTextOf(glyphs_));
     if (!glyph) return std::nullopt;
     return static_cast<GlyphId>(*glyph);
 }

@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "opentype/core/diagnostics.h"
-#include "opentype/core/name_index.h"
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/tables/cmap_subtable.h"
+#include "opentype/tables/post_name_numbers.h"
 #include "opentype/variations/item_variation_store.h"
 #include "opentype/variations/variation_deltas.h"
 #include "util/counted_ptr.h"
@@ -170,8 +170,8 @@ private:
     // About the length of 'glyf' as the glyphs as read will be written.
     uint32_t glyfRoom_ = 0;
     bool glyphNamesExtracted_ = false;
-    // By glyph index.
-    NameIndex nameIndex_;
+    // Also what 'post' writes the names with.
+    util::counted_ptr<PostNameNumbers> glyphNames_;
     util::counted_ptr<CmapEncodingRecord> currentMapping_;
     util::counted_ptr<CmapEncodingRecord> bmpMapping_;
     util::counted_ptr<CmapEncodingRecord> fullMapping_;

@@ -3,6 +3,7 @@
 #include "opentype/core/exception.h"
 #include "opentype/gpos/subtable_reading.h"
 #include "opentype/layout/glyph_string.h"
+#include "opentype/layout/layout_font.h"
 #include "opentype/layout/record_reading.h"
 #include "opentype/layout/shared_structures.h"
 
@@ -39,7 +40,7 @@ util::counted_ptr<MarkToLigaturePositioning::LigatureAttach> readLigatureAttach(
 // ---------------------------------------------------------------- shared
 
 ClassAnchorRows::ClassAnchorRows(DataPointer& data, const DataPointer& origin, uint16_t rowCount, uint16_t classCount)
-    : rowCount_(rowCount), classCount_(classCount) {
+    : rowCount_(rowCount), classCount_(classCount), offsets_(data), origin_(origin) {
     uint32_t count = uint32_t(rowCount) * classCount;
     reserveRecords(anchors_, count, data, 2);
     for (uint32_t i = 0; i < count; ++i) anchors_.push_back(readOptionalAnchor(origin, data.readUInt16()));
@@ -51,6 +52,11 @@ const OptionalAnchor& ClassAnchorRows::anchor(size_t row, const MarkRecord& mark
                         util::decimal(uint32_t(classCount_)));
     }
     return anchors_[row * classCount_ + mark.markClass];
+}
+
+AnchorDevices ClassAnchorRows::devices(size_t row, const MarkRecord& mark) const {
+    DataPointer offset = offsets_ + static_cast<uint32_t>(2 * (row * classCount_ + mark.markClass));
+    return readAnchorDevices(origin_ + offset.readUInt16());
 }
 
 MarkAttachment::~MarkAttachment() = default;
@@ -73,15 +79,29 @@ uint16_t MarkAttachment::readMarks(const DataPointer& subtable, DataPointer& dat
     markCoverage_ = readCoverageAt(subtable, data, font);
     targetCoverage_ = readCoverageAt(subtable, data, font);
     uint16_t classCount = data.readUInt16();
-    marks_ = readMarkArray(subtable + data.readUInt16(), *markCoverage_);
+    markArray_ = subtable + data.readUInt16();
+    marks_ = readMarkArray(markArray_, *markCoverage_);
     return classCount;
 }
 
 bool MarkAttachment::attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
-                              const OptionalAnchor& targetAnchor) {
+                              const ClassAnchorRows& targetRows, size_t row) const {
+    const OptionalAnchor& targetAnchor = targetRows.anchor(row, mark);
     if (!mark.anchor || !targetAnchor) return false;
-    current->attachTo(*mark.anchor, target, *targetAnchor);
+    AnchorWithDevices markAnchor(*mark.anchor);
+    AnchorWithDevices baseAnchor(*targetAnchor);
+    if (current->font()->tracksVariations()) {
+        markAnchor.devices = markDevices(mark);
+        baseAnchor.devices = targetRows.devices(row, mark);
+    }
+    current->attachTo(markAnchor, target, baseAnchor);
     return true;
+}
+
+// After the count, each mark's class and anchor offset.
+AnchorDevices MarkAttachment::markDevices(const MarkRecord& mark) const {
+    DataPointer offset = markArray_ + static_cast<uint32_t>(2 + 4 * (&mark - marks_.data()) + 2);
+    return readAnchorDevices(markArray_ + offset.readUInt16());
 }
 
 MarkAttachment::Iterator MarkAttachment::target(const Iterator& first, Iterator current) const {
@@ -110,7 +130,7 @@ MarkToBasePositioning::MarkToBasePositioning(DataPointer data, LayoutFont* font,
 
 bool MarkToBasePositioning::attach(const Iterator& current, const MarkRecord& mark, const Iterator& target,
                                    uint16_t targetIndex) {
-    return attachBy(current, mark, target, bases_.anchor(targetIndex, mark));
+    return attachBy(current, mark, target, bases_, targetIndex);
 }
 
 // ---------------------------------------------------------------- mark to ligature
@@ -142,7 +162,7 @@ bool MarkToLigaturePositioning::attach(const Iterator& current, const MarkRecord
         throw Exception("Ligature component count " + util::decimal(componentCount) + " too low to attach mark " +
                         util::decimal(componentsAfter) + " components back");
     }
-    return attachBy(current, mark, target, components.anchor(componentCount - 1 - componentsAfter, mark));
+    return attachBy(current, mark, target, components, componentCount - 1 - componentsAfter);
 }
 
 }  // namespace OpenType

@@ -36,11 +36,16 @@ public:
     // unchecked, so one beyond the class count ends the application with an
     // error.
     const OptionalAnchor& anchor(size_t row, const MarkRecord& mark) const;
+    // The device tables of that anchor, which is there.
+    AnchorDevices devices(size_t row, const MarkRecord& mark) const;
 
 private:
     size_t rowCount_ = 0;
     uint16_t classCount_ = 0;
     std::vector<OptionalAnchor> anchors_;
+    // Where the anchors' offsets lie, and what they count from.
+    DataPointer offsets_;
+    DataPointer origin_;
 };
 
 // What mark-to-base and mark-to-ligature share: a covered mark finds the
@@ -58,10 +63,11 @@ protected:
     // array, and returns the class count; data is left at the offset of the
     // array of bases or ligatures.
     uint16_t readMarks(const DataPointer& subtable, DataPointer& data, LayoutFont* font);
-    // Attaches the mark at current by its anchor to targetAnchor on the glyph
-    // at target; a missing anchor on either side leaves the mark where it is.
-    static bool attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
-                         const OptionalAnchor& targetAnchor);
+    // Attaches the mark at current by its anchor to the anchor of its class
+    // in row of targetRows on the glyph at target; a missing anchor on either
+    // side leaves the mark where it is.
+    bool attachBy(const Iterator& current, const MarkRecord& mark, const Iterator& target,
+                  const ClassAnchorRows& targetRows, size_t row) const;
 
     virtual size_t targetCount() const = 0;
     // Attaches the mark at current to the glyph at target, whose coverage
@@ -74,8 +80,11 @@ protected:
     CoveragePtr targetCoverage_;
     // Indexed by mark coverage index.
     std::vector<MarkRecord> marks_;
+    DataPointer markArray_;
 
 private:
+    // The device tables of the mark's own anchor, which is there.
+    AnchorDevices markDevices(const MarkRecord& mark) const;
     // The preceding visible glyph, walking on over marks unless in
     // mark-to-mark mode, but never before first.
     Iterator target(const Iterator& first, Iterator current) const;

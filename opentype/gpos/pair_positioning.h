@@ -22,6 +22,12 @@ struct PairValue {
     ValueRecord value2;
 };
 
+// Where the first and the second records of a subtable's pairs lie.
+struct PairValueArrays {
+    ValueRecordArray first;
+    ValueRecordArray second;
+};
+
 // Kerning by glyph pairs: for each covered first glyph, the second glyphs it
 // kerns with.
 class PairPositioningFormat1 : public LookupSubtable {
@@ -41,11 +47,19 @@ public:
     const PairSet* pairSet(GlyphId first) const;
 
 private:
+    // Where the records of the pair set of that coverage index lie.
+    PairValueArrays pairSetValueArrays(uint16_t index) const;
+
     CoveragePtr coverage_;
     // Indexed by coverage index. Pair sets that several offsets share are
     // decoded once and shared here too.
     std::vector<util::counted_ptr<PairSet>> pairSets_;
     bool secondUnchanged_ = false;
+    // For finding the records of a pair set in the table.
+    DataPointer subtable_;
+    DataPointer pairSetOffsets_;
+    uint16_t valueFormat1_ = 0;
+    uint16_t valueFormat2_ = 0;
 };
 
 // Kerning by classes: the class of the first glyph and that of the second
@@ -62,6 +76,9 @@ public:
     const PairValue& record(uint16_t class1, uint16_t class2) const;
 
 private:
+    // The grid position of the pair of these classes.
+    uint32_t recordIndex(uint16_t class1, uint16_t class2) const;
+
     CoveragePtr coverage_;
     ClassDefPtr classDef1_;
     ClassDefPtr classDef2_;
@@ -70,6 +87,7 @@ private:
     // take no bytes and so are all alike.
     std::vector<PairValue> records_;
     bool secondUnchanged_ = false;
+    PairValueArrays places_;
 };
 
 }  // namespace OpenType

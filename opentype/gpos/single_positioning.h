@@ -23,6 +23,7 @@ public:
 private:
     CoveragePtr coverage_;
     ValueRecord value_;
+    ValueRecordArray place_;
 };
 
 // Moves each covered glyph by the value record of its coverage index.
@@ -36,6 +37,7 @@ public:
 private:
     CoveragePtr coverage_;
     std::vector<ValueRecord> values_;
+    ValueRecordArray places_;
 };
 
 }  // namespace OpenType

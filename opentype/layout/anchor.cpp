@@ -7,6 +7,7 @@ namespace OpenType {
 namespace {
 
 constexpr uint16_t variationIndexFormat = 0x8000;
+constexpr uint16_t deviceFormat = 3;
 
 }  // namespace
 
@@ -23,17 +24,18 @@ Anchor readAnchor(DataPointer data) {
     if (format < 1 || format > 3) throw Exception("Invalid anchor format " + util::shared_string(uint32_t(format)));
     int16_t x = data.readInt16();
     int16_t y = data.readInt16();
-    if (format == 1) return Anchor(x, y);
-    if (format == 3) {
-        // Device offsets that the table is too short to hold vary nothing, as
-        // before they were read.
-        if (data.offset() + 4 > data.block()->length()) return Anchor(x, y);
-        uint32_t anchor = data.offset() - 6;
-        uint16_t xDevice = data.readUInt16();
-        uint16_t yDevice = data.readUInt16();
-        return Anchor(x, y, xDevice != 0 ? anchor + xDevice : 0, yDevice != 0 ? anchor + yDevice : 0);
-    }
+    if (format == 1 || format == deviceFormat) return Anchor(x, y);
     return Anchor(x, y, static_cast<int16_t>(data.readUInt16()));
+}
+
+AnchorDevices readAnchorDevices(DataPointer data) {
+    uint32_t anchor = data.offset();
+    // Device offsets that the table is too short to hold vary nothing.
+    if (data.readUInt16() != deviceFormat || anchor + 10 > data.block()->length()) return {};
+    data.advance(4);  // the coordinates
+    uint16_t xDevice = data.readUInt16();
+    uint16_t yDevice = data.readUInt16();
+    return {xDevice != 0 ? anchor + xDevice : 0, yDevice != 0 ? anchor + yDevice : 0};
 }
 
 }  // namespace OpenType

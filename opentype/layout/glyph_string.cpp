@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <iterator>
-#include <unordered_map>
+#include <utility>
 
 #include "opentype/core/exception.h"
 #include "opentype/core/limits.h"
@@ -115,50 +115,66 @@ GlyphString::Iterator GlyphString::substituteMultiple(Iterator position, const s
 // after the glyphs that hang from it: each element is resolved after the
 // target it is relative to, following the chain of targets first. A string
 // without attachments, as after the substitutions, has nothing to resolve.
+namespace {
+
+// An element of a string whose attachments are resolved, with where the pen
+// stands at it.
+struct PenPosition {
+    GlyphElement* element;
+    int32_t pen;
+    VariationDeltas penVariation;
+    // Visited before resolved: a damaged chain that loops ends where it
+    // comes round.
+    bool visited;
+};
+
+}  // namespace
+
+// Strings are short and many: their elements are found by address in one
+// sorted vector, which against a hash map saves 1.5 to 2.6% of a full mode
+// run's instructions on DejaVu Sans, Noto Sans and Gentium Plus.
 void GlyphString::resolveAttachments() {
     auto attached = [](const GlyphElementPtr& element) { return element->attachmentTarget() != nullptr; };
     if (std::none_of(elements_.begin(), elements_.end(), attached)) return;
-    std::vector<GlyphElement*> order;
-    std::vector<int32_t> pens;
-    std::vector<VariationDeltas> penVariations;
-    std::unordered_map<const GlyphElement*, size_t> indices;
-    order.reserve(elements_.size());
-    pens.reserve(elements_.size());
-    penVariations.reserve(elements_.size());
-    indices.reserve(elements_.size());
+    std::vector<PenPosition> positions;
+    std::vector<std::pair<const GlyphElement*, size_t>> byAddress;
+    positions.reserve(elements_.size());
+    byAddress.reserve(elements_.size());
     int32_t pen = 0;
     VariationDeltas penVariation;
     for (const GlyphElementPtr& element : elements_) {
-        indices[element.get()] = order.size();
-        order.push_back(element.get());
-        pens.push_back(pen);
-        penVariations.push_back(penVariation);
+        byAddress.emplace_back(element.get(), positions.size());
+        positions.push_back({element.get(), pen, penVariation, false});
         pen += element->advance();
         penVariation += element->advanceVariation();
     }
-    // Visited before resolved: a damaged chain that loops ends where it
-    // comes round.
-    std::vector<bool> visited(order.size(), false);
+    std::sort(byAddress.begin(), byAddress.end());
+    // The position of the element's target, or none when it has none here.
+    auto targetOf = [&byAddress](const GlyphElement& element) -> const size_t* {
+        const GlyphElement* target = element.attachmentTarget();
+        auto found = std::lower_bound(byAddress.begin(), byAddress.end(), std::make_pair(target, size_t(0)));
+        return found != byAddress.end() && found->first == target ? &found->second : nullptr;
+    };
     std::vector<size_t> chain;
-    for (size_t i = 0; i < order.size(); ++i) {
+    for (size_t i = 0; i < positions.size(); ++i) {
         chain.clear();
-        for (size_t k = i; !visited[k];) {
-            visited[k] = true;
+        for (size_t k = i; !positions[k].visited;) {
+            positions[k].visited = true;
             chain.push_back(k);
-            auto target = indices.find(order[k]->attachmentTarget());
-            if (target == indices.end()) break;
-            k = target->second;
+            const size_t* target = targetOf(*positions[k].element);
+            if (target == nullptr) break;
+            k = *target;
         }
         for (auto k = chain.rbegin(); k != chain.rend(); ++k) {
-            GlyphElement& element = *order[*k];
-            auto target = indices.find(element.attachmentTarget());
-            if (target == indices.end()) continue;
-            GlyphElement& targetElement = *order[target->second];
-            Coordinates offset = targetElement.offset();
-            const VariationVector& variation = targetElement.offsetVariation();
-            element.resolveAttachment(
-                {pens[target->second] + offset.x, offset.y, {penVariations[target->second] + variation.x, variation.y}},
-                pens[*k], penVariations[*k]);
+            const PenPosition& position = positions[*k];
+            const size_t* target = targetOf(*position.element);
+            if (target == nullptr) continue;
+            const PenPosition& targetPosition = positions[*target];
+            Coordinates offset = targetPosition.element->offset();
+            const VariationVector& variation = targetPosition.element->offsetVariation();
+            position.element->resolveAttachment(
+                {targetPosition.pen + offset.x, offset.y, {targetPosition.penVariation + variation.x, variation.y}},
+                position.pen, position.penVariation);
         }
     }
 }
@@ -226,17 +242,17 @@ void GlyphElement::adjustVariation(const VariationDeltas& xPlacement, const Vari
     advanceVariation_ += xAdvance;
 }
 
-VariationVector GlyphElement::anchorVariation(const Anchor& anchor) {
-    if (anchor.contourPoint() != Anchor::noContourPoint)
-        return font_->pointVariation(glyphId_, static_cast<uint16_t>(anchor.contourPoint()));
-    return {font_->positioningDeviceVariation(anchor.xDevice()), font_->positioningDeviceVariation(anchor.yDevice())};
+VariationVector GlyphElement::anchorVariation(const AnchorWithDevices& anchor) {
+    int16_t point = anchor.anchor.contourPoint();
+    if (point != Anchor::noContourPoint) return font_->pointVariation(glyphId_, static_cast<uint16_t>(point));
+    return {font_->positioningDeviceVariation(anchor.devices.x), font_->positioningDeviceVariation(anchor.devices.y)};
 }
 
-void GlyphElement::attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
-                            const Anchor& baseAnchor) {
+void GlyphElement::attachTo(const AnchorWithDevices& markAnchor, const GlyphString::Iterator& basePosition,
+                            const AnchorWithDevices& baseAnchor) {
     GlyphElement& base = *basePosition;
-    Coordinates onBase = base.anchorPoint(baseAnchor);
-    Coordinates onMark = anchorPoint(markAnchor);
+    Coordinates onBase = base.anchorPoint(baseAnchor.anchor);
+    Coordinates onMark = anchorPoint(markAnchor.anchor);
     attached_ = true;
     if (font_->layoutPolicy().keepsMarksOnAnchors) {
         offset_ = {static_cast<int16_t>(onBase.x - onMark.x), static_cast<int16_t>(onBase.y - onMark.y)};

@@ -14,6 +14,7 @@ namespace OpenType {
 
 class LayoutFont;
 class Anchor;
+struct AnchorWithDevices;
 class AlternateSelector;
 class Coverage;
 class GlyphElement;
@@ -193,8 +194,10 @@ public:
     // layout mode the offset stays relative to that element until the string
     // resolves its attachments, so that advances adjusted later, such as
     // marks' advances zeroed, move the mark with its base as layout engines do.
-    virtual void attachTo(const Anchor& markAnchor, const GlyphString::Iterator& basePosition,
-                          const Anchor& baseAnchor);
+    // A font that follows variations varies the offset by the anchors'
+    // contour points or device tables.
+    virtual void attachTo(const AnchorWithDevices& markAnchor, const GlyphString::Iterator& basePosition,
+                          const AnchorWithDevices& baseAnchor);
     virtual uint16_t advance() { return advance_; }
     virtual Coordinates offset() { return offset_; }
 
@@ -208,7 +211,7 @@ public:
                          const VariationDeltas& xAdvance);
     // How an anchor on this element's glyph varies: by its device tables or
     // with the contour point it names.
-    VariationVector anchorVariation(const Anchor& anchor);
+    VariationVector anchorVariation(const AnchorWithDevices& anchor);
 
     GlyphId glyphId() const noexcept { return glyphId_; }
     uint16_t glyphClass() const noexcept { return glyphClass_; }

@@ -6,275 +6,15 @@
 #include <utility>
 
 #include "opentype/core/exception.h"
-#include "opentype/core/name_index.h"
 #include "opentype/glyf/glyph.h"
 
 namespace OpenType {
-
-const std::array<const char*, 258> StandardGlyphNames = {".notdef",
-                                                         ".null",
-                                                         "nonmarkingreturn",
-                                                         "space",
-                                                         "exclam",
-                                                         "quotedbl",
-                                                         "numbersign",
-                                                         "dollar",
-                                                         "percent",
-                                                         "ampersand",
-                                                         "quotesingle",
-                                                         "parenleft",
-                                                         "parenright",
-                                                         "asterisk",
-                                                         "plus",
-                                                         "comma",
-                                                         "hyphen",
-                                                         "period",
-                                                         "slash",
-                                                         "zero",
-                                                         "one",
-                                                         "two",
-                                                         "three",
-                                                         "four",
-                                                         "five",
-                                                         "six",
-                                                         "seven",
-                                                         "eight",
-                                                         "nine",
-                                                         "colon",
-                                                         "semicolon",
-                                                         "less",
-                                                         "equal",
-                                                         "greater",
-                                                         "question",
-                                                         "at",
-                                                         "A",
-                                                         "B",
-                                                         "C",
-                                                         "D",
-                                                         "E",
-                                                         "F",
-                                                         "G",
-                                                         "H",
-                                                         "I",
-                                                         "J",
-                                                         "K",
-                                                         "L",
-                                                         "M",
-                                                         "N",
-                                                         "O",
-                                                         "P",
-                                                         "Q",
-                                                         "R",
-                                                         "S",
-                                                         "T",
-                                                         "U",
-                                                         "V",
-                                                         "W",
-                                                         "X",
-                                                         "Y",
-                                                         "Z",
-                                                         "bracketleft",
-                                                         "backslash",
-                                                         "bracketright",
-                                                         "asciicircum",
-                                                         "underscore",
-                                                         "grave",
-                                                         "a",
-                                                         "b",
-                                                         "c",
-                                                         "d",
-                                                         "e",
-                                                         "f",
-                                                         "g",
-                                                         "h",
-                                                         "i",
-                                                         "j",
-                                                         "k",
-                                                         "l",
-                                                         "m",
-                                                         "n",
-                                                         "o",
-                                                         "p",
-                                                         "q",
-                                                         "r",
-                                                         "s",
-                                                         "t",
-                                                         "u",
-                                                         "v",
-                                                         "w",
-                                                         "x",
-                                                         "y",
-                                                         "z",
-                                                         "braceleft",
-                                                         "bar",
-                                                         "braceright",
-                                                         "asciitilde",
-                                                         "Adieresis",
-                                                         "Aring",
-                                                         "Ccedilla",
-                                                         "Eacute",
-                                                         "Ntilde",
-                                                         "Odieresis",
-                                                         "Udieresis",
-                                                         "aacute",
-                                                         "agrave",
-                                                         "acircumflex",
-                                                         "adieresis",
-                                                         "atilde",
-                                                         "aring",
-                                                         "ccedilla",
-                                                         "eacute",
-                                                         "egrave",
-                                                         "ecircumflex",
-                                                         "edieresis",
-                                                         "iacute",
-                                                         "igrave",
-                                                         "icircumflex",
-                                                         "idieresis",
-                                                         "ntilde",
-                                                         "oacute",
-                                                         "ograve",
-                                                         "ocircumflex",
-                                                         "odieresis",
-                                                         "otilde",
-                                                         "uacute",
-                                                         "ugrave",
-                                                         "ucircumflex",
-                                                         "udieresis",
-                                                         "dagger",
-                                                         "degree",
-                                                         "cent",
-                                                         "sterling",
-                                                         "section",
-                                                         "bullet",
-                                                         "paragraph",
-                                                         "germandbls",
-                                                         "registered",
-                                                         "copyright",
-                                                         "trademark",
-                                                         "acute",
-                                                         "dieresis",
-                                                         "notequal",
-                                                         "AE",
-                                                         "Oslash",
-                                                         "infinity",
-                                                         "plusminus",
-                                                         "lessequal",
-                                                         "greaterequal",
-                                                         "yen",
-                                                         "mu",
-                                                         "partialdiff",
-                                                         "summation",
-                                                         "product",
-                                                         "pi",
-                                                         "integral",
-                                                         "ordfeminine",
-                                                         "ordmasculine",
-                                                         "Omega",
-                                                         "ae",
-                                                         "oslash",
-                                                         "questiondown",
-                                                         "exclamdown",
-                                                         "logicalnot",
-                                                         "radical",
-                                                         "florin",
-                                                         "approxequal",
-                                                         "Delta",
-                                                         "guillemotleft",
-                                                         "guillemotright",
-                                                         "ellipsis",
-                                                         "nonbreakingspace",
-                                                         "Agrave",
-                                                         "Atilde",
-                                                         "Otilde",
-                                                         "OE",
-                                                         "oe",
-                                                         "endash",
-                                                         "emdash",
-                                                         "quotedblleft",
-                                                         "quotedblright",
-                                                         "quoteleft",
-                                                         "quoteright",
-                                                         "divide",
-                                                         "lozenge",
-                                                         "ydieresis",
-                                                         "Ydieresis",
-                                                         "fraction",
-                                                         "currency",
-                                                         "guilsinglleft",
-                                                         "guilsinglright",
-                                                         "fi",
-                                                         "fl",
-                                                         "daggerdbl",
-                                                         "periodcentered",
-                                                         "quotesinglbase",
-                                                         "quotedblbase",
-                                                         "perthousand",
-                                                         "Acircumflex",
-                                                         "Ecircumflex",
-                                                         "Aacute",
-                                                         "Edieresis",
-                                                         "Egrave",
-                                                         "Iacute",
-                                                         "Icircumflex",
-                                                         "Idieresis",
-                                                         "Igrave",
-                                                         "Oacute",
-                                                         "Ocircumflex",
-                                                         "apple",
-                                                         "Ograve",
-                                                         "Uacute",
-                                                         "Ucircumflex",
-                                                         "Ugrave",
-                                                         "dotlessi",
-                                                         "circumflex",
-                                                         "tilde",
-                                                         "macron",
-                                                         "breve",
-                                                         "dotaccent",
-                                                         "ring",
-                                                         "cedilla",
-                                                         "hungarumlaut",
-                                                         "ogonek",
-                                                         "caron",
-                                                         "Lslash",
-                                                         "lslash",
-                                                         "Scaron",
-                                                         "scaron",
-                                                         "Zcaron",
-                                                         "zcaron",
-                                                         "brokenbar",
-                                                         "Eth",
-                                                         "eth",
-                                                         "Yacute",
-                                                         "yacute",
-                                                         "Thorn",
-                                                         "thorn",
-                                                         "minus",
-                                                         "multiply",
-                                                         "onesuperior",
-                                                         "twosuperior",
-                                                         "threesuperior",
-                                                         "onehalf",
-                                                         "onequarter",
-                                                         "threequarters",
-                                                         "franc",
-                                                         "Gbreve",
-                                                         "gbreve",
-                                                         "Idotaccent",
-                                                         "Scedilla",
-                                                         "scedilla",
-                                                         "Cacute",
-                                                         "cacute",
-                                                         "Ccaron",
-                                                         "ccaron",
-                                                         "dcroat"};
 
 namespace {
 
 constexpr uint32_t version2 = 0x00020000;
 constexpr uint32_t version3 = 0x00030000;
-constexpr uint16_t ownStringBase = 258;
+constexpr uint16_t ownStringBase = PostNameNumbers::standardNameCount;
 constexpr uint32_t longestOwnString = 255;
 constexpr uint32_t headerSize = 32;
 
@@ -333,55 +73,13 @@ void PostTable::readNames(DataPointer& data) {
     names_ = util::shared_string::inOneBlock(texts);
 }
 
-namespace {
-
-// The index each name is written with, the standard names' from the start
-// and every other name's from its first glyph, which makes it the next own
-// string. A name's number is its index: a standard name's, or 258 plus its
-// own string's number.
-class NameIndices {
-public:
-    explicit NameIndices(const std::vector<util::shared_string>& glyphNames)
-        : glyphNames_(glyphNames), known_(ownStringBase + glyphNames.size()) {
-        ownGlyphs_.reserve(glyphNames.size());
-        for (uint32_t i = 0; i < ownStringBase; ++i) known_.insert(i, *this);
-    }
-
-    // The index of the glyph's name; tells whether the name is new, now the
-    // last own string.
-    std::pair<uint32_t, bool> insertGlyph(uint32_t glyph) {
-        // In place as the next own string while its name is compared.
-        ownGlyphs_.push_back(glyph);
-        auto [number, added] = known_.insert(ownStringBase + static_cast<uint32_t>(ownGlyphs_.size()) - 1, *this);
-        if (!added) ownGlyphs_.pop_back();
-        return {number, added};
-    }
-
-    // The glyph that first has each own string, in the strings' order.
-    std::vector<uint32_t> takeOwnGlyphs() { return std::move(ownGlyphs_); }
-
-    // The text of the name numbered so, as the index reads it.
-    std::string_view operator()(uint32_t number) const {
-        if (number < ownStringBase) return StandardGlyphNames[number];
-        const util::shared_string& text = glyphNames_[ownGlyphs_[number - ownStringBase]];
-        return std::string_view(text.data(), text.length());
-    }
-
-private:
-    const std::vector<util::shared_string>& glyphNames_;
-    NameIndex known_;
-    std::vector<uint32_t> ownGlyphs_;
-};
-
-}  // namespace
-
 BlockPtr PostTable::serialise() {
     std::vector<uint16_t> indices;
     std::vector<uint32_t> ownGlyphs;
     uint32_t version = version_;
     uint32_t length = headerSize;
     if (version == version2) {
-        if (std::optional<uint32_t> namesLength = nameIndices(indices, ownGlyphs)) {
+        if (std::optional<uint32_t> namesLength = nameIndices(*nameNumbers(), indices, ownGlyphs)) {
             length += *namesLength;
         } else {
             // Indices taken to 16 bits would give glyphs other glyphs' names;
@@ -411,26 +109,43 @@ BlockPtr PostTable::serialise() {
     return block;
 }
 
-// Every glyph with the same non-standard name shares one own string; the
-// standard names keep their indices. Returns the length of the names part,
-// none when the own strings outnumber what 16-bit indices reach.
-std::optional<uint32_t> PostTable::nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const {
-    NameIndices known(names_);
+// The font's numbers of the names, or numbers made here, as for names read
+// from the file.
+util::counted_ptr<PostNameNumbers> PostTable::nameNumbers() const {
+    if (nameNumbers_) return nameNumbers_;
+    auto numbers = util::make_counted<PostNameNumbers>(names_.size());
+    auto nameOf = [this](uint32_t glyph) { return std::string_view(names_[glyph].data(), names_[glyph].length()); };
+    for (size_t i = 0; i < names_.size(); ++i) numbers->add(nameOf);
+    return numbers;
+}
+
+// Every glyph with the same non-standard name shares one own string, which
+// its first glyph adds; the standard names keep their indices. Returns the
+// length of the names part, none when the own strings outnumber what 16-bit
+// indices reach.
+std::optional<uint32_t> PostTable::nameIndices(const PostNameNumbers& numbers, std::vector<uint16_t>& indices,
+                                               std::vector<uint32_t>& ownGlyphs) const {
     indices.reserve(names_.size());
+    ownGlyphs.reserve(names_.size());
     uint32_t length = 2 + 2 * static_cast<uint32_t>(names_.size());
     for (uint32_t glyph = 0; glyph < names_.size(); ++glyph) {
-        const util::shared_string& name = names_[glyph];
-        auto [index, added] = known.insertGlyph(glyph);
-        if (added) {
+        // A standard name's index, or 258 plus the name's first glyph.
+        uint32_t index = numbers.number(glyph);
+        uint32_t first = index - ownStringBase;
+        if (index >= ownStringBase && first < glyph) {
+            index = indices[first];
+        } else if (index >= ownStringBase) {
+            const util::shared_string& name = names_[glyph];
             if (name.length() > longestOwnString)
                 throw Exception("Name of glyph " + util::shared_string(glyph) + " is longer than " +
                                 util::shared_string(longestOwnString) + " bytes: " + util::printable(name));
+            index = ownStringBase + static_cast<uint32_t>(ownGlyphs.size());
             if (index > UINT16_MAX) return std::nullopt;
+            ownGlyphs.push_back(glyph);
             length += 1 + name.length();
         }
         indices.push_back(static_cast<uint16_t>(index));
     }
-    ownGlyphs = known.takeOwnGlyphs();
     return length;
 }
 
@@ -453,10 +168,14 @@ util::shared_string PostTable::glyphName(uint32_t glyph) {
 }
 
 // The names' vector goes too: the glyphs made meanwhile can use its memory.
-void PostTable::clearNames() { names_ = std::vector<util::shared_string>(); }
+void PostTable::clearNames() {
+    names_ = std::vector<util::shared_string>();
+    nameNumbers_.reset();
+}
 
-void PostTable::updateFromGlyphs(const GlyphList& glyphs) {
+void PostTable::updateFromGlyphs(const GlyphList& glyphs, const util::counted_ptr<PostNameNumbers>& numbers) {
     if (version_ != version2) return;
+    nameNumbers_ = numbers;
     names_.clear();
     names_.reserve(glyphs.size());
     for (const GlyphPtr& glyph : glyphs) names_.push_back(glyph->name());

@@ -9,13 +9,11 @@
 #include "opentype/core/memory_block.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/tables/post_name_numbers.h"
+#include "util/counted_ptr.h"
 #include "util/shared_string.h"
 
 namespace OpenType {
-
-// The standard Macintosh glyph names in their published order; a version 2.0
-// 'post' table refers to them by index.
-extern const std::array<const char*, 258> StandardGlyphNames;
 
 // The decoded 'post' table. A version 2.0 table carries one name per glyph;
 // the names leave the table when the glyphs are cut out of 'glyf' and come
@@ -37,12 +35,15 @@ public:
     // for a version 2.0 table.
     util::shared_string glyphName(uint32_t glyph);
     void clearNames();
-    // Takes each glyph's name for a version 2.0 table.
-    void updateFromGlyphs(const GlyphList& glyphs);
+    // Takes each glyph's name for a version 2.0 table, and the numbers of
+    // these glyphs' names when the font has them (else writing numbers them).
+    void updateFromGlyphs(const GlyphList& glyphs, const util::counted_ptr<PostNameNumbers>& numbers = {});
 
 private:
     void readNames(DataPointer& data);
-    std::optional<uint32_t> nameIndices(std::vector<uint16_t>& indices, std::vector<uint32_t>& ownGlyphs) const;
+    util::counted_ptr<PostNameNumbers> nameNumbers() const;
+    std::optional<uint32_t> nameIndices(const PostNameNumbers& numbers, std::vector<uint16_t>& indices,
+                                        std::vector<uint32_t>& ownGlyphs) const;
     void writeNames(DataWriter& writer, const std::vector<uint16_t>& indices,
                     const std::vector<uint32_t>& ownGlyphs) const;
 
@@ -57,6 +58,8 @@ private:
     uint32_t minMemType1_;
     uint32_t maxMemType1_;
     std::vector<util::shared_string> names_;
+    // Those of names_, when the font gave them.
+    util::counted_ptr<PostNameNumbers> nameNumbers_;
 };
 
 }  // namespace OpenType

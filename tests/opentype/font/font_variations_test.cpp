@@ -12,6 +12,8 @@
 #include "opentype/tables/metrics_variations_table.h"
 #include "support/font_builder.h"
 #include "support/glyph_count_tables.h"
+#include "support/gpos_fixtures.h"
+#include "support/layout_tables.h"
 #include "support/outline_font.h"
 #include "support/recording_font.h"
 #include "support/variation_tables.h"
@@ -134,6 +136,87 @@ TEST_F(FontVariations, AMarkOnAContourPointMovesWithThePoint) {
     EXPECT_TRUE(mark->offsetVariation().y.empty());
     // Its own advance does not vary.
     EXPECT_TRUE(mark->advanceVariation().empty());
+}
+
+// A variation index table naming delta set (0, inner) of the GDEF store:
+// 5 for inner 0, -900 for inner 1.
+Bytes deltaSet(uint16_t inner) { return Bytes().u16(0).u16(inner).u16(0x8000); }
+
+Bytes deviceAnchor(uint16_t inner) {
+    return testing_support::OffsetBytes().u16(3).u16(0).u16(0).offset(deltaSet(inner)).u16(0).bytes();
+}
+
+TEST_F(FontVariations, PositionsVaryByTheDeviceTablesOfTheRecordsThatApply) {
+    using testing_support::OffsetBytes;
+    // Glyph 1 then glyph 2; in each subtable the record that applies names
+    // delta set (0, 1), one before it (0, 0). Value format 0x0044: an x
+    // advance and its device table.
+    Bytes singles = OffsetBytes()
+                        .u16(2)
+                        .offset(testing_support::coverageBytes({1, 2}))
+                        .u16(0x0044)
+                        .u16(2)
+                        .u16(0)
+                        .offset(deltaSet(0))
+                        .u16(0)
+                        .offset(deltaSet(1))
+                        .bytes();
+    Bytes pairSet = OffsetBytes().u16(2).u16(1).u16(0).offset(deltaSet(0)).u16(2).u16(0).offset(deltaSet(1)).bytes();
+    Bytes glyphPairs = OffsetBytes()
+                           .u16(1)
+                           .offset(testing_support::coverageBytes({1}))
+                           .u16(0)
+                           .u16(0x0044)
+                           .u16(1)
+                           .offset(pairSet)
+                           .bytes();
+    OffsetBytes classPairs;
+    classPairs.u16(2)
+        .offset(testing_support::coverageBytes({1}))
+        .u16(0x0044)
+        .u16(0)
+        .offset(testing_support::classDefFormat2({{1, 1, 1}}))
+        .offset(testing_support::classDefFormat2({{2, 2, 1}}))
+        .u16(2)
+        .u16(2);
+    for (uint16_t inner : {0, 0, 0, 1}) classPairs.u16(0).offset(deltaSet(inner));
+    // Glyph 2 is the second mark, of class 1.
+    Bytes marks =
+        OffsetBytes().u16(2).u16(0).offset(testing_support::anchorBytes({0, 0})).u16(1).offset(deviceAnchor(0)).bytes();
+    Bytes bases = OffsetBytes().u16(1).offset(deviceAnchor(0)).offset(deviceAnchor(1)).bytes();
+    Bytes markOnBase = testing_support::markAttachmentBytes({1, 2}, {1}, 2, marks, bases);
+    struct Case {
+        const char* what;
+        uint16_t lookupType;
+        Bytes subtable;
+        int32_t firstAdvance, secondAdvance, secondOffset;
+    } cases[] = {
+        // Glyph 1's advance varies by 12 of its own.
+        {"single positioning", 1, singles, 12 + 5, -900, 0},
+        {"pairs of glyphs", 2, glyphPairs, 12, -900, 0},
+        {"pairs of classes", 2, classPairs.bytes(), 12 - 900, 0, 0},
+        // Less the pen's move past the base.
+        {"mark to base", 4, markOnBase, 12, 0, -900 - 5 - 12},
+    };
+    for (const Case& c : cases) {
+        RecordingFont shaping{OpenType::LayoutMode::full};
+        shaping.read(variableFont(true)
+                         .table("GPOS", testing_support::gposBytes({{c.lookupType, 0, {c.subtable}}}))
+                         .write()
+                         .c_str());
+        OpenType::GlyphString string(&shaping);
+        string.fill({0x41, 0x301});
+        testing_support::FixedSelector declining(-1);
+        shaping.gpos(true)->applyLookups(string, OpenType::Tag("latn"), OpenType::Tag("DFLT"), {OpenType::Tag("test")},
+                                         declining);
+        auto deltas = [this](int32_t delta) { return delta == 0 ? VariationDeltas() : in(delta); };
+        const OpenType::GlyphElement& first = *string.elements().front();
+        const OpenType::GlyphElement& second = *string.elements().back();
+        EXPECT_EQ(first.advanceVariation(), deltas(c.firstAdvance)) << c.what;
+        EXPECT_EQ(second.advanceVariation(), deltas(c.secondAdvance)) << c.what;
+        EXPECT_EQ(second.offsetVariation().x, deltas(c.secondOffset)) << c.what;
+        EXPECT_TRUE(shaping.warnings.empty()) << c.what;
+    }
 }
 
 OpenType::ComponentPtr placed(OpenType::Font& font, OpenType::GlyphId glyph, int16_t dx) {

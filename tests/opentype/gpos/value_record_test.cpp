@@ -48,3 +48,39 @@ TEST(ValueRecord, ATruncatedRecordFailsEvenInItsDeviceOffsets) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ValueRecordArray, FindsTheDeviceTablesOfTheNumberedRecordFromItsBase) {
+    // From offset 2 of the table on: a count, then pairs of a glyph and a
+    // record of format 0x0075 (x placement, x advance, then the device
+    // offsets of x placement, y placement and x advance).
+    OpenType::DataPointer base = Bytes()
+                                     .u16(0xAAAA)
+                                     .u16(2)
+                                     .u16(7)
+                                     .i16(1)
+                                     .i16(2)
+                                     .u16(0)
+                                     .u16(0)
+                                     .u16(0x30)
+                                     .u16(8)
+                                     .i16(3)
+                                     .i16(4)
+                                     .u16(0x40)
+                                     .u16(0x50)
+                                     .u16(0x60)
+                                     .pointer() +
+                                 2;
+    OpenType::ValueRecordArray records(0x0075, base, base + 4, 12);
+    OpenType::ValueDevices first = records.devices(0);
+    EXPECT_EQ(first.xPlacement, 0u);
+    EXPECT_EQ(first.yPlacement, 0u);
+    EXPECT_EQ(first.xAdvance, 2u + 0x30);
+    OpenType::ValueDevices second = records.devices(1);
+    EXPECT_EQ(second.xPlacement, 2u + 0x40);
+    EXPECT_EQ(second.yPlacement, 2u + 0x50);
+    EXPECT_EQ(second.xAdvance, 2u + 0x60);
+}
+
+}  // namespace

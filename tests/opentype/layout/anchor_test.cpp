@@ -31,12 +31,17 @@ TEST(Anchor, EachFormatGivesItsCoordinatesAndContourPoint) {
 TEST(Anchor, Format3FindsItsDeviceTablesInTheTable) {
     // At offset 2 of the table: an x device 10 bytes on, no y device.
     OpenType::DataPointer data = Bytes().u16(0xAAAA).u16(3).i16(5).i16(6).u16(10).u16(0).pointer() + 2;
-    auto anchor = readAnchor(data);
-    EXPECT_EQ(anchor.xDevice(), 12u);
-    EXPECT_EQ(anchor.yDevice(), 0u);
-    // A table too short for the offsets has none, as before they were read.
-    auto shortened = readAnchor(Bytes().u16(3).i16(5).i16(6).pointer());
-    EXPECT_EQ(shortened.xDevice(), 0u);
+    OpenType::AnchorDevices devices = OpenType::readAnchorDevices(data);
+    EXPECT_EQ(devices.x, 12u);
+    EXPECT_EQ(devices.y, 0u);
+    // A table too short for the offsets has none, as before they were read;
+    // other formats have none.
+    Bytes shortened = Bytes().u16(3).i16(5).i16(6);
+    Bytes contourPoint = Bytes().u16(2).i16(5).i16(6).u16(10).u16(10);
+    for (const Bytes& bytes : {shortened, contourPoint}) {
+        readAnchor(bytes.pointer());
+        EXPECT_EQ(OpenType::readAnchorDevices(bytes.pointer()).x, 0u);
+    }
 }
 
 TEST(Anchor, OnlyAVariationIndexTableNamesADeltaSet) {

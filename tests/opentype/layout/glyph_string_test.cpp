@@ -267,13 +267,14 @@ TEST_F(GlyphStringTest, ValueRecordsAdjustTheElement) {
 
     Bytes bytes = Bytes().i16(120).u16(1).u16(2).u16(3).u16(4);
     OpenType::DataPointer data = bytes.pointer();
-    OpenType::ValueRecord(0x00F4, data).apply(position);
+    auto noDevices = [] { return OpenType::ValueDevices(); };
+    OpenType::ValueRecord(0x00F4, data).apply(position, noDevices);
     EXPECT_EQ(position->advance(), 621);
     EXPECT_EQ(position->offset(), (Coordinates{0, 0}));
 
     position->adjustPosition(11, 12, 0, 0);
     OpenType::DataPointer nothing = Bytes().pointer();
-    OpenType::ValueRecord(0x0000, nothing).apply(position);
+    OpenType::ValueRecord(0x0000, nothing).apply(position, noDevices);
     EXPECT_EQ(position->offset(), (Coordinates{0, 0})) << "an empty record still resets the offset";
     EXPECT_EQ(position->advance(), 621);
 }

@@ -145,14 +145,24 @@ Bytes tableOfNames(const std::vector<std::string>& names) {
     return version2(indices, ownStrings);
 }
 
-// The glyphs' names written as tableOfNames says, and read back the same.
+// The glyphs' names written as tableOfNames says, and read back the same;
+// written so too with the numbers of the names that a font gives.
 void expectWrittenAndReadBack(const std::vector<std::string>& names) {
     RecordingFont font;
     PostTable post(&font, version2({}, {}).pointer());
-    post.updateFromGlyphs(glyphsNamed(names));
+    OpenType::GlyphList glyphs = glyphsNamed(names);
+    post.updateFromGlyphs(glyphs);
     OpenType::BlockPtr written = post.serialise();
     EXPECT_EQ(blockBytes(written), tableOfNames(names).data());
     EXPECT_EQ(namesOf(PostTable(noFont, OpenType::DataPointer(written))), names);
+
+    auto numbers = util::make_counted<OpenType::PostNameNumbers>();
+    auto nameOf = [&glyphs](uint32_t glyph) {
+        return std::string_view(glyphs[glyph]->name().data(), glyphs[glyph]->name().length());
+    };
+    for (size_t i = 0; i < glyphs.size(); ++i) numbers->add(nameOf);
+    post.updateFromGlyphs(glyphs, numbers);
+    EXPECT_EQ(blockBytes(post.serialise()), blockBytes(written));
 }
 
 // Thousands of names, standard ones among them and many given again later,
