@@ -13,6 +13,7 @@
 #include "opentype/tables/post_table.h"
 #include "tool/console.h"
 #include "tool/console_font.h"
+#include "tool/designed_variations.h"
 #include "tool/glyph_names.h"
 #include "tool/legacy_glyph_string.h"
 #include "tool/unicode_data.h"
@@ -100,6 +101,14 @@ void warnOfBrokenPitch(OpenType::Font& font, const UnicodeCharacter& character, 
     font.warn(util::make_counted<OpenType::Exception>(warning));
 }
 
+void warnOfUnvariedPlacement(OpenType::Font& font, const UnicodeCharacter& character) {
+    OpenType::FontErrorContext fontContext(font);
+    OpenType::ErrorContext context("building " + character.label());
+    OpenType::Exception warning("Designed placement makes other glyphs at a master of the font");
+    warning.addMessage("This character is placed as designed at the default instance only");
+    font.warn(util::make_counted<OpenType::Exception>(warning));
+}
+
 std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string) {
     std::vector<OpenType::GlyphId> glyphs;
     for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
@@ -146,7 +155,8 @@ std::optional<std::vector<OpenType::GlyphId>> decompositionGlyphs(OpenType::Font
 
 AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
                                      const GlyphNameList& names, const UnicodeRangeList& ranges,
-                                     AddedComposites::Wanted wanted, DesignedPlacement* designed) {
+                                     AddedComposites::Wanted wanted, DesignedPlacement* designed,
+                                     DesignedVariations* varied) {
     AddedComposites added;
     if (ranges.empty()) return added;
     // Decodes GSUB and GPOS now, so that their warnings follow the start line.
@@ -177,6 +187,8 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
         std::vector<OpenType::GlyphId> standIns;
         if (wanted.standIns) standIns = kerningGlyphs(font, character->decomposition(), spelling, string, shaping);
         if (designed != nullptr) designed->apply(string, spelling, codePoint, shaping);
+        if (varied != nullptr && !varied->vary(string, spelling, codePoint, shaping))
+            warnOfUnvariedPlacement(font, *character);
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);
             continue;
@@ -245,17 +257,22 @@ void addLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters
                          const util::shared_string& unicodeDataFile) {
     AddedComposites added;
     if (options.placement == Placement::designed) {
-        // Its moves are worked out on the default instance's outlines and
-        // carry no deltas of their own; classic mode says so for all its
-        // new glyphs already.
+        // Its moves are worked out at the default instance and at each
+        // master, and interpolated between them; classic mode says that its
+        // new glyphs do not vary already.
         if (font.tracksVariations()) {
             OpenType::FontErrorContext fontContext(font);
             font.warn(
-                "The font is variable: designed placement is right at the default instance only (shaped "
-                "placement makes the new glyphs right at every instance)");
+                "The font is variable: designed placement is right at the default instance, the masters and the "
+                "corners of the design space, and interpolated between them (shaped placement makes the new glyphs "
+                "right at every instance)");
         }
-        DesignedPlacement designed(font, names, CharacterClasses::read(unicodeDataFile));
-        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
+        CharacterClasses classes = CharacterClasses::read(unicodeDataFile);
+        DesignedPlacement designed(font, names, classes);
+        std::optional<DesignedVariations> varied;
+        if (font.tracksVariations()) varied.emplace(font, names, classes);
+        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed,
+                                     varied ? &*varied : nullptr);
     } else {
         added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
     }

@@ -10,6 +10,8 @@
 #include "tool/run_options.h"
 #include "util/shared_string.h"
 
+class DesignedVariations;
+
 class GlyphNameList;
 class UnicodeDataList;
 class UnicodeRangeList;
@@ -58,7 +60,8 @@ struct AddedComposites {
 // of the composites added.
 AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters,
                                      const GlyphNameList& names, const UnicodeRangeList& ranges,
-                                     AddedComposites::Wanted wanted = {}, DesignedPlacement* designed = nullptr);
+                                     AddedComposites::Wanted wanted = {}, DesignedPlacement* designed = nullptr,
+                                     DesignedVariations* varied = nullptr);
 
 // Gives the font the legacy kerning the options ask for: the pairs of the
 // composites added to its 'kern' table, or a 'kern' table from its GPOS.

@@ -14,9 +14,10 @@ std::optional<Placement> placementNamed(const char* name) {
     return std::nullopt;
 }
 
-DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes)
+DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes,
+                                     PlacementInstance* instance)
     : classes_(std::move(classes)),
-      glyphs_(font, names),
+      glyphs_(font, names, instance),
       greek_(glyphs_, measures_),
       spacingAccents_(glyphs_, classes_, measures_, greek_),
       marks_(glyphs_, classes_, measures_) {}

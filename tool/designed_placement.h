@@ -14,6 +14,7 @@
 
 class GlyphNameList;
 class LegacyGlyphString;
+class PlacementInstance;
 namespace OpenType {
 class Font;
 }
@@ -33,7 +34,9 @@ std::optional<Placement> placementNamed(const char* name);
 // accent elsewhere (spacing accents, accented Greek capitals).
 class DesignedPlacement {
 public:
-    DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes);
+    // With an instance, it places as at that instance of a variable font.
+    DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes,
+                      PlacementInstance* instance = nullptr);
     // The rules hold references to its glyphs, classes and measures.
     DesignedPlacement(const DesignedPlacement&) = delete;
     DesignedPlacement& operator=(const DesignedPlacement&) = delete;

@@ -60,7 +60,7 @@ void measureAccentShift(PlacementMeasures& measures, PlacementGlyphs& glyphs) {
         Ink drawn = glyphs.inkOf(spacingGlyph, 0, 0), own = glyphs.inkOf(markGlyph, 0, 0);
         if (drawn.empty || own.empty || std::abs(drawn.width() - own.width()) > unitsPerEm / 100) continue;
         shifts.push_back(drawn.left - own.left);
-        advances.push_back(font.glyph(spacingGlyph)->metric().advanceWidth);
+        advances.push_back(glyphs.glyphAt(spacingGlyph)->metric().advanceWidth);
     }
     if (shifts.size() < 3) return;
     int32_t shift = median(shifts), advance = median(advances);
@@ -78,7 +78,7 @@ void measureSpacingAccents(PlacementMeasures& measures, PlacementGlyphs& glyphs)
         Ink ink = glyphs.inkOf(glyph, 0, 0);
         if (ink.empty) continue;
         left += ink.left;
-        right += glyphs.font().glyph(glyph)->metric().advanceWidth - ink.right;
+        right += glyphs.glyphAt(glyph)->metric().advanceWidth - ink.right;
         ++count;
     }
     if (count != 0) measures.accentBearings = std::make_pair(left / count, right / count);
@@ -97,7 +97,7 @@ PlacementMeasures PlacementMeasures::of(PlacementGlyphs& glyphs, const Character
         Ink ink = glyphs.inkOf(tonos, 0, 0);
         if (!ink.empty) {
             measures.tonosTop = ink.top;
-            measures.tonosAdvance = glyphs.font().glyph(tonos)->metric().advanceWidth;
+            measures.tonosAdvance = glyphs.glyphAt(tonos)->metric().advanceWidth;
         }
     }
     return measures;

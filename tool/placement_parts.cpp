@@ -8,6 +8,7 @@
 #include "tool/character_classes.h"
 #include "tool/glyph_names.h"
 #include "tool/legacy_glyph_string.h"
+#include "tool/placement_instance.h"
 #include "tool/unicode_data.h"
 
 void Ink::include(const Ink& other) {
@@ -69,6 +70,7 @@ int32_t PlacementGlyphs::unitsPerEm() const { return font_.head(true)->unitsPerE
 
 std::vector<Part> PlacementGlyphs::parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
                                          const CharacterClasses& classes) {
+    if (instance_ != nullptr) instance_->locate(string);
     std::vector<Part> result;
     // Code points are known while substitution kept one glyph per code point.
     bool oneToOne = string.elements().size() == decomposition.size();
@@ -87,8 +89,12 @@ std::vector<Part> PlacementGlyphs::parts(LegacyGlyphString& string, const std::v
     return result;
 }
 
+OpenType::GlyphPtr PlacementGlyphs::glyphAt(OpenType::GlyphId glyph) {
+    return instance_ != nullptr ? instance_->glyph(glyph) : font_.glyph(glyph);
+}
+
 Ink PlacementGlyphs::inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y) {
-    OpenType::GlyphPtr outline = font_.glyph(glyph);
+    OpenType::GlyphPtr outline = glyphAt(glyph);
     Ink ink;
     if (outline->isEmpty()) return ink;
     outline->refreshBounds();
@@ -105,7 +111,7 @@ Ink PlacementGlyphs::inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y) {
 
 std::vector<Segment> PlacementGlyphs::outlineOf(const Part& part, int32_t dx, int32_t dy) {
     std::vector<Segment> result;
-    OpenType::GlyphPtr glyph = font_.glyph(part.element->glyphId());
+    OpenType::GlyphPtr glyph = glyphAt(part.element->glyphId());
     if (glyph->isEmpty()) return result;
     glyph->refreshBounds();
     int32_t x = part.ink.left - glyph->bounds().xMin + dx;

@@ -8,11 +8,13 @@
 #include <vector>
 
 #include "opentype/core/types.h"
+#include "opentype/glyf/glyph_list.h"
 #include "util/shared_string.h"
 
 class CharacterClasses;
 class GlyphNameList;
 class LegacyGlyphString;
+class PlacementInstance;
 namespace OpenType {
 class Font;
 class GlyphElement;
@@ -65,7 +67,9 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
 // The font's glyphs as the placement rules find and measure them.
 class PlacementGlyphs {
 public:
-    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names) : font_(font), names_(names) {}
+    // With an instance, glyphs and strings are measured where it lies.
+    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, PlacementInstance* instance = nullptr)
+        : font_(font), names_(names), instance_(instance) {}
 
     OpenType::Font& font() const { return font_; }
     int32_t unitsPerEm() const;
@@ -73,6 +77,8 @@ public:
     // The parts of a string shaped from the decomposition.
     std::vector<Part> parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
                             const CharacterClasses& classes);
+    // The glyph as measured: the font's, or the instance's.
+    OpenType::GlyphPtr glyphAt(OpenType::GlyphId glyph);
     // The ink of a glyph drawn at (x, y).
     Ink inkOf(OpenType::GlyphId glyph, int32_t x, int32_t y);
     // The outline of a part's glyph where its ink lies, moved by (dx, dy).
@@ -87,6 +93,7 @@ public:
 private:
     OpenType::Font& font_;
     const GlyphNameList& names_;
+    PlacementInstance* instance_;
     std::map<util::shared_string, OpenType::GlyphId> glyphsByName_;
 };
 

@@ -10,6 +10,7 @@
 #include "opentype/core/types.h"
 #include "opentype/file/font_file.h"
 #include "opentype/glyf/glyph_list.h"
+#include "opentype/glyf/outline.h"
 #include "opentype/layout/layout_font.h"
 #include "opentype/tables/cmap_subtable.h"
 #include "opentype/tables/post_name_numbers.h"
@@ -129,6 +130,14 @@ public:
     // component, in order) and the advance of an added glyph vary, for its
     // 'gvar' and 'HVAR' entries.
     void setGlyphVariation(GlyphId glyph, std::vector<VariationVector> componentOffsets, VariationDeltas advance);
+    // The regions of every glyph's variations and of the stores the shaping
+    // reads: where the font's masters lie. Regions added to it may carry the
+    // variations of added glyphs.
+    RegionList& variationRegions();
+    // A glyph's outline and metrics at a location, as an instance there has
+    // them: the left side bearing from the outline's control box.
+    Outline outlineAt(GlyphId glyph, const Location& location);
+    HorizontalMetric metricAt(GlyphId glyph, const Location& location);
 
 protected:
     // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
@@ -158,6 +167,11 @@ private:
     // How each point of a glyph of the font, then its phantom points, moves;
     // without outline, its phantom points alone.
     const std::vector<VariationVector>& pointVariations(GlyphId glyph, bool outline);
+    struct GlyphMoves {
+        std::vector<VariationVector> points;
+        VariationDeltas left;
+    };
+    GlyphMoves glyphMoves(GlyphId glyph);
     void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
     LayoutPolicy policy_;
@@ -201,6 +215,7 @@ private:
 
     std::optional<bool> tracksVariations_;
     RegionList regions_;
+    bool allRegionsRead_ = false;
     std::optional<ItemVariationStore> gdefStore_;
     struct AddedGlyphVariation {
         std::vector<VariationVector> componentOffsets;

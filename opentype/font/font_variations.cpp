@@ -1,7 +1,10 @@
 // How the positions of the shaping vary over a variable font's design space,
 // from the font's variation tables, and how the added glyphs record theirs.
 
+#include <algorithm>
+
 #include "opentype/font/font.h"
+#include "opentype/glyf/component.h"
 #include "opentype/glyf/glyph.h"
 #include "opentype/gpos/gpos_table.h"
 #include "opentype/layout/anchor.h"
@@ -22,6 +25,20 @@ void checkAxisCount(uint16_t axisCount, uint16_t fontAxisCount, const char* tabl
     if (axisCount != fontAxisCount)
         throw Exception(util::shared_string(table) + " item variation store has " + util::decimal(axisCount) +
                         " axes, 'gvar' " + util::decimal(fontAxisCount));
+}
+
+// The least x of the outline's points, off-curve ones included, as the
+// left side bearings of compiled fonts take it.
+int32_t controlBoxLeft(const Outline& outline) {
+    int32_t left = 0;
+    for (size_t i = 0; i < outline.points().size(); ++i)
+        left = i == 0 ? outline.points()[i].x : std::min<int32_t>(left, outline.points()[i].x);
+    return left;
+}
+
+int16_t movedCoordinate(int16_t value, const VariationDeltas& deltas, const RegionList& regions,
+                        const Location& location) {
+    return static_cast<int16_t>(value + roundedDelta(deltaAt(deltas, regions, location)));
 }
 
 }  // namespace
@@ -130,6 +147,75 @@ const std::vector<VariationVector>& Font::pointVariations(GlyphId glyph, bool ou
 
 void Font::setGlyphVariation(GlyphId glyph, std::vector<VariationVector> componentOffsets, VariationDeltas advance) {
     addedGlyphVariations_[glyph] = {std::move(componentOffsets), std::move(advance)};
+}
+
+RegionList& Font::variationRegions() {
+    if (!allRegionsRead_)
+        for (GlyphId glyph = 0; glyph < numGlyphs(); ++glyph) pointVariations(glyph, false);
+    allRegionsRead_ = true;
+    return regions_;
+}
+
+// How the points (or components) of a glyph move, and its left side bearing
+// point: a glyph of the font as its 'gvar' says, an added one as recorded.
+Font::GlyphMoves Font::glyphMoves(GlyphId glyph) {
+    auto added = addedGlyphVariations_.find(glyph);
+    if (added != addedGlyphVariations_.end()) return {added->second.componentOffsets, {}};
+    return {pointVariations(glyph, true), bearingShiftVariation(glyph)};
+}
+
+// A composite is assembled from its components there, each moved by its
+// offset there; assembling it as read first stops glyphs that nest in a loop.
+Outline Font::outlineAt(GlyphId glyph, const Location& location) {
+    GlyphPtr shape = this->glyph(glyph);
+    Outline outline = shape->points();
+    const std::vector<VariationVector> moves = glyphMoves(glyph).points;
+    const ComponentList* components = shape->components();
+    if (components == nullptr) {
+        if (outline.empty()) return outline;
+        std::vector<GlyphPoint>& points = outline.modifiablePoints();
+        for (size_t i = 0; i < points.size() && i < moves.size(); ++i) {
+            points[i].x = movedCoordinate(points[i].x, moves[i].x, regions_, location);
+            points[i].y = movedCoordinate(points[i].y, moves[i].y, regions_, location);
+        }
+        return outline;
+    }
+    Outline built;
+    for (size_t i = 0; i < components->size(); ++i) {
+        const GlyphComponent& component = *(*components)[i];
+        Outline part = outlineAt(component.glyphIndex(), location);
+        if (!component.transform().isIdentity())
+            for (GlyphPoint& point : part.modifiablePoints()) point = component.transform().apply(point);
+        const VariationVector none;
+        const VariationVector& move = i < moves.size() ? moves[i] : none;
+        int16_t dx = movedCoordinate(component.offset().dx, move.x, regions_, location);
+        int16_t dy = movedCoordinate(component.offset().dy, move.y, regions_, location);
+        if (component.parentPoint() >= 0) {
+            // Matched points: checked when the glyph was assembled as read.
+            const GlyphPoint& target = built.point(static_cast<uint32_t>(component.parentPoint()));
+            const GlyphPoint& source = part.point(static_cast<uint32_t>(component.childPoint()));
+            dx = static_cast<int16_t>(target.x - source.x);
+            dy = static_cast<int16_t>(target.y - source.y);
+        }
+        built.append(part, dx, dy);
+    }
+    return built;
+}
+
+HorizontalMetric Font::metricAt(GlyphId glyph, const Location& location) {
+    GlyphPtr shape = this->glyph(glyph);
+    HorizontalMetric metric = shape->metric();
+    auto added = addedGlyphVariations_.find(glyph);
+    const VariationDeltas& advance =
+        added != addedGlyphVariations_.end() ? added->second.advance : advanceVariation(glyph);
+    auto width = int32_t(metric.advanceWidth) + roundedDelta(deltaAt(advance, regions_, location));
+    metric.advanceWidth = static_cast<uint16_t>(std::max(0, width));
+    if (shape->isEmpty()) return metric;
+    int32_t leftShift = roundedDelta(deltaAt(glyphMoves(glyph).left, regions_, location));
+    int32_t ownLeft = controlBoxLeft(shape->points());
+    metric.leftSideBearing =
+        static_cast<int16_t>(metric.leftSideBearing + controlBoxLeft(outlineAt(glyph, location)) - ownLeft - leftShift);
+    return metric;
 }
 
 }  // namespace OpenType

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <list>
+#include <utility>
 #include <vector>
 
 #include "opentype/core/tag.h"
@@ -209,6 +210,12 @@ public:
     // before adjustPosition applies its values.
     void adjustVariation(const VariationDeltas& xPlacement, const VariationDeltas& yPlacement,
                          const VariationDeltas& xAdvance);
+    // Replaces both variations: for what works out positions beyond the
+    // lookups.
+    void setVariation(VariationVector offset, VariationDeltas advance) {
+        offsetVariation_ = std::move(offset);
+        advanceVariation_ = std::move(advance);
+    }
     // How an anchor on this element's glyph varies: by its device tables or
     // with the contour point it names.
     VariationVector anchorVariation(const AnchorWithDevices& anchor);

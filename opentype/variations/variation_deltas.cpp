@@ -1,6 +1,7 @@
 #include "opentype/variations/variation_deltas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 namespace OpenType {
@@ -29,6 +30,34 @@ Region peakRegion(const std::vector<int16_t>& peaks) {
     for (int16_t peak : peaks) region.push_back({std::min<int16_t>(peak, 0), peak, std::max<int16_t>(peak, 0)});
     return makeRegion(std::move(region));
 }
+
+double scalarAt(const Region& region, const Location& location) {
+    double scalar = 1;
+    for (size_t axis = 0; axis < region.size(); ++axis) {
+        const AxisSpan& span = region[axis];
+        int32_t at = axis < location.size() ? location[axis] : 0;
+        if (span.peak == 0 || at == span.peak) continue;
+        if (at <= span.start || at >= span.end) return 0;
+        scalar *= at < span.peak ? double(at - span.start) / (span.peak - span.start)
+                                 : double(span.end - at) / (span.end - span.peak);
+    }
+    return scalar;
+}
+
+Location peakOf(const Region& region) {
+    Location peak;
+    for (const AxisSpan& span : region) peak.push_back(span.peak);
+    return peak;
+}
+
+double deltaAt(const VariationDeltas& deltas, const RegionList& regions, const Location& location) {
+    double sum = 0;
+    for (const VariationDeltas::Entry& entry : deltas.entries())
+        sum += entry.second * scalarAt(regions.region(entry.first), location);
+    return sum;
+}
+
+int32_t roundedDelta(double delta) { return static_cast<int32_t>(std::floor(delta + 0.5)); }
 
 uint32_t RegionList::id(const Region& region) {
     auto found = ids_.find(region);

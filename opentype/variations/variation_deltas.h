@@ -42,11 +42,28 @@ class RegionList {
 public:
     uint32_t id(const Region& region);
     const Region& region(uint32_t id) const { return regions_[id]; }
+    uint32_t size() const { return static_cast<uint32_t>(regions_.size()); }
 
 private:
     std::vector<Region> regions_;
     std::map<Region, uint32_t> ids_;
 };
+
+// A point of the design space: one normalised coordinate (F2Dot14) per axis.
+using Location = std::vector<int16_t>;
+
+// How much a region's deltas count at a location: from 0 outside it to 1 at
+// its peak.
+double scalarAt(const Region& region, const Location& location);
+// Where a region counts fully.
+Location peakOf(const Region& region);
+
+class VariationDeltas;
+// A position's deltas summed at a location, each scaled by its region's
+// influence there.
+double deltaAt(const VariationDeltas& deltas, const RegionList& regions, const Location& location);
+// The nearest integer, halves rounded up, as instancers round.
+int32_t roundedDelta(double delta);
 
 // How a position varies over the design space: its delta in each region,
 // to be scaled by that region's influence at a location and summed. Kept

@@ -9,8 +9,10 @@
 // Variable fonts of tests/data/fonts with their precomposed mappings removed,
 // through the whole tool: in full layout mode the new composites follow
 // HarfBuzz's shaping at the default instance, the axes' extremes and a few
-// random locations (tests/tool/check_variations.py); in classic mode they
-// keep the default instance, with one warning. Both outputs pass OTS.
+// random locations (tests/tool/check_variations.py), and with designed
+// placement as in static instances at the corners of the design space; in
+// classic mode they keep the default instance, with one warning. The outputs
+// pass OTS.
 
 namespace {
 
@@ -73,20 +75,26 @@ TEST_P(RealFontVariations, ClassicModeSaysOnceThatItsCompositesDoNotVary) {
     EXPECT_EQ(sanitized.status, 0) << sanitized.output;
 }
 
-// Designed placement moves components by what it measures on the default
-// instance: it says so once, and the output stays valid.
-TEST_P(RealFontVariations, DesignedPlacementSaysOnceThatItsMovesDoNotVary) {
+// Designed placement works its moves out again at each master: at the corners
+// of the design space it places the composites as in a static instance there
+// (tests/tool/check_designed_variations.py), saying once that it interpolates
+// between them, and the output stays valid.
+TEST_P(RealFontVariations, DesignedPlacementIsRightAtTheCornersOfTheDesignSpace) {
     ToolRun run = testing_support::runQuilvane(directory, "input.ttf output.ttf",
                                                "QUILVANE_LAYOUT=full QUILVANE_PLACEMENT=designed");
     ASSERT_EQ(run.status, 0) << run.output;
     const std::string warning =
-        "Warning: Font \"input.ttf\": The font is variable: designed placement is right at the "
-        "default instance only (shaped placement makes the new glyphs right at every instance).";
+        "Warning: Font \"input.ttf\": The font is variable: designed placement is right at the default instance, "
+        "the masters and the corners of the design space, and interpolated between them (shaped placement makes "
+        "the new glyphs right at every instance).";
     size_t found = run.output.find(warning);
     EXPECT_NE(found, std::string::npos) << run.output;
     EXPECT_EQ(run.output.find("Warning", found + 1), std::string::npos) << run.output;
     ToolRun sanitized = runCommand("ots-sanitize " + path("output.ttf"));
     EXPECT_EQ(sanitized.status, 0) << sanitized.output;
+    ToolRun check = runCommand(script("tests/tool/check_designed_variations.py") + shellQuoted(QUILVANE_BINARY) +
+                               " input.ttf " + shellQuoted(directory));
+    EXPECT_EQ(check.status, 0) << check.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Fonts, RealFontVariations, testing::Values("Cabin-Variable.ttf", "Comfortaa-Variable.ttf"),

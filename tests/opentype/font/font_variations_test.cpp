@@ -276,3 +276,39 @@ TEST_F(FontVariations, ADeltaBeyond16BitsCostsTheGlyphItsVariationsAlone) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<int32_t> xs(const OpenType::Outline& outline) {
+    std::vector<int32_t> found;
+    for (const OpenType::GlyphPoint& point : outline.points()) found.push_back(point.x);
+    return found;
+}
+
+// An instance draws a glyph with its points moved by their deltas there, the
+// inferred ones included, and its advance moved; the side bearing follows
+// the outline's left edge. An added composite moves its components as
+// recorded.
+TEST_F(FontVariations, AnInstanceHasTheGlyphsMovedByTheirScaledDeltas) {
+    std::vector<int32_t> own = xs(font.glyph(1)->points());
+    ASSERT_EQ(own.size(), 4u);
+    const OpenType::Location bold{0x4000}, halfway{0x2000};
+    EXPECT_EQ(xs(font.outlineAt(1, bold)), (std::vector<int32_t>{own[0] + 10, own[1] + 20, own[2] + 30, own[3] + 30}));
+    EXPECT_EQ(xs(font.outlineAt(1, halfway)),
+              (std::vector<int32_t>{own[0] + 5, own[1] + 10, own[2] + 15, own[3] + 15}));
+    OpenType::HorizontalMetric metric = font.glyph(1)->metric();
+    EXPECT_EQ(font.metricAt(1, bold),
+              (OpenType::HorizontalMetric{uint16_t(metric.advanceWidth + 12), int16_t(metric.leftSideBearing + 10)}));
+    EXPECT_EQ(font.metricAt(1, halfway).advanceWidth, metric.advanceWidth + 6);
+
+    font.addGlyph(util::make_counted<OpenType::CompositeGlyph>("moved", OpenType::HorizontalMetric{600, 0},
+                                                               OpenType::ComponentList{placed(font, 1, 100)}));
+    font.setGlyphVariation(3, {{in(-40), {}}}, in(20));
+    std::vector<int32_t> composite = xs(font.outlineAt(3, bold));
+    EXPECT_EQ(composite, (std::vector<int32_t>{own[0] + 70, own[1] + 80, own[2] + 90, own[3] + 90}));
+    EXPECT_EQ(font.metricAt(3, halfway).advanceWidth, 610);
+    EXPECT_EQ(font.variationRegions().size(), 1u);
+    EXPECT_TRUE(font.warnings.empty());
+}
+
+}  // namespace

@@ -1,0 +1,122 @@
+#include "tool/designed_variations.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "support/glyph_count_tables.h"
+#include "support/gsub_fixtures.h"
+#include "support/outline_font.h"
+#include "support/recording_font.h"
+#include "tool/glyph_names.h"
+#include "tool/legacy_glyph_string.h"
+
+namespace {
+
+using namespace testing_support;
+
+// One axis. The letter (ink (100, 0) to (500, 700), advance 600) grows at
+// the axis's maximum by 50 to the right, its advance with it, and by 100 up;
+// the acute (drawn left of its origin, at small-letter height) is the same
+// everywhere, and no lookup places it.
+const std::vector<BoxGlyph> glyphs = {
+    {0, 0, 0, 0, 500},
+    {100, 0, 500, 700, 600},
+    {-300, 400, -100, 500, 0},
+};
+// Shared tuple 0, every point: the rectangle's four corners, from the bottom
+// left counterclockwise, then the phantom points.
+const Bytes letterVariations = Bytes()
+                                   .u16(1)
+                                   .u16(8)
+                                   .u16(18)
+                                   .u16(0)
+                                   .append({0x07, 0, 50, 50, 0, 0, 50, 0, 0})    // x
+                                   .append({0x07, 0, 0, 100, 100, 0, 0, 0, 0});  // y
+
+// Glyph variation data for every glyph, one glyph's alone.
+Bytes gvarOf(size_t glyphCount, size_t varied, const Bytes& data) {
+    std::vector<uint32_t> offsets;
+    for (size_t glyph = 0; glyph <= glyphCount; ++glyph) offsets.push_back(glyph > varied ? 26 : 0);
+    return gvarBytes(offsets, data, false);
+}
+
+class DesignedVariationsTest : public testing::Test {
+protected:
+    void load(const std::vector<BoxGlyph>& boxes, const CodeMap& mappings, size_t varied, const Bytes& data) {
+        FontBuilder builder = boxFont(boxes, mappings)
+                                  .table("fvar", Bytes().u32(0x00010000))
+                                  .table("gvar", gvarOf(boxes.size(), varied, data));
+        font.read(builder.write().c_str());
+        ASSERT_TRUE(font.tracksVariations());
+        classes.combining = {{0x301, 230}, {0x345, 240}};
+    }
+
+    // The string of the code points, shaped, placed and given variations.
+    bool placed(LegacyGlyphString& string, const std::vector<uint32_t>& codePoints, uint32_t character) {
+        DesignedPlacement placement(font, names, classes);
+        DesignedVariations varied(font, names, classes);
+        string.fill(codePoints);
+        FixedSelector selector(-1);
+        OpenType::Tag script("latn"), language("DFLT");
+        std::vector<OpenType::Tag> features;
+        const DesignedPlacement::Shaping shaping{script, language, features, selector};
+        string.applyLookups(script, language, features, selector);
+        placement.apply(string, codePoints, character, shaping);
+        return varied.vary(string, codePoints, character, shaping);
+    }
+
+    RecordingFont font{OpenType::LayoutMode::full};
+    GlyphNameList names;
+    CharacterClasses classes;
+};
+
+// Without anchors the acute goes centred over the letter, a sixteenth of the
+// em (62) above it: at the maximum 25 further right, as the letter widens by
+// 50, and 100 higher. Its offset from its pen, which the letter's advance
+// moves by 50, varies so; nothing else does beyond the letter's own advance.
+TEST_F(DesignedVariationsTest, MovesVaryAsTheRulesMoveThingsAtEachMaster) {
+    load(glyphs, {{0x61, 1}, {0x301, 2}}, 1, letterVariations);
+    LegacyGlyphString string(&font);
+    ASSERT_TRUE(placed(string, {0x61, 0x301}, 0xE1));
+
+    OpenType::GlyphElement& letter = *string.elements().front();
+    OpenType::GlyphElement& acute = *string.elements().back();
+    EXPECT_EQ(acute.offset(), (OpenType::Coordinates{-100, 362}));
+    ASSERT_EQ(font.variationRegions().size(), 1u);
+    EXPECT_EQ(acute.offsetVariation().x.at(0), 25 - 50);
+    EXPECT_EQ(acute.offsetVariation().y.at(0), 100);
+    EXPECT_TRUE(letter.offsetVariation().x.empty() && letter.offsetVariation().y.empty());
+    EXPECT_EQ(letter.advanceVariation().at(0), 50);
+    EXPECT_TRUE(acute.advanceVariation().empty());
+    EXPECT_TRUE(font.warnings.empty());
+}
+
+// A Greek capital writes its iota after it as the font's prosgegrammeni where
+// that stands on the baseline, else as its small iota: here the
+// prosgegrammeni dips below the baseline at the maximum. The placement there
+// makes other glyphs, and the string keeps the variations of its shaping.
+TEST_F(DesignedVariationsTest, OtherGlyphsAtAMasterLeaveTheShapedVariations) {
+    const std::vector<BoxGlyph> greek = {
+        {0, 0, 0, 0, 500},      {100, 0, 500, 700, 600}, {-200, -200, -100, -50, 0},
+        {50, 0, 100, 500, 150}, {50, 0, 100, 500, 150},
+    };
+    const Bytes dipping = Bytes()
+                              .u16(1)
+                              .u16(8)
+                              .u16(18)
+                              .u16(0)
+                              .append({0x07, 0, 0, 0, 0, 0, 0, 0, 0})
+                              .append({0x07, uint8_t(-100), uint8_t(-100), 0, 0, 0, 0, 0, 0});
+    load(greek, {{0x391, 1}, {0x345, 2}, {0x1FBE, 3}, {0x3B9, 4}}, 3, dipping);
+    LegacyGlyphString string(&font);
+    EXPECT_FALSE(placed(string, {0x391, 0x345}, 0x1FBC));
+    EXPECT_EQ(string.elements().back()->glyphId(), 3);
+    for (const OpenType::GlyphElementPtr& element : string.elements()) {
+        EXPECT_TRUE(element->offsetVariation().x.empty() && element->offsetVariation().y.empty());
+        EXPECT_TRUE(element->advanceVariation().empty());
+    }
+}
+
+}  // namespace

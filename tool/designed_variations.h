@@ -1,0 +1,57 @@
+#ifndef TOOL_DESIGNED_VARIATIONS_H
+#define TOOL_DESIGNED_VARIATIONS_H
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "opentype/variations/variation_deltas.h"
+#include "tool/character_classes.h"
+#include "tool/designed_placement.h"
+#include "tool/placement_instance.h"
+
+class GlyphNameList;
+class LegacyGlyphString;
+namespace OpenType {
+class Font;
+}
+
+// Designed placement in a variable font: its moves, worked out at the default
+// instance, are worked out again at each master, where the font's regions
+// peak, and vary between them as the font's own deltas do. The difference
+// at a master is solved into deltas the way variable fonts are built: the
+// masters of fewer axes first, each region's delta what its master still
+// lacks once the deltas before it count there.
+class DesignedVariations {
+public:
+    DesignedVariations(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes);
+
+    // Gives the elements of a string that designed placement placed at the
+    // default instance the variations that put them where it places them at
+    // each master. False, the variations left as shaped, where the placement
+    // makes other glyphs at a master.
+    bool vary(LegacyGlyphString& string, const std::vector<uint32_t>& spelling, uint32_t character,
+              const DesignedPlacement::Shaping& shaping);
+
+private:
+    struct Master {
+        uint32_t region;
+        std::unique_ptr<PlacementInstance> instance;
+        std::unique_ptr<DesignedPlacement> placement;
+    };
+    // Where each element of a string ends: its offset and advance.
+    struct Placed {
+        int32_t x;
+        int32_t y;
+        int32_t advance;
+    };
+
+    // The deltas, one per master's region, that add what the values (one per
+    // master, beyond what the string's own variations give there) ask.
+    OpenType::VariationDeltas solved(const std::vector<double>& values) const;
+
+    OpenType::Font& font_;
+    std::vector<Master> masters_;
+};
+
+#endif
