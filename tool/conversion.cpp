@@ -156,12 +156,12 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
 
         std::vector<uint32_t> spelling = designed != nullptr ? designed->spelling(codePoint, character->decomposition())
                                                              : character->decomposition();
+        DesignedPlacement::Shaping shaping{range->script(), range->language(), range->features(), selector};
         LegacyGlyphString string(&font);
         string.fill(spelling);
-        string.applyLookups(range->script(), range->language(), range->features(), selector);
-        if (designed != nullptr)
-            designed->apply(string, spelling, codePoint,
-                            {range->script(), range->language(), range->features(), selector});
+        string.applyLookups(range->script(), range->language(),
+                            designed != nullptr ? designed->features(spelling, shaping) : range->features(), selector);
+        if (designed != nullptr) designed->apply(string, spelling, codePoint, shaping);
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);
             continue;

@@ -68,11 +68,14 @@ struct InkCorner {
 class DesignedPlacementTest : public testing::Test {
 protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
+    // gsub: the font's substitutions, none of them in feature 'test'.
     void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
-              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes()) {
+              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes(),
+              const Bytes& gsub = Bytes()) {
         FontBuilder builder = boxFont(glyphs, mappings);
         builder.table("post", postWithNames(postNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
+        if (gsub.size() != 0) builder.table("GSUB", gsub);
         if (gdef.size() != 0) builder.table("GDEF", gdef);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
@@ -89,8 +92,9 @@ protected:
         FixedSelector declining(-1);
         OpenType::Tag script("latn"), language("DFLT");
         std::vector<OpenType::Tag> features{OpenType::Tag("test")};
-        string->applyLookups(script, language, features, declining);
-        placement->apply(*string, codePoints, character, {script, language, features, declining});
+        DesignedPlacement::Shaping shaping{script, language, features, declining};
+        string->applyLookups(script, language, placement->features(codePoints, shaping), declining);
+        placement->apply(*string, codePoints, character, shaping);
         return string;
     }
 
@@ -243,6 +247,36 @@ TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
     EXPECT_EQ(total(*string), 600u);
 }
 
+// The font's 'case' feature substitutes the capital form (glyph 8, named so
+// that no name finds it) for the acute: shaped with it, the form's own anchor
+// places it. Not on a small letter, and not where 'case' changes the
+// capital too (the acute then finds no form by name either).
+TEST_F(DesignedPlacementTest, CapitalsTakeTheFormsOfTheCaseFeature) {
+    std::vector<std::string> unnamed = glyphNames;
+    unnamed[8] = "other";
+    Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{8, {0, {-200, 750}}}}, {{1, {Point{300, 800}}}}, 1)}}});
+    auto caseFeature = [](const std::map<uint16_t, uint16_t>& substitutes) {
+        return layoutTableBytes({{"case", {0}}}, {{1, 0, {singleFormat2Bytes(substitutes)}}});
+    };
+    struct Case {
+        const char* what;
+        uint32_t letter;
+        Bytes gsub;
+        OpenType::GlyphId acute;
+        InkCorner ink;
+    } cases[] = {
+        {"a capital", 0x41, caseFeature({{2, 8}}), 8, {200, 800}},
+        {"a small letter", 0x61, caseFeature({{2, 8}}), 2, {200, 762}},
+        {"'case' changing the capital", 0x41, caseFeature({{1, 7}, {2, 8}}), 2, {200, 762}},
+    };
+    for (const Case& c : cases) {
+        load({{0x41, 1}, {0x61, 1}, {0x301, 2}}, gpos, unnamed, Bytes(), c.gsub);
+        auto string = placed({c.letter, 0x301});
+        EXPECT_EQ(string->elements().back()->glyphId(), c.acute) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
+    }
+}
+
 // A breathing and an oxia drawn on one spot over a small letter stand side
 // by side, a fortieth of the em (25) apart, the pair centred on the letter.
 TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
@@ -277,40 +311,42 @@ TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
 }
 
 // A mark that becomes a glyph of its own. ľ: the caron takes the font's
-// alternate caron, else its right quotation mark, a twentieth of the em (50)
-// right of the stem, its top level with the letter's, the advance grown to
-// hold it. With ypogegrammeni a Greek capital takes the iota after it: the
-// font's prosgegrammeni where it stands on the baseline, else its small iota
-// (glyph 10), each with its own advance.
+// alternate caron (glyph 13, tall and narrow) by name or by a substitution
+// that shaping leaves out (after l in context, or an alternate in 'salt',
+// where the first alternate, wider than tall, is passed over), else its right
+// quotation mark (also where a stylistic set gives only a flatter caron), a
+// twentieth of the em (50) right of the stem, its top level with the
+// letter's, the advance grown to hold it. With ypogegrammeni a Greek capital
+// takes the iota after it: the font's prosgegrammeni where it stands on the
+// baseline, else its small iota (glyph 10), each with its own advance.
 TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
     std::vector<std::string> withoutAlternate = glyphNames;
     withoutAlternate[13] = "other";
+    const CodeMap carons = {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}};
+    Bytes afterL =
+        layoutTableBytes({{"calt", {0}}}, {{6, 0, {chainingContextFormat3Bytes({{10}}, {{11}}, {}, {{0, 1}})}},
+                                           {1, 0, {singleFormat2Bytes({{11, 13}})}}});
+    Bytes alternates = layoutTableBytes({{"salt", {0}}}, {{3, 0, {glyphSetsBytes(1, {{11, {15, 13}}})}}});
+    Bytes flatter = layoutTableBytes({{"ss07", {0}}}, {{1, 0, {singleFormat2Bytes({{11, 15}})}}});
     struct Case {
         const char* what;
         CodeMap mappings;
         std::vector<std::string> postNames;
+        Bytes gsub;
         std::vector<uint32_t> text;
         OpenType::GlyphId glyph;
         InkCorner ink;
         uint32_t advance;
     } cases[] = {
-        {"the alternate caron",
-         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
-         glyphNames,
-         {0x6C, 0x30C},
-         13,
-         {250, 500},
-         250 + 80},
-        {"the quotation mark",
-         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
-         withoutAlternate,
-         {0x6C, 0x30C},
-         12,
-         {250, 700},
-         250 + 100},
+        {"the alternate caron", carons, glyphNames, Bytes(), {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"the quotation mark", carons, withoutAlternate, Bytes(), {0x6C, 0x30C}, 12, {250, 700}, 250 + 100},
+        {"a caron substituted after l", carons, withoutAlternate, afterL, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"an alternate caron", carons, withoutAlternate, alternates, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"a flatter caron", carons, withoutAlternate, flatter, {0x6C, 0x30C}, 12, {250, 700}, 250 + 100},
         {"a prosgegrammeni on the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 12}},
          glyphNames,
+         Bytes(),
          {0x391, 0x345},
          12,
          {600 + 50, 700},
@@ -318,13 +354,14 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
         {"a prosgegrammeni under the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 4}},
          glyphNames,
+         Bytes(),
          {0x391, 0x345},
          10,
          {600 + 100, 0},
          600 + 300},
     };
     for (const Case& c : cases) {
-        load(c.mappings, Bytes(), c.postNames);
+        load(c.mappings, Bytes(), c.postNames, Bytes(), c.gsub);
         auto string = placed(c.text);
         EXPECT_EQ(string->elements().back()->glyphId(), c.glyph) << c.what;
         EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
