@@ -32,7 +32,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     greek_.takeAdscript(all);
     if (greek_.placeCapitalAccent(all)) return;
     if (marks_.placeApostropheCaron(all, shaping)) return;
-    greek_.separateBreathingAndAccent(all);
+    if (!greek_.takeSmallLetterSpacingForm(all)) greek_.separateBreathingAndAccent(all);
     marks_.stackMarksOnOneSpot(all);
     marks_.takeCapitalForms(all);
     marks_.placeOpenMarks(all);

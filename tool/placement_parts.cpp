@@ -65,6 +65,9 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
     return found;
 }
 
+PlacementGlyphs::PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names)
+    : font_(font), names_(names), ownGlyphCount_(font.numGlyphs()) {}
+
 int32_t PlacementGlyphs::unitsPerEm() const { return font_.head(true)->unitsPerEm(); }
 
 std::vector<Part> PlacementGlyphs::parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
@@ -124,11 +127,14 @@ std::vector<Segment> PlacementGlyphs::outlineOf(const Part& part, int32_t dx, in
     return result;
 }
 
+// The font's own drawing of a character comes before the composite the run
+// made of it, whichever of them the run reaches first.
 OpenType::GlyphId PlacementGlyphs::glyphOf(uint32_t codePoint) {
-    if (OpenType::GlyphId glyph = font_.charToGlyph(codePoint)) return glyph;
+    OpenType::GlyphId mapped = font_.charToGlyph(codePoint);
+    if (mapped != 0 && mapped < ownGlyphCount_) return mapped;
     for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)})
         if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
-    return 0;
+    return mapped;
 }
 
 // The font's own glyphs only: the glyphs the run adds come later.

@@ -286,6 +286,48 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
 }
 
+// A Greek small letter with psili and oxia takes the font's spacing accent
+// for the two (glyph 6) as high as it is drawn, the oxia becoming the empty
+// space: centred on the letter's ink where no lookup placed the marks, where
+// the lookups centred them otherwise (both marks by 'GDEF', on one anchor,
+// ink 300 to 500).
+// The font's own glyph for U+1FCE, found by name, comes before the composite
+// the run added for it.
+TEST_F(DesignedPlacementTest, AGreekSmallLetterTakesTheSpacingFormOfItsAccents) {
+    std::vector<std::string> named = glyphNames;
+    named[6] = "uni1FCE";
+    const CodeMap mapped = {{0x3B1, 1}, {0x313, 3}, {0x301, 2}, {0x20, 5}, {0x1FCE, 6}};
+    CodeMap unmapped = mapped;
+    unmapped.erase(0x1FCE);
+    Bytes gpos = gposBytes(
+        {{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}, {3, {0, {-200, 400}}}}, {{1, {Point{400, 800}}}}, 1)}}});
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        Bytes gpos;
+        bool addedComposite;
+        InkCorner accent;
+    } cases[] = {
+        {"no lookup placed the marks", mapped, Bytes(), false, {200, 500}},
+        {"the lookups placed them", mapped, gpos, false, {300, 500}},
+        {"the run added a composite for it", unmapped, Bytes(), true, {200, 500}},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings, c.gpos, named, gdefTable(classDefFormat2({{2, 4, 3}})));
+        if (c.addedComposite) {
+            LegacyGlyphString added(font.get());
+            added.fill({0x20});
+            font->addMapping(0x1FCE, added.buildComposite("added"));
+        }
+        auto string = placed({0x3B1, 0x313, 0x301}, 0x1F04);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 6, 5})) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.accent) << c.what;
+        EXPECT_EQ(total(*string), 600u) << c.what;
+    }
+}
+
 // Anchors that put the acute and the dieresis (marks by 'GDEF') on one spot
 // of the base (both at ink (200, 800)): the dieresis moves up over the acute
 // by half the gap the anchors leave over the letter (100 / 2). A dieresis
