@@ -16,7 +16,7 @@ std::optional<Placement> placementNamed(const char* name) {
 
 DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes)
     : classes_(std::move(classes)),
-      glyphs_(font, names),
+      glyphs_(font, names, classes_),
       greek_(glyphs_, measures_),
       spacingAccents_(glyphs_, classes_, measures_, greek_),
       marks_(glyphs_, classes_, measures_) {}

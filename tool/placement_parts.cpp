@@ -65,8 +65,8 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
     return found;
 }
 
-PlacementGlyphs::PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names)
-    : font_(font), names_(names), ownGlyphCount_(font.numGlyphs()) {}
+PlacementGlyphs::PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes)
+    : font_(font), names_(names), classes_(classes), ownGlyphCount_(font.numGlyphs()) {}
 
 int32_t PlacementGlyphs::unitsPerEm() const { return font_.head(true)->unitsPerEm(); }
 
@@ -132,8 +132,10 @@ std::vector<Segment> PlacementGlyphs::outlineOf(const Part& part, int32_t dx, in
 OpenType::GlyphId PlacementGlyphs::glyphOf(uint32_t codePoint) {
     OpenType::GlyphId mapped = font_.charToGlyph(codePoint);
     if (mapped != 0 && mapped < ownGlyphCount_) return mapped;
-    for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)})
-        if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
+    for (const util::shared_string& name :
+         {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint), classes_.modifierName(codePoint)})
+        if (!name.empty())
+            if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
     return mapped;
 }
 

@@ -66,7 +66,7 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
 class PlacementGlyphs {
 public:
     // Made before the run adds its glyphs: those after the font's own.
-    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names);
+    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes);
 
     OpenType::Font& font() const { return font_; }
     int32_t unitsPerEm() const;
@@ -80,8 +80,9 @@ public:
     std::vector<Segment> outlineOf(const Part& part, int32_t dx, int32_t dy);
 
     // The glyph of a character: the font's own mapping, else a glyph named as
-    // glyphlist.txt or "uni" names it, else the composite the run added for
-    // it; 0 when there is none.
+    // glyphlist.txt or "uni" names it or, for a modifier symbol, after its
+    // character name, else the composite the run added for it; 0 when there
+    // is none.
     OpenType::GlyphId glyphOf(uint32_t codePoint);
     // The font's glyph of the name; 0 when there is none.
     OpenType::GlyphId glyphNamed(const util::shared_string& name);
@@ -89,6 +90,7 @@ public:
 private:
     OpenType::Font& font_;
     const GlyphNameList& names_;
+    const CharacterClasses& classes_;
     OpenType::GlyphId ownGlyphCount_;
     std::map<util::shared_string, OpenType::GlyphId> glyphsByName_;
 };

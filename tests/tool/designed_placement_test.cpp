@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/glyf/glyph.h"
+#include "support/data_files.h"
 #include "support/gpos_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/outline_font.h"
@@ -82,6 +83,7 @@ protected:
         CharacterClasses classes;
         classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
         classes.capitals = {0x41};
+        classes.modifierNames = {{0x1FCE, "psilioxia"}};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
 
@@ -291,11 +293,9 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
 // space: centred on the letter's ink where no lookup placed the marks, where
 // the lookups centred them otherwise (both marks by 'GDEF', on one anchor,
 // ink 300 to 500).
-// The font's own glyph for U+1FCE, found by name, comes before the composite
-// the run added for it.
+// The font's own glyph for U+1FCE, found by name ("uni" or its character
+// name), comes before the composite the run added for it.
 TEST_F(DesignedPlacementTest, AGreekSmallLetterTakesTheSpacingFormOfItsAccents) {
-    std::vector<std::string> named = glyphNames;
-    named[6] = "uni1FCE";
     const CodeMap mapped = {{0x3B1, 1}, {0x313, 3}, {0x301, 2}, {0x20, 5}, {0x1FCE, 6}};
     CodeMap unmapped = mapped;
     unmapped.erase(0x1FCE);
@@ -305,14 +305,18 @@ TEST_F(DesignedPlacementTest, AGreekSmallLetterTakesTheSpacingFormOfItsAccents) 
         const char* what;
         CodeMap mappings;
         Bytes gpos;
+        const char* name;
         bool addedComposite;
         InkCorner accent;
     } cases[] = {
-        {"no lookup placed the marks", mapped, Bytes(), false, {200, 500}},
-        {"the lookups placed them", mapped, gpos, false, {300, 500}},
-        {"the run added a composite for it", unmapped, Bytes(), true, {200, 500}},
+        {"no lookup placed the marks", mapped, Bytes(), "uni1FCE", false, {200, 500}},
+        {"the lookups placed them", mapped, gpos, "uni1FCE", false, {300, 500}},
+        {"the run added a composite for it", unmapped, Bytes(), "uni1FCE", true, {200, 500}},
+        {"named after the character", unmapped, Bytes(), "psilioxia", false, {200, 500}},
     };
     for (const Case& c : cases) {
+        std::vector<std::string> named = glyphNames;
+        named[6] = c.name;
         load(c.mappings, c.gpos, named, gdefTable(classDefFormat2({{2, 4, 3}})));
         if (c.addedComposite) {
             LegacyGlyphString added(font.get());
@@ -432,6 +436,23 @@ TEST_F(DesignedPlacementTest, LatvianCedillasAreSpeltAsCommas) {
         load(c.mappings);
         EXPECT_EQ(placement->spelling(c.character, c.decomposition), c.spelling) << c.what;
     }
+}
+
+// Combining classes, capitals and the glyph names of modifier symbols.
+TEST(CharacterClasses, ReadsWhatThePlacementAsks) {
+    std::string path = writeTextFile("UnicodeData.txt",
+                                     "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+                                     "02D8;BREVE;Sk;0;ON;<compat> 0020 0306;;;;N;SPACING BREVE;;;;\n"
+                                     "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;NON-SPACING ACUTE;;;;\n"
+                                     "1FCE;GREEK PSILI AND OXIA;Sk;0;ON;0020 0313 0301;;;;N;;;;;\n");
+    CharacterClasses classes = CharacterClasses::read(path.c_str());
+    EXPECT_EQ(classes.combiningClass(0x0301), 230);
+    EXPECT_EQ(classes.combiningClass(0x0041), 0);
+    EXPECT_TRUE(classes.isCapital(0x0041));
+    EXPECT_FALSE(classes.isCapital(0x02D8));
+    EXPECT_EQ(text(classes.modifierName(0x1FCE)), "psilioxia");
+    EXPECT_EQ(text(classes.modifierName(0x02D8)), "breve");
+    EXPECT_TRUE(classes.modifierName(0x0041).empty());
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
