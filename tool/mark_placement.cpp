@@ -166,13 +166,13 @@ bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all, const Placement
 }
 
 // A mark's capital form is named after its glyph or after the spacing accent
-// it goes with, with the suffix .case, .cap or .uc.
+// it goes with, with the suffix .case, .cap, .uc or _cap.
 OpenType::GlyphId MarkPlacement::capitalForm(const Part& mark) {
     std::vector<util::shared_string> stems{glyphs_.font().glyph(mark.element->glyphId())->name()};
     for (const SpacingName& spacing : spacingNames)
         if (spacing.mark == mark.codePoint) stems.push_back(spacing.name);
     for (const util::shared_string& stem : stems)
-        for (const char* suffix : {".case", ".cap", ".uc"})
+        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
             if (OpenType::GlyphId glyph = glyphs_.glyphNamed(stem + suffix)) return glyph;
     return 0;
 }

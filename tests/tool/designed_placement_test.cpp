@@ -236,17 +236,21 @@ TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
 }
 
 // A capital takes the capital forms of its marks, found by the mark's glyph
-// name (acutecomb.case) or the spacing accent's (dieresis.uc, whose advance
-// goes), and they are then placed as any mark no lookup placed. Epsilon is
-// no capital here: its acute stays the small letters' one.
+// name (acutecomb.case) or the spacing accent's (dieresis.uc or dieresis_cap,
+// whose advance goes), and they are then placed as any mark no lookup
+// placed. Epsilon is no capital here: its acute stays the small letters' one.
 TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
-    load(codes);
-    auto string = placed({0x41, 0x301, 0x308});
-    std::vector<OpenType::GlyphId> glyphIds;
-    for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
-    EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9}));
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}}));
-    EXPECT_EQ(total(*string), 600u);
+    for (const char* name : {"dieresis.uc", "dieresis_cap"}) {
+        std::vector<std::string> named = glyphNames;
+        named[9] = name;
+        load(codes, Bytes(), named);
+        auto string = placed({0x41, 0x301, 0x308});
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9})) << name;
+        EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}})) << name;
+        EXPECT_EQ(total(*string), 600u) << name;
+    }
 }
 
 // The font's 'case' feature substitutes the capital form (glyph 8, named so
