@@ -200,6 +200,40 @@ TEST_F(DesignedPlacementTest, AGreekSpacingAccentSetsItsBreathingBesideItsAccent
     EXPECT_EQ(total(*string), 600u);
 }
 
+// A Greek spacing accent of two marks takes the font's spacing accents of
+// each, as drawn, in the advance of the first (400): psili (glyph 15) and
+// oxia (glyph 6) side by side, a fortieth of the em (25) apart with level
+// tops, the pair centred where the psili is drawn (200); an oxia over the
+// dieresis (glyph 15) half the gap over it (62 / 2). Without the spacing oxia
+// the marks stay the combining ones.
+TEST_F(DesignedPlacementTest, AGreekSpacingPairTakesTheSpacingAccentsOfEach) {
+    const CodeMap mapped = {{0x20, 5}, {0x313, 3}, {0x308, 3}, {0x301, 2}, {0x1FBF, 15}, {0x00A8, 15}, {0x1FFD, 6}};
+    CodeMap withoutOxia = mapped;
+    withoutOxia.erase(0x1FFD);
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        std::vector<uint32_t> text;
+        std::vector<OpenType::GlyphId> glyphs;
+        std::vector<InkCorner> marks;
+    } cases[] = {
+        {"a breathing and an oxia", mapped, {0x20, 0x313, 0x301}, {5, 15, 6}, {{100 - 112, 400}, {325 - 112, 350}}},
+        {"a dieresis and an oxia", mapped, {0x20, 0x308, 0x301}, {5, 15, 6}, {{100, 400}, {50, 500 + 31}}},
+        {"without the spacing oxia", withoutOxia, {0x20, 0x308, 0x301}, {5, 3, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed(c.text, 0x1FCE);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        if (c.marks.empty()) continue;
+        std::vector<InkCorner> corners = inks(*string);
+        EXPECT_EQ(std::vector<InkCorner>(corners.begin() + 1, corners.end()), c.marks) << c.what;
+        EXPECT_EQ(total(*string), 400u) << c.what;
+    }
+}
+
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
 // quarter of its height over the letter (725), and the letter moves right
 // until its stem is 6% of the em (60) clear of the accent, widening the
