@@ -38,8 +38,9 @@ CharacterClasses CharacterClasses::read(const util::shared_string& fileName) {
         if (combiningClass != 0 && combiningClass < 256)
             result.combining[codePoint] = static_cast<uint8_t>(combiningClass);
         if (line.compare(second + 1, third - second - 1, "Lu") == 0) result.capitals.insert(codePoint);
-        if (line.compare(second + 1, third - second - 1, "Sk") == 0)
-            result.modifierNames[codePoint] = glyphNameOf(line.substr(first + 1, second - first - 1));
+        bool greek = (codePoint >= 0x0370 && codePoint <= 0x03FF) || (codePoint >= 0x1F00 && codePoint <= 0x1FFF);
+        if (greek || line.compare(second + 1, third - second - 1, "Sk") == 0)
+            result.characterGlyphNames[codePoint] = glyphNameOf(line.substr(first + 1, second - first - 1));
     }
     return result;
 }
@@ -49,9 +50,9 @@ uint8_t CharacterClasses::combiningClass(uint32_t codePoint) const {
     return found == combining.end() ? 0 : found->second;
 }
 
-util::shared_string CharacterClasses::modifierName(uint32_t codePoint) const {
-    auto found = modifierNames.find(codePoint);
-    return found == modifierNames.end() ? util::shared_string() : found->second;
+util::shared_string CharacterClasses::characterGlyphName(uint32_t codePoint) const {
+    auto found = characterGlyphNames.find(codePoint);
+    return found == characterGlyphNames.end() ? util::shared_string() : found->second;
 }
 
 bool CharacterClasses::goesBelow(uint8_t combiningClass) {

@@ -171,15 +171,18 @@ bool GreekPlacement::takeSmallLetterSpacingForm(std::vector<Part>& all) {
 }
 
 // A Greek capital writes its iota after it, as a letter: the font's
-// prosgegrammeni where it stands on the baseline, else its small iota.
+// prosgegrammeni where it stands on the baseline, else its small iota. A
+// font that draws its prosgegrammeni under the baseline, as a subscript,
+// writes it under its capitals too: the mark stays.
 void GreekPlacement::takeAdscript(std::vector<Part>& all) {
     if (all.empty() || !isGreekCapital(all[0].codePoint)) return;
     for (size_t i = 1; i < all.size(); ++i) {
         Part& mark = all[i];
         if (mark.codePoint != ypogegrammeni || laterPointsNamed(all, i)) continue;
         OpenType::GlyphId glyph = glyphs_.glyphOf(prosgegrammeni);
-        if (glyph == 0 || glyphs_.inkOf(glyph, 0, 0).empty || glyphs_.inkOf(glyph, 0, 0).bottom < 0)
-            glyph = glyphs_.glyphOf(smallIota);
+        Ink drawn = glyphs_.inkOf(glyph, 0, 0);
+        if (glyph != 0 && !drawn.empty && drawn.top <= 0) return;
+        if (glyph == 0 || drawn.empty) glyph = glyphs_.glyphOf(smallIota);
         if (glyph == 0 || glyphs_.inkOf(glyph, 0, 0).empty) return;
         // The marks after it keep their places over the letter.
         int32_t before = mark.element->advance();

@@ -133,7 +133,7 @@ OpenType::GlyphId PlacementGlyphs::glyphOf(uint32_t codePoint) {
     OpenType::GlyphId mapped = font_.charToGlyph(codePoint);
     if (mapped != 0 && mapped < ownGlyphCount_) return mapped;
     for (const util::shared_string& name :
-         {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint), classes_.modifierName(codePoint)})
+         {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint), classes_.characterGlyphName(codePoint)})
         if (!name.empty())
             if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
     return mapped;

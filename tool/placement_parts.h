@@ -80,9 +80,9 @@ public:
     std::vector<Segment> outlineOf(const Part& part, int32_t dx, int32_t dy);
 
     // The glyph of a character: the font's own mapping, else a glyph named as
-    // glyphlist.txt or "uni" names it or, for a modifier symbol, after its
-    // character name, else the composite the run added for it; 0 when there
-    // is none.
+    // glyphlist.txt or "uni" names it or, for a modifier symbol or a Greek
+    // character, after its character name, else the composite the run added
+    // for it; 0 when there is none.
     OpenType::GlyphId glyphOf(uint32_t codePoint);
     // The font's glyph of the name; 0 when there is none.
     OpenType::GlyphId glyphNamed(const util::shared_string& name);

@@ -83,7 +83,7 @@ protected:
         CharacterClasses classes;
         classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
         classes.capitals = {0x41};
-        classes.modifierNames = {{0x1FCE, "psilioxia"}};
+        classes.characterGlyphNames = {{0x1FCE, "psilioxia"}};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
 
@@ -402,7 +402,9 @@ TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
 // twentieth of the em (50) right of the stem, its top level with the
 // letter's, the advance grown to hold it. With ypogegrammeni a Greek capital
 // takes the iota after it: the font's prosgegrammeni where it stands on the
-// baseline, else its small iota (glyph 10), each with its own advance.
+// baseline, else its small iota (glyph 10), each with its own advance; where
+// the font draws its prosgegrammeni under the baseline, the ypogegrammeni
+// stays under the letter (placed as any mark no lookup placed).
 TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
     std::vector<std::string> withoutAlternate = glyphNames;
     withoutAlternate[13] = "other";
@@ -437,6 +439,14 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
          600 + 200},
         {"a prosgegrammeni under the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 4}},
+         glyphNames,
+         Bytes(),
+         {0x391, 0x345},
+         4,
+         {200, -162},
+         600},
+        {"no prosgegrammeni",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}},
          glyphNames,
          Bytes(),
          {0x391, 0x345},
@@ -476,21 +486,24 @@ TEST_F(DesignedPlacementTest, LatvianCedillasAreSpeltAsCommas) {
     }
 }
 
-// Combining classes, capitals and the glyph names of modifier symbols.
+// Combining classes, capitals and the glyph names of modifier symbols and
+// Greek characters.
 TEST(CharacterClasses, ReadsWhatThePlacementAsks) {
     std::string path = writeTextFile("UnicodeData.txt",
                                      "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
                                      "02D8;BREVE;Sk;0;ON;<compat> 0020 0306;;;;N;SPACING BREVE;;;;\n"
                                      "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;NON-SPACING ACUTE;;;;\n"
+                                     "1FBE;GREEK PROSGEGRAMMENI;Ll;0;L;03B9;;;;N;;;0399;;0399\n"
                                      "1FCE;GREEK PSILI AND OXIA;Sk;0;ON;0020 0313 0301;;;;N;;;;;\n");
     CharacterClasses classes = CharacterClasses::read(path.c_str());
     EXPECT_EQ(classes.combiningClass(0x0301), 230);
     EXPECT_EQ(classes.combiningClass(0x0041), 0);
     EXPECT_TRUE(classes.isCapital(0x0041));
     EXPECT_FALSE(classes.isCapital(0x02D8));
-    EXPECT_EQ(text(classes.modifierName(0x1FCE)), "psilioxia");
-    EXPECT_EQ(text(classes.modifierName(0x02D8)), "breve");
-    EXPECT_TRUE(classes.modifierName(0x0041).empty());
+    EXPECT_EQ(text(classes.characterGlyphName(0x1FCE)), "psilioxia");
+    EXPECT_EQ(text(classes.characterGlyphName(0x02D8)), "breve");
+    EXPECT_EQ(text(classes.characterGlyphName(0x1FBE)), "prosgegrammeni");
+    EXPECT_TRUE(classes.characterGlyphName(0x0041).empty());
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {
