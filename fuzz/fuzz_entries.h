@@ -27,6 +27,7 @@
 #include "opentype/layout/glyph_string.h"
 #include "tool/conversion.h"
 #include "tool/glyph_names.h"
+#include "tool/run_options.h"
 #include "tool/unicode_data.h"
 #include "tool/unicode_ranges.h"
 #include "util/checked.h"
@@ -158,6 +159,22 @@ inline void convertFont(const uint8_t* data, size_t size) {
     });
 }
 
+// The conversion with every switch beyond the default on, in both layout
+// modes: designed placement, the layout tables extended, a 'kern' table built.
+inline void convertFontWithSwitches(const uint8_t* data, size_t size) {
+    static const DataFiles files;
+    std::string input = scratch().write("switched.ttf", data, size);
+    for (OpenType::LayoutMode mode : {OpenType::LayoutMode::classic, OpenType::LayoutMode::full})
+        rejectingErrors([&] {
+            QuietFont font(mode);
+            font.read(input.c_str());
+            RunOptions options{mode, true, Placement::designed, true};
+            addLegacyComposites(font, files.characters, files.names, files.ranges, options,
+                                QUILVANE_SOURCE_DIR "/fuzz/data/UnicodeData.txt");
+            font.write(scratch().file("switched-output.ttf").c_str());
+        });
+}
+
 // Reads "UnicodeData.txt" and expands every decomposition with its label.
 inline void readUnicodeData(const uint8_t* data, size_t size) {
     std::string path = scratch().write("UnicodeData.txt", data, size);
@@ -196,8 +213,13 @@ struct Target {
 };
 
 inline const Target targets[] = {
-    {"font_round_trip", roundTripFont}, {"conversion", convertFont},           {"unicode_data", readUnicodeData},
-    {"glyph_names", readGlyphNames},    {"unicode_ranges", readUnicodeRanges}, {"shaping", shapeGlyphStrings},
+    {"font_round_trip", roundTripFont},
+    {"conversion", convertFont},
+    {"unicode_data", readUnicodeData},
+    {"glyph_names", readGlyphNames},
+    {"unicode_ranges", readUnicodeRanges},
+    {"shaping", shapeGlyphStrings},
+    {"conversion_switches", convertFontWithSwitches},
 };
 
 }  // namespace fuzzing

@@ -51,15 +51,15 @@ if (($# != 1)); then
   exit 2
 fi
 out="$1"
-mkdir -p "$out"/{font_round_trip,conversion,shaping,unicode_data,glyph_names,unicode_ranges}
+mkdir -p "$out"/{font_round_trip,conversion,conversion_switches,shaping,unicode_data,glyph_names,unicode_ranges}
 
-for target in font_round_trip conversion shaping; do cp "$seeds"/fonts/* "$out/$target/"; done
+for target in font_round_trip conversion conversion_switches shaping; do cp "$seeds"/fonts/* "$out/$target/"; done
 if have_font_tools; then
   for font in "${fonts[@]}"; do
     name="$(basename "$font" .ttf)"
     subset "$font" "$latin" "$out/font_round_trip/$name-latin.ttf"
     subset "$font" "$greek_cyrillic" "$out/font_round_trip/$name-greek-cyrillic.ttf"
-    for target in conversion shaping; do cp "$out/font_round_trip/$name"-*.ttf "$out/$target/"; done
+    for target in conversion conversion_switches shaping; do cp "$out/font_round_trip/$name"-*.ttf "$out/$target/"; done
   done
 fi
 

@@ -3,13 +3,13 @@
 # UndefinedBehaviorSanitizer, and fuzzes it for the given number of seconds on
 # one core:
 #   fuzz/run.sh TARGET SECONDS [libFuzzer options...]
-# TARGET is one of font_round_trip, conversion, unicode_data, glyph_names,
-# unicode_ranges, shaping. The corpus grows in build-fuzz/corpus/TARGET from
-# the seeds that fuzz/make-seeds.sh assembles in build-fuzz/seeds/ on the
-# first run (delete that folder to assemble them again) and from the
-# regression inputs. Inputs that fail land in build-fuzz/artifacts/TARGET/ and
-# belong, once fixed, in fuzz/regressions/TARGET/. The exit status is non-zero
-# when a fault was found.
+# TARGET is one of font_round_trip, conversion, conversion_switches,
+# unicode_data, glyph_names, unicode_ranges, shaping. The corpus grows in
+# build-fuzz/corpus/TARGET from the seeds that fuzz/make-seeds.sh assembles in
+# build-fuzz/seeds/ on the first run (delete that folder to assemble them
+# again) and from the regression inputs. Inputs that fail land in
+# build-fuzz/artifacts/TARGET/ and belong, once fixed, in
+# fuzz/regressions/TARGET/. The exit status is non-zero when a fault was found.
 set -euo pipefail
 if (($# < 2)); then
   sed -n '2,12p' "$0" >&2

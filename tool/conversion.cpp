@@ -106,6 +106,21 @@ std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string)
     return glyphs;
 }
 
+// The glyphs the kerning lookups see in a composite's place: those of its
+// decomposition as a layout engine shapes it, whatever spelling, features
+// and designed placement then draw.
+std::vector<OpenType::GlyphId> kerningGlyphs(OpenType::Font& font, const std::vector<uint32_t>& decomposition,
+                                             const std::vector<uint32_t>& spelling,
+                                             const std::vector<OpenType::Tag>& features,
+                                             const LegacyGlyphString& shapedSpelling,
+                                             const DesignedPlacement::Shaping& shaping) {
+    if (spelling == decomposition && features == shaping.features) return shapedGlyphs(shapedSpelling);
+    LegacyGlyphString string(&font);
+    string.fill(decomposition);
+    string.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+    return shapedGlyphs(string);
+}
+
 bool canDraw(OpenType::Font& font, const std::vector<uint32_t>& codePoints) {
     for (uint32_t codePoint : codePoints)
         if (font.charToGlyph(codePoint) == 0) return false;
@@ -156,11 +171,15 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
 
         std::vector<uint32_t> spelling = designed != nullptr ? designed->spelling(codePoint, character->decomposition())
                                                              : character->decomposition();
-        DesignedPlacement::Shaping shaping{range->script(), range->language(), range->features(), selector};
+        const DesignedPlacement::Shaping shaping{range->script(), range->language(), range->features(), selector};
+        const std::vector<OpenType::Tag>& features =
+            designed != nullptr ? designed->features(spelling, shaping) : shaping.features;
         LegacyGlyphString string(&font);
         string.fill(spelling);
-        string.applyLookups(range->script(), range->language(),
-                            designed != nullptr ? designed->features(spelling, shaping) : range->features(), selector);
+        string.applyLookups(shaping.script, shaping.language, features, shaping.selector);
+        std::vector<OpenType::GlyphId> standIns;
+        if (wanted.standIns)
+            standIns = kerningGlyphs(font, character->decomposition(), spelling, features, string, shaping);
         if (designed != nullptr) designed->apply(string, spelling, codePoint, shaping);
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);
@@ -171,7 +190,7 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
         if (wanted.decompositions)
             if (auto glyphs = decompositionGlyphs(font, characters, i, glyphCount))
                 added.decompositions[glyph] = *glyphs;
-        if (wanted.standIns) added.standIns.emplace_back(glyph, shapedGlyphs(string));
+        if (wanted.standIns) added.standIns.emplace_back(glyph, std::move(standIns));
     }
     return added;
 }
@@ -225,6 +244,29 @@ void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::Composit
         OpenType::buildKernTable(font, scriptsOf(ranges), composites, kerningTiers(font, ranges));
 }
 
+void addLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+                         const UnicodeRangeList& ranges, const RunOptions& options,
+                         const util::shared_string& unicodeDataFile) {
+    AddedComposites added;
+    if (options.placement == Placement::designed) {
+        // Its moves are worked out on the default instance's outlines and
+        // carry no deltas of their own; classic mode says so for all its
+        // new glyphs already.
+        if (font.tracksVariations()) {
+            OpenType::FontErrorContext fontContext(font);
+            font.warn(
+                "The font is variable: designed placement is right at the default instance only (shaped "
+                "placement makes the new glyphs right at every instance)");
+        }
+        DesignedPlacement designed(font, names, CharacterClasses::read(unicodeDataFile));
+        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
+    } else {
+        added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
+    }
+    if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
+    addLegacyKerning(font, added.standIns, ranges, options);
+}
+
 namespace {
 
 // Everything a conversion holds for the whole run.
@@ -243,16 +285,7 @@ struct ConversionRun {
         names = GlyphNameList::read("glyphlist.txt");
         ranges = UnicodeRangeList::read("UnicodeRanges.txt");
         printLine("Making legacy composite characters...");
-        AddedComposites added;
-        if (options.placement == Placement::designed) {
-            DesignedPlacement designed(font, names, CharacterClasses::read("UnicodeData.txt"));
-            added =
-                makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed);
-        } else {
-            added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options));
-        }
-        if (options.extendLayoutTables) font.extendLayoutTables(added.decompositions);
-        addLegacyKerning(font, added.standIns, ranges, options);
+        addLegacyComposites(font, characters, names, ranges, options, "UnicodeData.txt");
         font.write(outputPath);
     }
 };

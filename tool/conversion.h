@@ -65,4 +65,12 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
 void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::CompositeStandIns>& composites,
                       const UnicodeRangeList& ranges, const RunOptions& options);
 
+// A run's work on a font read already, before it is written: makes the
+// legacy composites, placed as the options say (designed placement takes the
+// combining classes of unicodeDataFile), and adds to the layout and 'kern'
+// tables what the options ask for.
+void addLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
+                         const UnicodeRangeList& ranges, const RunOptions& options,
+                         const util::shared_string& unicodeDataFile);
+
 #endif

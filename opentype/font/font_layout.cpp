@@ -144,8 +144,11 @@ std::vector<ScriptLanguages> scriptLanguages(const LayoutTable* table) {
 void Font::extendLayoutTables(const std::map<GlyphId, std::vector<GlyphId>>& sequences) {
     FontErrorContext fontContext(*this);
     if (!sequences.empty()) addDecompositionLookup(sequences);
-    // A 'GDEF' that could not be read is written as read.
-    if (gdefFailure_) return;
+    // A 'GDEF' that could not be read is written as read. Without new glyphs
+    // nothing asked for it (building one asks for its components' classes),
+    // and there is nothing to add: a table this mode cannot read must not
+    // end the run here.
+    if (gdefFailure_ || glyphs().size() == maxp(true)->numGlyphs()) return;
     util::counted_ptr<GDEFTable> definitions = glyphDefinitions();
     if (!definitions) return;
     std::map<GlyphId, uint16_t> classes;

@@ -295,6 +295,18 @@ TEST_F(ConversionTest, AFontWithoutGsubGetsOneForEveryScriptItPositions) {
     }
 }
 
+// Classic mode does not read a version 1.2 'GDEF'; a run that builds no
+// glyph never asks for it, and extending the tables leaves it as read.
+TEST_F(ConversionTest, WithoutNewGlyphsAGdefTheModeCannotReadIsLeftAsRead) {
+    if (!testing_support::fontToolsAvailable()) GTEST_SKIP() << "fontTools is not installed";
+    Bytes gdef = testing_support::gdefTableWithMarkSets(testing_support::classDefFormat2({{2, 3, 3}}), {{2}});
+    loadWithTables({{"GDEF", gdef}});
+    EXPECT_EQ(convert("0400-04FF cyrl DFLT ccmp mark\n"), "");
+    font().extendLayoutTables(decompositions);
+    EXPECT_TRUE(font().warnings.empty()) << font().warnings.front();
+    EXPECT_EQ(font().find(OpenType::Tag("GDEF"), true)->serialise()->length(), gdef.size());
+}
+
 TEST_F(ConversionTest, EmptyRangeListProcessesNothing) {
     load(false);
     EXPECT_EQ(convert("# nothing to do\n"), "");

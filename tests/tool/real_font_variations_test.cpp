@@ -73,6 +73,22 @@ TEST_P(RealFontVariations, ClassicModeSaysOnceThatItsCompositesDoNotVary) {
     EXPECT_EQ(sanitized.status, 0) << sanitized.output;
 }
 
+// Designed placement moves components by what it measures on the default
+// instance: it says so once, and the output stays valid.
+TEST_P(RealFontVariations, DesignedPlacementSaysOnceThatItsMovesDoNotVary) {
+    ToolRun run = testing_support::runQuilvane(directory, "input.ttf output.ttf",
+                                               "QUILVANE_LAYOUT=full QUILVANE_PLACEMENT=designed");
+    ASSERT_EQ(run.status, 0) << run.output;
+    const std::string warning =
+        "Warning: Font \"input.ttf\": The font is variable: designed placement is right at the "
+        "default instance only (shaped placement makes the new glyphs right at every instance).";
+    size_t found = run.output.find(warning);
+    EXPECT_NE(found, std::string::npos) << run.output;
+    EXPECT_EQ(run.output.find("Warning", found + 1), std::string::npos) << run.output;
+    ToolRun sanitized = runCommand("ots-sanitize " + path("output.ttf"));
+    EXPECT_EQ(sanitized.status, 0) << sanitized.output;
+}
+
 INSTANTIATE_TEST_SUITE_P(Fonts, RealFontVariations, testing::Values("Cabin-Variable.ttf", "Comfortaa-Variable.ttf"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name = info.param;
