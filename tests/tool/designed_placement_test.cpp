@@ -152,13 +152,15 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // A mark that anchors on the space raise (by 300) comes down to where it is
 // drawn. Where three of four spacing accents are their marks moved right by 620
 // into an advance of 600, every spacing accent is drawn so, Greek ones too;
-// two of three are too few, and the side bearings (320 and 80, 100 and 100)
-// are averaged.
+// two of three are too few, and the side bearings are those most spacing
+// accents have (the median: 100 and 100 of U+02D9 and U+02DA, not 320 and
+// 80 of U+02D8).
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     const CodeMap moved = {{0x301, 2},  {0x20, 5},   {0x306, 2},  {0x307, 2},  {0x302, 2},  {0x30C, 2},
                            {0x2D8, 14}, {0x2D9, 15}, {0x2C6, 14}, {0x2C7, 14}, {0x384, 12}, {0x391, 7}};
     CodeMap tooFew = moved;
     tooFew.erase(0x2C7);
+    tooFew[0x2DA] = 15;
     struct Case {
         const char* what;
         CodeMap mappings;
@@ -172,7 +174,7 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
         {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200, Bytes()},
         {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600, Bytes()},
         {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600, Bytes()},
-        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90, Bytes()},
+        {"too few moved alike", tooFew, 0xB4, {100, 400}, 100 + 200 + 100, Bytes()},
         {"raised by anchors on the space",
          codes,
          0xB4,
