@@ -161,7 +161,11 @@ bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all, const Placement
     int32_t left = stem + glyphs_.unitsPerEm() / 20;
     int32_t widening = std::max(0, left + mark.ink.width() - mark.pen);
     all[0].shift(0, 0, widening);
-    mark.moveInk(left - widening, base.top - mark.ink.height());
+    // The small letters take it at one height: t's, lower than d's and l's,
+    // as high as the font's l.
+    int32_t top = base.top;
+    if (letter == 0x74) top = std::max(top, glyphs_.inkOf(glyphs_.glyphOf(0x6C), 0, 0).top);
+    mark.moveInk(left - widening, top - mark.ink.height());
     return true;
 }
 

@@ -402,11 +402,12 @@ TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
 // where the first alternate, wider than tall, is passed over), else its right
 // quotation mark (also where a stylistic set gives only a flatter caron), a
 // twentieth of the em (50) right of the stem, its top level with the
-// letter's, the advance grown to hold it. With ypogegrammeni a Greek capital
-// takes the iota after it: the font's prosgegrammeni where it stands on the
-// baseline, else its small iota (glyph 10), each with its own advance; where
-// the font draws its prosgegrammeni under the baseline, the ypogegrammeni
-// stays under the letter (placed as any mark no lookup placed).
+// letter's (t's with l's, 1000), the advance grown to hold it. With
+// ypogegrammeni a Greek capital takes the iota after it: the font's
+// prosgegrammeni where it stands on the baseline, else its small iota (glyph
+// 10), each with its own advance; where the font draws its prosgegrammeni
+// under the baseline, the ypogegrammeni stays under the letter (placed as
+// any mark no lookup placed).
 TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
     std::vector<std::string> withoutAlternate = glyphNames;
     withoutAlternate[13] = "other";
@@ -431,6 +432,14 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
         {"a caron substituted after l", carons, withoutAlternate, afterL, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
         {"an alternate caron", carons, withoutAlternate, alternates, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
         {"a flatter caron", carons, withoutAlternate, flatter, {0x6C, 0x30C}, 12, {250, 700}, 250 + 100},
+        {"t, as high as l",
+         {{0x74, 1}, {0x6C, 10}, {0x30C, 11}},
+         glyphNames,
+         Bytes(),
+         {0x74, 0x30C},
+         13,
+         {550, 500},
+         550 + 80},
         {"a prosgegrammeni on the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 12}},
          glyphNames,
