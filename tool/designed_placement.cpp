@@ -36,6 +36,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     marks_.stackMarksOnOneSpot(all);
     marks_.takeCapitalForms(all);
     marks_.placeOpenMarks(all);
+    marks_.takePairForms(all);
 }
 
 const std::vector<OpenType::Tag>& DesignedPlacement::features(const std::vector<uint32_t>& spelling,

@@ -11,6 +11,7 @@
 #include "tool/character_classes.h"
 #include "tool/legacy_glyph_string.h"
 #include "tool/placement_measures.h"
+#include "tool/unicode_data.h"
 
 namespace {
 
@@ -210,6 +211,52 @@ void MarkPlacement::takeCapitalForms(std::vector<Part>& all) {
         mark.ink = glyphs_.inkOf(glyph, mark.pen, 0);
         mark.moveInk((replaced.left + replaced.right - mark.ink.width()) / 2,
                      first ? mark.ink.bottom : replaced.bottom);
+    }
+}
+
+// Two marks in a row are one glyph where the font draws them so, named as
+// the glyph list names a sequence of characters (DejaVu's uni03080301), for
+// a capital with a capital form's suffix first (Liberation Sans's
+// uni03080301.cap).
+OpenType::GlyphId MarkPlacement::pairForm(const Part& first, const Part& second, bool capital) {
+    util::shared_string name = "uni" + codePointDigits(first.codePoint) + codePointDigits(second.codePoint);
+    if (capital)
+        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
+            if (OpenType::GlyphId glyph = glyphs_.glyphNamed(name + suffix)) return glyph;
+    return glyphs_.glyphNamed(name);
+}
+
+// The pair's glyph stands as high as it is drawn, centred where the two
+// marks stood, where it is drawn for such a letter: clear of its top by no
+// more than a tenth of the em (DejaVu's stand over capitals, and are moved
+// down over small letters by as much as its designers chose). The second
+// mark becomes an empty glyph.
+void MarkPlacement::takePairForms(std::vector<Part>& all) {
+    constexpr uint8_t above = 230;
+    OpenType::GlyphId empty = glyphs_.glyphOf(0x20);
+    if (empty == 0 || !glyphs_.inkOf(empty, 0, 0).empty || all.empty() || all[0].mark) return;
+    bool capital = classes_.isCapital(all[0].codePoint);
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+        Part &first = all[i], &second = all[i + 1];
+        if (!first.mark || !second.mark || first.ink.empty || second.ink.empty ||
+            classes_.combiningClass(first.codePoint) != above || classes_.combiningClass(second.codePoint) != above)
+            continue;
+        OpenType::GlyphId glyph = pairForm(first, second, capital);
+        if (glyph == 0 || laterPointsNamed(all, i)) continue;
+        Ink drawn = glyphs_.inkOf(glyph, 0, 0);
+        int32_t clearance = drawn.bottom - all[0].ink.top;
+        if (drawn.empty || clearance < 0 || clearance > glyphs_.unitsPerEm() / 10) continue;
+        Ink both = first.ink;
+        both.include(second.ink);
+        for (Part* part : {&first, &second}) {
+            part->element->setGlyphId(part == &first ? glyph : empty);
+            part->shift(0, 0, -int32_t(part->element->advance()));
+            OpenType::Coordinates offset = part->element->offset();
+            part->ink = glyphs_.inkOf(part->element->glyphId(), part->pen + offset.x, offset.y);
+            part->placed = true;
+        }
+        first.moveInk((both.left + both.right - first.ink.width()) / 2, drawn.bottom);
+        ++i;
     }
 }
 

@@ -28,6 +28,7 @@ public:
 
     bool placeApostropheCaron(std::vector<Part>& parts, const PlacementShaping& shaping);
     void stackMarksOnOneSpot(std::vector<Part>& parts);
+    void takePairForms(std::vector<Part>& parts);
     void takeCapitalForms(std::vector<Part>& parts);
     void placeOpenMarks(std::vector<Part>& parts);
 
@@ -37,6 +38,8 @@ private:
     // substitutes after the letter; 0 when none does.
     OpenType::GlyphId substitutedCaron(const std::vector<Part>& parts, const PlacementShaping& shaping);
     bool isApostropheForm(OpenType::GlyphId glyph);
+    // The font's glyph for two marks in a row, by name; 0 when it has none.
+    OpenType::GlyphId pairForm(const Part& first, const Part& second, bool capital);
     // The font's capital form of a mark's glyph, by name; 0 when it has none.
     OpenType::GlyphId capitalForm(const Part& mark);
 

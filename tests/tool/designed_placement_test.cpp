@@ -319,6 +319,39 @@ TEST_F(DesignedPlacementTest, CapitalsTakeTheFormsOfTheCaseFeature) {
     }
 }
 
+// An acute and a dieresis in a row take the font's glyph for the two, named
+// as the glyph list names the sequence (glyph 9, ink 760 to 800, for a
+// capital under its capital form's name first): as high as it is drawn,
+// centred where the two marks stood (over the base, ink 200 to 400), the
+// dieresis becoming the empty space. A glyph drawn off the letter's top (glyph
+// 10, from the baseline) is passed over.
+TEST_F(DesignedPlacementTest, TwoMarksTakeTheFontsGlyphForThePair) {
+    struct Case {
+        const char* what;
+        OpenType::GlyphId named;
+        const char* name;
+        std::vector<OpenType::GlyphId> glyphs;
+        InkCorner first;
+    } cases[] = {
+        {"the pair's glyph", 9, "uni03010308", {1, 9, 5}, {200, 760}},
+        {"its capital form", 9, "uni03010308.cap", {1, 9, 5}, {200, 760}},
+        {"a glyph drawn for another letter", 10, "uni03010308", {1, 2, 3}, {200, 762}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> named = glyphNames;
+        named[8] = "other";
+        named[9] = "unused";
+        named[c.named] = c.name;
+        load(codes, Bytes(), named);
+        auto string = placed({0x41, 0x301, 0x308});
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.first) << c.what;
+        EXPECT_EQ(total(*string), 600u) << c.what;
+    }
+}
+
 // A breathing and an oxia drawn on one spot over a small letter stand side
 // by side, a fortieth of the em (25) apart, the pair centred on the letter.
 TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
