@@ -116,13 +116,14 @@ std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string)
 }
 
 // The glyphs the kerning lookups see in a composite's place: those of its
-// decomposition as a layout engine shapes it, whatever spelling and designed
-// placement then draw.
+// decomposition as a layout engine shapes it, whatever spelling, features
+// and designed placement then draw.
 std::vector<OpenType::GlyphId> kerningGlyphs(OpenType::Font& font, const std::vector<uint32_t>& decomposition,
                                              const std::vector<uint32_t>& spelling,
+                                             const std::vector<OpenType::Tag>& features,
                                              const LegacyGlyphString& shapedSpelling,
                                              const DesignedPlacement::Shaping& shaping) {
-    if (spelling == decomposition) return shapedGlyphs(shapedSpelling);
+    if (spelling == decomposition && features == shaping.features) return shapedGlyphs(shapedSpelling);
     LegacyGlyphString string(&font);
     string.fill(decomposition);
     string.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
@@ -181,13 +182,16 @@ AddedComposites makeLegacyComposites(OpenType::Font& font, const UnicodeDataList
         std::vector<uint32_t> spelling = designed != nullptr ? designed->spelling(codePoint, character->decomposition())
                                                              : character->decomposition();
         const DesignedPlacement::Shaping shaping{range->script(), range->language(), range->features(), selector};
+        const std::vector<OpenType::Tag>& features =
+            designed != nullptr ? designed->features(spelling, shaping) : shaping.features;
         LegacyGlyphString string(&font);
         string.fill(spelling);
-        string.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+        string.applyLookups(shaping.script, shaping.language, features, shaping.selector);
         std::vector<OpenType::GlyphId> standIns;
-        if (wanted.standIns) standIns = kerningGlyphs(font, character->decomposition(), spelling, string, shaping);
+        if (wanted.standIns)
+            standIns = kerningGlyphs(font, character->decomposition(), spelling, features, string, shaping);
         if (designed != nullptr) designed->apply(string, spelling, codePoint, shaping);
-        if (varied != nullptr && !varied->vary(string, spelling, codePoint, shaping))
+        if (varied != nullptr && !varied->vary(string, spelling, codePoint, shaping, features))
             warnOfUnvariedPlacement(font, *character);
         if (std::optional<uint16_t> broken = pitch.brokenBy(string.advance())) {
             warnOfBrokenPitch(font, *character, string.advance(), *broken);

@@ -17,7 +17,7 @@ std::optional<Placement> placementNamed(const char* name) {
 DesignedPlacement::DesignedPlacement(OpenType::Font& font, const GlyphNameList& names, CharacterClasses classes,
                                      PlacementInstance* instance)
     : classes_(std::move(classes)),
-      glyphs_(font, names, instance),
+      glyphs_(font, names, classes_, instance),
       greek_(glyphs_, measures_),
       spacingAccents_(glyphs_, classes_, measures_, greek_),
       marks_(glyphs_, classes_, measures_) {}
@@ -32,11 +32,21 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (spacingAccents_.place(all, GreekPlacement::isGreek(character))) return;
     greek_.takeAdscript(all);
     if (greek_.placeCapitalAccent(all)) return;
-    if (marks_.placeApostropheCaron(all)) return;
-    greek_.separateBreathingAndAccent(all);
+    if (marks_.placeApostropheCaron(all, shaping)) return;
+    if (!greek_.takeSmallLetterSpacingForm(all)) greek_.separateBreathingAndAccent(all);
     marks_.stackMarksOnOneSpot(all);
     marks_.takeCapitalForms(all);
     marks_.placeOpenMarks(all);
+    marks_.takePairForms(all);
+}
+
+const std::vector<OpenType::Tag>& DesignedPlacement::features(const std::vector<uint32_t>& spelling,
+                                                              const Shaping& shaping) {
+    if (spelling.empty() || !classes_.isCapital(spelling.front())) return shaping.features;
+    std::optional<std::vector<OpenType::Tag>> features = marks_.withCapitalForms(spelling, shaping);
+    if (!features) return shaping.features;
+    withCapitalForms_ = std::move(*features);
+    return withCapitalForms_;
 }
 
 // Latvian and Livonian letters with a cedilla are drawn with a comma below

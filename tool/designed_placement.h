@@ -47,6 +47,10 @@ public:
     // the conventions that spell a character with other marks than Unicode
     // decomposes it into, where the font has them.
     std::vector<uint32_t> spelling(uint32_t character, const std::vector<uint32_t>& decomposition) const;
+    // The features to shape a spelling with: the shaping's, and for a
+    // capital the font's 'case' feature where that gives its marks their
+    // capital forms.
+    const std::vector<OpenType::Tag>& features(const std::vector<uint32_t>& spelling, const Shaping& shaping);
 
     // Places the components of a string shaped from the decomposition of
     // character; the first string also measures the font as shaping puts its
@@ -62,6 +66,7 @@ private:
     GreekPlacement greek_;
     SpacingAccentPlacement spacingAccents_;
     MarkPlacement marks_;
+    std::vector<OpenType::Tag> withCapitalForms_;
 };
 
 #endif

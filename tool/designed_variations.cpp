@@ -85,14 +85,14 @@ DesignedVariations::DesignedVariations(OpenType::Font& font, const GlyphNameList
 }
 
 bool DesignedVariations::vary(LegacyGlyphString& string, const std::vector<uint32_t>& spelling, uint32_t character,
-                              const DesignedPlacement::Shaping& shaping) {
+                              const DesignedPlacement::Shaping& shaping, const std::vector<OpenType::Tag>& features) {
     std::vector<OpenType::GlyphElement*> elements = elementsOf(string);
     // placed[m][i]: element i as placed at master m.
     std::vector<std::vector<Placed>> placed;
     for (Master& master : masters_) {
         InstanceGlyphString there(&font_, *master.instance);
         there.fill(spelling);
-        there.applyLookups(shaping.script, shaping.language, shaping.features, shaping.selector);
+        there.applyLookups(shaping.script, shaping.language, features, shaping.selector);
         master.placement->apply(there, spelling, character, shaping);
         std::vector<OpenType::GlyphElement*> placedThere = elementsOf(there);
         if (placedThere.size() != elements.size()) {

@@ -29,9 +29,11 @@ public:
     // Gives the elements of a string that designed placement placed at the
     // default instance the variations that put them where it places them at
     // each master. False, the variations left as shaped, where the placement
-    // makes other glyphs at a master.
+    // makes other glyphs at a master. The string was shaped with features,
+    // which may add to the shaping's those that give capitals the capital
+    // forms of their marks.
     bool vary(LegacyGlyphString& string, const std::vector<uint32_t>& spelling, uint32_t character,
-              const DesignedPlacement::Shaping& shaping);
+              const DesignedPlacement::Shaping& shaping, const std::vector<OpenType::Tag>& features);
 
 private:
     struct Master {

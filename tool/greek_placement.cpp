@@ -11,6 +11,7 @@ constexpr uint32_t space = 0x0020;
 constexpr uint32_t ypogegrammeni = 0x0345;
 constexpr uint32_t prosgegrammeni = 0x1FBE;
 constexpr uint32_t smallIota = 0x03B9;
+constexpr uint32_t dialytika = 0x0308;
 
 bool isGreekCapital(uint32_t codePoint) { return codePoint >= 0x0391 && codePoint <= 0x03A9; }
 
@@ -38,7 +39,8 @@ struct GreekSpacingAccent {
 constexpr GreekSpacingAccent greekSpacingAccents[] = {
     {0x0301, 0, 0x0384},      {0x0300, 0, 0x1FEF},      {0x0342, 0, 0x1FC0},      {0x0313, 0, 0x1FBF},
     {0x0314, 0, 0x1FFE},      {0x0313, 0x0300, 0x1FCD}, {0x0313, 0x0301, 0x1FCE}, {0x0313, 0x0342, 0x1FCF},
-    {0x0314, 0x0300, 0x1FDD}, {0x0314, 0x0301, 0x1FDE}, {0x0314, 0x0342, 0x1FDF},
+    {0x0314, 0x0300, 0x1FDD}, {0x0314, 0x0301, 0x1FDE}, {0x0314, 0x0342, 0x1FDF}, {0x0308, 0x0301, 0x1FEE},
+    {0x0308, 0x0301, 0x0385}, {0x0308, 0x0300, 0x1FED}, {0x0308, 0x0342, 0x1FC1},
 };
 
 }  // namespace
@@ -47,10 +49,12 @@ bool GreekPlacement::isGreek(uint32_t codePoint) {
     return (codePoint >= 0x0370 && codePoint <= 0x03FF) || (codePoint >= 0x1F00 && codePoint <= 0x1FFF);
 }
 
-std::vector<Part*> GreekPlacement::accentsOf(std::vector<Part>& all) {
+std::vector<Part*> GreekPlacement::accentsOf(std::vector<Part>& all, bool withDialytika) {
     std::vector<Part*> accents;
     for (Part& part : all)
-        if (part.mark && goesLeftOfGreekCapital(part.codePoint) && !part.ink.empty) accents.push_back(&part);
+        if (part.mark && (goesLeftOfGreekCapital(part.codePoint) || (withDialytika && part.codePoint == dialytika)) &&
+            !part.ink.empty)
+            accents.push_back(&part);
     return accents;
 }
 
@@ -120,7 +124,7 @@ std::optional<int32_t> GreekPlacement::takeSpacingForm(std::vector<Part>& all, s
     if (codes.size() == 2 && (codes[1] == 0x0313 || codes[1] == 0x0314)) std::swap(codes[0], codes[1]);
     OpenType::GlyphId glyph = 0;
     for (const GreekSpacingAccent& accent : greekSpacingAccents)
-        if (accent.first == codes[0] && accent.second == (codes.size() == 2 ? codes[1] : 0))
+        if (glyph == 0 && accent.first == codes[0] && accent.second == (codes.size() == 2 ? codes[1] : 0))
             glyph = glyphs_.glyphOf(accent.spacing);
     OpenType::GlyphId empty = glyphs_.glyphOf(space);
     if (glyph == 0 || glyphs_.inkOf(glyph, 0, 0).empty ||
@@ -140,16 +144,45 @@ std::optional<int32_t> GreekPlacement::takeSpacingForm(std::vector<Part>& all, s
     return glyphs_.inkOf(glyph, 0, 0).top;
 }
 
+// A Greek small letter with accents above takes the font's spacing accent
+// for them, as designers build these letters: as high as it is drawn,
+// centred where the lookups centred the marks (on the letter's ink where
+// they placed none).
+bool GreekPlacement::takeSmallLetterSpacingForm(std::vector<Part>& all) {
+    if (all.empty() || all[0].mark || all[0].ink.empty || !isGreek(all[0].codePoint) ||
+        isGreekCapital(all[0].codePoint))
+        return false;
+    std::vector<Part*> accents = accentsOf(all, true);
+    if (accents.empty()) return false;
+    Ink marks;
+    bool placed = true;
+    for (const Part* part : accents) {
+        marks.include(part->ink);
+        placed = placed && part->placed;
+    }
+    if (!takeSpacingForm(all, accents)) return false;
+    Part& accent = *accents[0];
+    Ink drawn = glyphs_.inkOf(accent.element->glyphId(), 0, 0);
+    const Ink& letter = all[0].ink;
+    int32_t centre = placed ? (marks.left + marks.right) / 2 : (letter.left + letter.right) / 2;
+    accent.moveInk(centre - drawn.width() / 2, drawn.bottom);
+    accent.placed = true;
+    return true;
+}
+
 // A Greek capital writes its iota after it, as a letter: the font's
-// prosgegrammeni where it stands on the baseline, else its small iota.
+// prosgegrammeni where it stands on the baseline, else its small iota. A
+// font that draws its prosgegrammeni under the baseline, as a subscript,
+// writes it under its capitals too: the mark stays.
 void GreekPlacement::takeAdscript(std::vector<Part>& all) {
     if (all.empty() || !isGreekCapital(all[0].codePoint)) return;
     for (size_t i = 1; i < all.size(); ++i) {
         Part& mark = all[i];
         if (mark.codePoint != ypogegrammeni || laterPointsNamed(all, i)) continue;
         OpenType::GlyphId glyph = glyphs_.glyphOf(prosgegrammeni);
-        if (glyph == 0 || glyphs_.inkOf(glyph, 0, 0).empty || glyphs_.inkOf(glyph, 0, 0).bottom < 0)
-            glyph = glyphs_.glyphOf(smallIota);
+        Ink drawn = glyphs_.inkOf(glyph, 0, 0);
+        if (glyph != 0 && !drawn.empty && drawn.top <= 0) return;
+        if (glyph == 0 || drawn.empty) glyph = glyphs_.glyphOf(smallIota);
         if (glyph == 0 || glyphs_.inkOf(glyph, 0, 0).empty) return;
         // The marks after it keep their places over the letter.
         int32_t before = mark.element->advance();

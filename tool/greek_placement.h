@@ -16,11 +16,13 @@ public:
     GreekPlacement(PlacementGlyphs& glyphs, const PlacementMeasures& measures) : glyphs_(glyphs), measures_(measures) {}
 
     static bool isGreek(uint32_t codePoint);
-    // The marks with ink that go left of a Greek capital.
-    static std::vector<Part*> accentsOf(std::vector<Part>& parts);
+    // The marks with ink that go left of a Greek capital, and the dialytika
+    // where asked for.
+    static std::vector<Part*> accentsOf(std::vector<Part>& parts, bool withDialytika = false);
 
     void takeAdscript(std::vector<Part>& parts);
     bool placeCapitalAccent(std::vector<Part>& parts);
+    bool takeSmallLetterSpacingForm(std::vector<Part>& parts);
     void separateBreathingAndAccent(std::vector<Part>& parts);
 
     // Sets a breathing and an oxia or varia among the accents side by side;

@@ -5,9 +5,13 @@
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
+#include "opentype/gsub/gsub_table.h"
+#include "opentype/layout/alternate_selector.h"
 #include "opentype/layout/glyph_string.h"
 #include "tool/character_classes.h"
+#include "tool/legacy_glyph_string.h"
 #include "tool/placement_measures.h"
+#include "tool/unicode_data.h"
 
 namespace {
 
@@ -33,11 +37,101 @@ constexpr SpacingName spacingNames[] = {
     {0x030A, "ring"},   {0x030B, "hungarumlaut"}, {0x030C, "caron"},
 };
 
+// Takes the alternate of one index wherever a glyph has that many, and
+// keeps the most alternates a glyph offered.
+class IndexSelector : public OpenType::AlternateSelector {
+public:
+    explicit IndexSelector(int index) : index_(index) {}
+    int chooseAlternate(OpenType::GlyphId, uint16_t alternateCount) override {
+        mostOffered = std::max<int>(mostOffered, alternateCount);
+        return index_ < alternateCount ? index_ : -1;
+    }
+    int mostOffered = 0;
+
+private:
+    int index_;
+};
+
+std::vector<OpenType::GlyphId> shapedGlyphs(OpenType::Font& font, const std::vector<uint32_t>& codePoints,
+                                            const PlacementShaping& shaping, const std::vector<OpenType::Tag>& features,
+                                            OpenType::AlternateSelector& selector) {
+    LegacyGlyphString string(&font);
+    string.fill(codePoints);
+    string.applyLookups(shaping.script, shaping.language, features, selector);
+    std::vector<OpenType::GlyphId> glyphs;
+    for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
+    return glyphs;
+}
+
+std::vector<OpenType::Tag> withFeature(const std::vector<OpenType::Tag>& features, const OpenType::Tag& feature) {
+    std::vector<OpenType::Tag> result = features;
+    result.push_back(feature);
+    return result;
+}
+
 }  // namespace
 
-// The caron in apostrophe form: the font's alternate caron, named as fonts
-// name it, else its right single quotation mark.
-OpenType::GlyphId MarkPlacement::apostropheCaron() {
+// Fonts that draw capital forms of their marks substitute them by 'case';
+// shaped with it, the font's own anchors place them.
+std::optional<std::vector<OpenType::Tag>> MarkPlacement::withCapitalForms(const std::vector<uint32_t>& spelling,
+                                                                          const PlacementShaping& shaping) {
+    const OpenType::Tag caseFeature("case");
+    if (!hasCaseFeature_) {
+        util::counted_ptr<OpenType::GSUBTable> gsub = glyphs_.font().gsub(false);
+        hasCaseFeature_ = false;
+        if (gsub)
+            for (const OpenType::FeaturePtr& feature : gsub->featureList().features())
+                if (feature->tag() == caseFeature) hasCaseFeature_ = true;
+    }
+    if (!*hasCaseFeature_ || spelling.size() < 2 ||
+        std::find(shaping.features.begin(), shaping.features.end(), caseFeature) != shaping.features.end())
+        return std::nullopt;
+    std::vector<OpenType::Tag> features = withFeature(shaping.features, caseFeature);
+    std::vector<OpenType::GlyphId> plain =
+        shapedGlyphs(glyphs_.font(), spelling, shaping, shaping.features, shaping.selector);
+    std::vector<OpenType::GlyphId> cased = shapedGlyphs(glyphs_.font(), spelling, shaping, features, shaping.selector);
+    if (plain.size() != cased.size() || plain.empty() || plain[0] != cased[0] || plain == cased) return std::nullopt;
+    return features;
+}
+
+bool MarkPlacement::isApostropheForm(OpenType::GlyphId glyph) {
+    if (glyph == 0) return false;
+    Ink ink = glyphs_.inkOf(glyph, 0, 0);
+    return !ink.empty && ink.height() > ink.width();
+}
+
+// A feature of the language system that shaping leaves out may substitute
+// the caron after the letter, in context, as a stylistic set or as one of
+// its alternates; what it gives is the apostrophe form where that stands
+// taller than it is wide (not a flatter caron for capitals or small capitals).
+OpenType::GlyphId MarkPlacement::substitutedCaron(const std::vector<Part>& all, const PlacementShaping& shaping) {
+    util::counted_ptr<OpenType::GSUBTable> gsub = glyphs_.font().gsub(false);
+    if (!gsub) return 0;
+    const OpenType::LangSys& langSys = gsub->scriptList().find(shaping.script, shaping.language);
+    std::vector<OpenType::GlyphId> shaped{all[0].element->glyphId(), all[1].element->glyphId()};
+    for (uint16_t index : langSys.featureIndices()) {
+        OpenType::Tag tag = gsub->featureList().featureTag(index);
+        if (std::find(shaping.features.begin(), shaping.features.end(), tag) != shaping.features.end()) continue;
+        std::vector<OpenType::Tag> features = withFeature(shaping.features, tag);
+        for (int alternate = 0, offered = 1; alternate < offered; ++alternate) {
+            IndexSelector selector(alternate);
+            std::vector<OpenType::GlyphId> glyphs =
+                shapedGlyphs(glyphs_.font(), {all[0].codePoint, caron}, shaping, features, selector);
+            offered = selector.mostOffered;
+            if (glyphs.size() == 2 && glyphs[0] == shaped[0] && glyphs[1] != shaped[1] && isApostropheForm(glyphs[1]))
+                return glyphs[1];
+        }
+    }
+    return 0;
+}
+
+// The caron in apostrophe form: the one the lookups chose, else the one a
+// feature left out substitutes, else the font's alternate caron named as
+// fonts name it, else its right single quotation mark.
+OpenType::GlyphId MarkPlacement::apostropheCaron(const std::vector<Part>& all, const PlacementShaping& shaping) {
+    OpenType::GlyphId shaped = all[1].element->glyphId();
+    if (shaped != glyphs_.font().charToGlyph(caron) && isApostropheForm(shaped)) return shaped;
+    if (OpenType::GlyphId glyph = substitutedCaron(all, shaping)) return glyph;
     for (const char* name : {"caron.alt", "uni030C.alt", "caroncomb.alt", "caron.salt", "uni030C.salt", "dlLtcaron",
                              "caroncommaaccent", "caronslovak"})
         if (OpenType::GlyphId glyph = glyphs_.glyphNamed(name)) return glyph;
@@ -47,12 +141,12 @@ OpenType::GlyphId MarkPlacement::apostropheCaron() {
 // ď ť ľ Ľ: the caron, in whatever form the lookups chose, takes its apostrophe form to
 // the right of the ascender, its top level with the letter's, the advance
 // widened to hold it.
-bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all) {
+bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all, const PlacementShaping& shaping) {
     if (all.size() != 2 || all[1].codePoint != caron || all[0].ink.empty) return false;
     uint32_t letter = all[0].codePoint;
     if (letter != 0x64 && letter != 0x74 && letter != 0x6C && letter != 0x4C) return false;
     Part& mark = all[1];
-    OpenType::GlyphId glyph = apostropheCaron();
+    OpenType::GlyphId glyph = apostropheCaron(all, shaping);
     if (glyph == 0 || laterPointsNamed(all, 1)) return false;
     mark.element->setGlyphId(glyph);
     mark.shift(0, 0, -int32_t(mark.element->advance()));
@@ -68,18 +162,22 @@ bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all) {
     int32_t left = stem + glyphs_.unitsPerEm() / 20;
     int32_t widening = std::max(0, left + mark.ink.width() - mark.pen);
     all[0].shift(0, 0, widening);
-    mark.moveInk(left - widening, base.top - mark.ink.height());
+    // The small letters take it at one height: t's, lower than d's and l's,
+    // as high as the font's l.
+    int32_t top = base.top;
+    if (letter == 0x74) top = std::max(top, glyphs_.inkOf(glyphs_.glyphOf(0x6C), 0, 0).top);
+    mark.moveInk(left - widening, top - mark.ink.height());
     return true;
 }
 
 // A mark's capital form is named after its glyph or after the spacing accent
-// it goes with, with the suffix .case, .cap or .uc.
+// it goes with, with the suffix .case, .cap, .uc or _cap.
 OpenType::GlyphId MarkPlacement::capitalForm(const Part& mark) {
     std::vector<util::shared_string> stems{glyphs_.font().glyph(mark.element->glyphId())->name()};
     for (const SpacingName& spacing : spacingNames)
         if (spacing.mark == mark.codePoint) stems.push_back(spacing.name);
     for (const util::shared_string& stem : stems)
-        for (const char* suffix : {".case", ".cap", ".uc"})
+        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
             if (OpenType::GlyphId glyph = glyphs_.glyphNamed(stem + suffix)) return glyph;
     return 0;
 }
@@ -102,6 +200,8 @@ void MarkPlacement::takeCapitalForms(std::vector<Part>& all) {
         bool& sideTaken = CharacterClasses::goesBelow(classes_.combiningClass(mark.codePoint)) ? below : above;
         bool first = !sideTaken;
         sideTaken = true;
+        // A form that a lookup chose, such as the font's 'case' form, stays.
+        if (mark.element->glyphId() != glyphs_.font().charToGlyph(mark.codePoint)) continue;
         OpenType::GlyphId glyph = capitalForm(mark);
         if (glyph == 0 || laterPointsNamed(all, i)) continue;
         Ink replaced = mark.ink;
@@ -111,6 +211,52 @@ void MarkPlacement::takeCapitalForms(std::vector<Part>& all) {
         mark.ink = glyphs_.inkOf(glyph, mark.pen, 0);
         mark.moveInk((replaced.left + replaced.right - mark.ink.width()) / 2,
                      first ? mark.ink.bottom : replaced.bottom);
+    }
+}
+
+// Two marks in a row are one glyph where the font draws them so, named as
+// the glyph list names a sequence of characters (DejaVu's uni03080301), for
+// a capital with a capital form's suffix first (Liberation Sans's
+// uni03080301.cap).
+OpenType::GlyphId MarkPlacement::pairForm(const Part& first, const Part& second, bool capital) {
+    util::shared_string name = "uni" + codePointDigits(first.codePoint) + codePointDigits(second.codePoint);
+    if (capital)
+        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
+            if (OpenType::GlyphId glyph = glyphs_.glyphNamed(name + suffix)) return glyph;
+    return glyphs_.glyphNamed(name);
+}
+
+// The pair's glyph stands as high as it is drawn, centred where the two
+// marks stood, where it is drawn for such a letter: clear of its top by no
+// more than a tenth of the em (DejaVu's stand over capitals, and are moved
+// down over small letters by as much as its designers chose). The second
+// mark becomes an empty glyph.
+void MarkPlacement::takePairForms(std::vector<Part>& all) {
+    constexpr uint8_t above = 230;
+    OpenType::GlyphId empty = glyphs_.glyphOf(0x20);
+    if (empty == 0 || !glyphs_.inkOf(empty, 0, 0).empty || all.empty() || all[0].mark) return;
+    bool capital = classes_.isCapital(all[0].codePoint);
+    for (size_t i = 1; i + 1 < all.size(); ++i) {
+        Part &first = all[i], &second = all[i + 1];
+        if (!first.mark || !second.mark || first.ink.empty || second.ink.empty ||
+            classes_.combiningClass(first.codePoint) != above || classes_.combiningClass(second.codePoint) != above)
+            continue;
+        OpenType::GlyphId glyph = pairForm(first, second, capital);
+        if (glyph == 0 || laterPointsNamed(all, i)) continue;
+        Ink drawn = glyphs_.inkOf(glyph, 0, 0);
+        int32_t clearance = drawn.bottom - all[0].ink.top;
+        if (drawn.empty || clearance < 0 || clearance > glyphs_.unitsPerEm() / 10) continue;
+        Ink both = first.ink;
+        both.include(second.ink);
+        for (Part* part : {&first, &second}) {
+            part->element->setGlyphId(part == &first ? glyph : empty);
+            part->shift(0, 0, -int32_t(part->element->advance()));
+            OpenType::Coordinates offset = part->element->offset();
+            part->ink = glyphs_.inkOf(part->element->glyphId(), part->pen + offset.x, offset.y);
+            part->placed = true;
+        }
+        first.moveInk((both.left + both.right - first.ink.width()) / 2, drawn.bottom);
+        ++i;
     }
 }
 

@@ -70,18 +70,20 @@ void measureAccentShift(PlacementMeasures& measures, PlacementGlyphs& glyphs) {
     if (alike * 4 >= shifts.size() * 3) measures.accentShift = PlacementMeasures::AccentShift{shift, advance};
 }
 
+// The side bearings most of the font's spacing accents share: the median,
+// which one hung differently (Charis SIL's ogonek, under a letter's right
+// side) does not move.
 void measureSpacingAccents(PlacementMeasures& measures, PlacementGlyphs& glyphs) {
-    int32_t left = 0, right = 0, count = 0;
+    std::vector<int32_t> left, right;
     for (uint32_t codePoint = 0x02D8; codePoint <= 0x02DD; ++codePoint) {
         OpenType::GlyphId glyph = glyphs.glyphOf(codePoint);
         if (glyph == 0) continue;
         Ink ink = glyphs.inkOf(glyph, 0, 0);
         if (ink.empty) continue;
-        left += ink.left;
-        right += glyphs.glyphAt(glyph)->metric().advanceWidth - ink.right;
-        ++count;
+        left.push_back(ink.left);
+        right.push_back(glyphs.glyphAt(glyph)->metric().advanceWidth - ink.right);
     }
-    if (count != 0) measures.accentBearings = std::make_pair(left / count, right / count);
+    if (!left.empty()) measures.accentBearings = std::make_pair(median(left), median(right));
     measureAccentShift(measures, glyphs);
 }
 

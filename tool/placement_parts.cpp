@@ -66,6 +66,10 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
     return found;
 }
 
+PlacementGlyphs::PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes,
+                                 PlacementInstance* instance)
+    : font_(font), names_(names), classes_(classes), ownGlyphCount_(font.numGlyphs()), instance_(instance) {}
+
 int32_t PlacementGlyphs::unitsPerEm() const { return font_.head(true)->unitsPerEm(); }
 
 std::vector<Part> PlacementGlyphs::parts(LegacyGlyphString& string, const std::vector<uint32_t>& decomposition,
@@ -130,11 +134,16 @@ std::vector<Segment> PlacementGlyphs::outlineOf(const Part& part, int32_t dx, in
     return result;
 }
 
+// The font's own drawing of a character comes before the composite the run
+// made of it, whichever of them the run reaches first.
 OpenType::GlyphId PlacementGlyphs::glyphOf(uint32_t codePoint) {
-    if (OpenType::GlyphId glyph = font_.charToGlyph(codePoint)) return glyph;
-    for (const util::shared_string& name : {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint)})
-        if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
-    return 0;
+    OpenType::GlyphId mapped = font_.charToGlyph(codePoint);
+    if (mapped != 0 && mapped < ownGlyphCount_) return mapped;
+    for (const util::shared_string& name :
+         {names_.nameFor(codePoint), "uni" + codePointDigits(codePoint), classes_.characterGlyphName(codePoint)})
+        if (!name.empty())
+            if (OpenType::GlyphId glyph = glyphNamed(name)) return glyph;
+    return mapped;
 }
 
 // The font's own glyphs only: the glyphs the run adds come later.

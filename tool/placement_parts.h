@@ -67,9 +67,10 @@ std::optional<int32_t> crossing(const std::vector<Segment>& segments, int32_t y,
 // The font's glyphs as the placement rules find and measure them.
 class PlacementGlyphs {
 public:
-    // With an instance, glyphs and strings are measured where it lies.
-    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, PlacementInstance* instance = nullptr)
-        : font_(font), names_(names), instance_(instance) {}
+    // Made before the run adds its glyphs: those after the font's own. With
+    // an instance, glyphs and strings are measured where it lies.
+    PlacementGlyphs(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes,
+                    PlacementInstance* instance = nullptr);
 
     OpenType::Font& font() const { return font_; }
     int32_t unitsPerEm() const;
@@ -84,8 +85,10 @@ public:
     // The outline of a part's glyph where its ink lies, moved by (dx, dy).
     std::vector<Segment> outlineOf(const Part& part, int32_t dx, int32_t dy);
 
-    // The glyph of a character: the font's mapping, else a glyph named as
-    // glyphlist.txt or "uni" names it; 0 when there is none.
+    // The glyph of a character: the font's own mapping, else a glyph named as
+    // glyphlist.txt or "uni" names it or, for a modifier symbol or a Greek
+    // character, after its character name, else the composite the run added
+    // for it; 0 when there is none.
     OpenType::GlyphId glyphOf(uint32_t codePoint);
     // The font's glyph of the name; 0 when there is none.
     OpenType::GlyphId glyphNamed(const util::shared_string& name);
@@ -93,6 +96,8 @@ public:
 private:
     OpenType::Font& font_;
     const GlyphNameList& names_;
+    const CharacterClasses& classes_;
+    OpenType::GlyphId ownGlyphCount_;
     PlacementInstance* instance_;
     std::map<util::shared_string, OpenType::GlyphId> glyphsByName_;
 };

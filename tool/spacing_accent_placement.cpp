@@ -3,10 +3,72 @@
 #include <algorithm>
 #include <utility>
 
+#include "opentype/font/font.h"
+#include "opentype/glyf/glyph.h"
 #include "opentype/layout/glyph_string.h"
 #include "tool/character_classes.h"
 #include "tool/greek_placement.h"
 #include "tool/placement_measures.h"
+
+namespace {
+
+// The spacing accents of the Greek marks, in the order fonts are likelier to
+// have them.
+struct SingleSpacingAccent {
+    uint32_t mark;
+    uint32_t spacing[2];
+};
+constexpr SingleSpacingAccent singleSpacingAccents[] = {
+    {0x0313, {0x1FBF, 0x1FBD}}, {0x0314, {0x1FFE, 0}}, {0x0301, {0x1FFD, 0x0384}},
+    {0x0300, {0x1FEF, 0x0060}}, {0x0342, {0x1FC0, 0}}, {0x0308, {0x00A8, 0}},
+};
+
+}  // namespace
+
+// Fonts that draw their Greek spacing accents of two marks build them of the
+// spacing accents of each, where the font draws those: a breathing beside an
+// oxia or varia, the pair centred where the breathing is drawn, or a mark
+// over the dialytika or the breathing, clear of it by half the gap the font's
+// anchors leave over a letter. They take the advance of the first.
+bool SpacingAccentPlacement::placeSpacingPair(std::vector<Part>& all) {
+    if (all.size() != 3) return false;
+    OpenType::GlyphId singles[2] = {0, 0};
+    for (size_t i = 0; i < 2; ++i)
+        for (const SingleSpacingAccent& single : singleSpacingAccents)
+            for (uint32_t spacing : single.spacing)
+                if (singles[i] == 0 && single.mark == all[i + 1].codePoint && spacing != 0)
+                    singles[i] = glyphs_.glyphOf(spacing);
+    for (OpenType::GlyphId single : singles)
+        if (single == 0 || glyphs_.inkOf(single, 0, 0).empty) return false;
+    if (laterPointsNamed(all, 0)) return false;
+    for (size_t i = 1; i < 3; ++i) {
+        Part& part = all[i];
+        part.element->setGlyphId(singles[i - 1]);
+        part.shift(0, 0, -int32_t(part.element->advance()));
+        OpenType::Coordinates offset = part.element->offset();
+        part.ink = glyphs_.inkOf(singles[i - 1], part.pen + offset.x, offset.y);
+    }
+    int32_t total = 0;
+    for (const Part& part : all) total += part.element->advance();
+    int32_t widening = int32_t(glyphs_.glyphAt(singles[0])->metric().advanceWidth) - total;
+    all[0].shift(0, 0, widening);
+    // Each stands as it is drawn; the marks' pens moved with the widening.
+    for (size_t i = 1; i < 3; ++i) {
+        Ink drawn = glyphs_.inkOf(singles[i - 1], 0, 0);
+        all[i].moveInk(drawn.left - widening, drawn.bottom);
+    }
+    Part &first = all[1], &second = all[2];
+    std::vector<Part*> accents = GreekPlacement::accentsOf(all);
+    int32_t centre = (first.ink.left + first.ink.right) / 2;
+    if (greek_.arrangeSideBySide(accents, true)) {
+        int32_t dx = centre - (first.ink.left + second.ink.right) / 2;
+        first.moveInk(first.ink.left + dx, first.ink.bottom);
+        second.moveInk(second.ink.left + dx, second.ink.bottom);
+    } else {
+        second.moveInk(second.ink.left, std::max(second.ink.bottom, first.ink.top + measures_.gapAbove / 2));
+    }
+    return true;
+}
 
 // The marks' ink stands in an advance of its own, with the side bearings of
 // the font's spacing accents, instead of hanging over the character before.
@@ -15,6 +77,7 @@ bool SpacingAccentPlacement::place(std::vector<Part>& all, bool greek) {
     if (all.size() < 2 || all[0].codePoint != space) return false;
     for (size_t i = 1; i < all.size(); ++i)
         if (!all[i].mark) return false;
+    if (greek && placeSpacingPair(all)) return true;
     // A breathing and an oxia or varia stand side by side, as beside capitals.
     bool sideBySide = greek && greek_.arrangeSideBySide(GreekPlacement::accentsOf(all), true);
     Ink marks;

@@ -21,6 +21,10 @@ public:
     bool place(std::vector<Part>& parts, bool greek);
 
 private:
+    // A Greek spacing accent of two marks made of the font's spacing accents
+    // for each; false where the font lacks one of them.
+    bool placeSpacingPair(std::vector<Part>& parts);
+
     PlacementGlyphs& glyphs_;
     const CharacterClasses& classes_;
     const PlacementMeasures& measures_;

@@ -269,6 +269,28 @@ TEST_F(ConversionTest, ExtendedLayoutTablesDecomposeTheNewGlyphsFirst) {
     EXPECT_TRUE(font().warnings.empty()) << font().warnings.front();
 }
 
+// Designed placement shapes Å with the font's 'case' feature, which gives
+// the ring its capital form (the dieresis glyph here); the kerning
+// stand-ins are still the glyphs a layout engine shapes the decomposition
+// into, without 'case'.
+TEST_F(ConversionTest, KerningStandInsIgnoreTheCaseFormsOfDesignedPlacement) {
+    Bytes gsub = testing_support::layoutTableBytes({{"case", {0}}},
+                                                   {{1, 0, {testing_support::singleFormat2Bytes({{ring, dieresis}})}}});
+    loadWithTables({{"GSUB", gsub}});
+    auto characters = UnicodeDataList::read(testing_support::writeTextFile("UnicodeData.txt", unicodeData).c_str());
+    auto names = GlyphNameList::read(testing_support::writeTextFile("glyphlist.txt", glyphList).c_str());
+    auto ranges = UnicodeRangeList::read(
+        testing_support::writeTextFile("UnicodeRanges.txt", "00C5 latn DFLT ccmp mark\n").c_str());
+    DesignedPlacement designed(
+        font(), names, CharacterClasses::read(testing_support::writeTextFile("UnicodeData.txt", unicodeData).c_str()));
+    testing::internal::CaptureStdout();
+    AddedComposites added = makeLegacyComposites(font(), characters, names, ranges, {true, false}, &designed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(componentGlyphs(0xC5), (std::vector<OpenType::GlyphId>{capitalA, dieresis}));
+    ASSERT_EQ(added.standIns.size(), 1u);
+    EXPECT_EQ(added.standIns[0].shaped(), (std::vector<OpenType::GlyphId>{capitalA, ring}));
+}
+
 // A font without 'GSUB' gets one whose language systems are those of its
 // 'GPOS', each running the new lookup through one 'ccmp'; without 'GPOS'
 // either, the default script's.

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "opentype/glyf/glyph.h"
+#include "support/data_files.h"
 #include "support/gpos_fixtures.h"
 #include "support/layout_tables.h"
 #include "support/outline_font.h"
@@ -68,17 +69,21 @@ struct InkCorner {
 class DesignedPlacementTest : public testing::Test {
 protected:
     // gpos: the font's positioning, feature 'test' of script 'latn'.
+    // gsub: the font's substitutions, none of them in feature 'test'.
     void load(const CodeMap& mappings, const Bytes& gpos = Bytes(),
-              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes()) {
+              const std::vector<std::string>& postNames = glyphNames, const Bytes& gdef = Bytes(),
+              const Bytes& gsub = Bytes()) {
         FontBuilder builder = boxFont(glyphs, mappings);
         builder.table("post", postWithNames(postNames));
         if (gpos.size() != 0) builder.table("GPOS", gpos);
+        if (gsub.size() != 0) builder.table("GSUB", gsub);
         if (gdef.size() != 0) builder.table("GDEF", gdef);
         font = std::make_unique<RecordingFont>(OpenType::LayoutMode::full);
         font->read(builder.write().c_str());
         CharacterClasses classes;
         classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
         classes.capitals = {0x41};
+        classes.characterGlyphNames = {{0x1FCE, "psilioxia"}};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
 
@@ -89,8 +94,9 @@ protected:
         FixedSelector declining(-1);
         OpenType::Tag script("latn"), language("DFLT");
         std::vector<OpenType::Tag> features{OpenType::Tag("test")};
-        string->applyLookups(script, language, features, declining);
-        placement->apply(*string, codePoints, character, {script, language, features, declining});
+        DesignedPlacement::Shaping shaping{script, language, features, declining};
+        string->applyLookups(script, language, placement->features(codePoints, shaping), declining);
+        placement->apply(*string, codePoints, character, shaping);
         return string;
     }
 
@@ -146,13 +152,15 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // A mark that anchors on the space raise (by 300) comes down to where it is
 // drawn. Where three of four spacing accents are their marks moved right by 620
 // into an advance of 600, every spacing accent is drawn so, Greek ones too;
-// two of three are too few, and the side bearings (320 and 80, 100 and 100)
-// are averaged.
+// two of three are too few, and the side bearings are those most spacing
+// accents have (the median: 100 and 100 of U+02D9 and U+02DA, not 320 and
+// 80 of U+02D8).
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     const CodeMap moved = {{0x301, 2},  {0x20, 5},   {0x306, 2},  {0x307, 2},  {0x302, 2},  {0x30C, 2},
                            {0x2D8, 14}, {0x2D9, 15}, {0x2C6, 14}, {0x2C7, 14}, {0x384, 12}, {0x391, 7}};
     CodeMap tooFew = moved;
     tooFew.erase(0x2C7);
+    tooFew[0x2DA] = 15;
     struct Case {
         const char* what;
         CodeMap mappings;
@@ -166,7 +174,7 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
         {"Greek", {{0x301, 2}, {0x20, 5}, {0x384, 12}, {0x391, 7}}, 0x384, {0, 725 - 100}, 200, Bytes()},
         {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600, Bytes()},
         {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600, Bytes()},
-        {"too few moved alike", tooFew, 0xB4, {210, 400}, 210 + 200 + 90, Bytes()},
+        {"too few moved alike", tooFew, 0xB4, {100, 400}, 100 + 200 + 100, Bytes()},
         {"raised by anchors on the space",
          codes,
          0xB4,
@@ -192,6 +200,40 @@ TEST_F(DesignedPlacementTest, AGreekSpacingAccentSetsItsBreathingBesideItsAccent
     int32_t left = 420 - (200 + 25 + 200) / 2;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{0, 0}, {left, 400}, {left + 225, 400}}));
     EXPECT_EQ(total(*string), 600u);
+}
+
+// A Greek spacing accent of two marks takes the font's spacing accents of
+// each, as drawn, in the advance of the first (400): psili (glyph 15) and
+// oxia (glyph 6) side by side, a fortieth of the em (25) apart with level
+// tops, the pair centred where the psili is drawn (200); an oxia over the
+// dieresis (glyph 15) half the gap over it (62 / 2). Without the spacing oxia
+// the marks stay the combining ones.
+TEST_F(DesignedPlacementTest, AGreekSpacingPairTakesTheSpacingAccentsOfEach) {
+    const CodeMap mapped = {{0x20, 5}, {0x313, 3}, {0x308, 3}, {0x301, 2}, {0x1FBF, 15}, {0x00A8, 15}, {0x1FFD, 6}};
+    CodeMap withoutOxia = mapped;
+    withoutOxia.erase(0x1FFD);
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        std::vector<uint32_t> text;
+        std::vector<OpenType::GlyphId> glyphs;
+        std::vector<InkCorner> marks;
+    } cases[] = {
+        {"a breathing and an oxia", mapped, {0x20, 0x313, 0x301}, {5, 15, 6}, {{100 - 112, 400}, {325 - 112, 350}}},
+        {"a dieresis and an oxia", mapped, {0x20, 0x308, 0x301}, {5, 15, 6}, {{100, 400}, {50, 500 + 31}}},
+        {"without the spacing oxia", withoutOxia, {0x20, 0x308, 0x301}, {5, 3, 2}, {}},
+    };
+    for (const Case& c : cases) {
+        load(c.mappings);
+        auto string = placed(c.text, 0x1FCE);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        if (c.marks.empty()) continue;
+        std::vector<InkCorner> corners = inks(*string);
+        EXPECT_EQ(std::vector<InkCorner>(corners.begin() + 1, corners.end()), c.marks) << c.what;
+        EXPECT_EQ(total(*string), 400u) << c.what;
+    }
 }
 
 // Tonos on a capital Epsilon: the accent moves to the origin with its top a
@@ -230,17 +272,84 @@ TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
 }
 
 // A capital takes the capital forms of its marks, found by the mark's glyph
-// name (acutecomb.case) or the spacing accent's (dieresis.uc, whose advance
-// goes), and they are then placed as any mark no lookup placed. Epsilon is
-// no capital here: its acute stays the small letters' one.
+// name (acutecomb.case) or the spacing accent's (dieresis.uc or dieresis_cap,
+// whose advance goes), and they are then placed as any mark no lookup
+// placed. Epsilon is no capital here: its acute stays the small letters' one.
 TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
-    load(codes);
-    auto string = placed({0x41, 0x301, 0x308});
-    std::vector<OpenType::GlyphId> glyphIds;
-    for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
-    EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9}));
-    EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}}));
-    EXPECT_EQ(total(*string), 600u);
+    for (const char* name : {"dieresis.uc", "dieresis_cap"}) {
+        std::vector<std::string> named = glyphNames;
+        named[9] = name;
+        load(codes, Bytes(), named);
+        auto string = placed({0x41, 0x301, 0x308});
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9})) << name;
+        EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}})) << name;
+        EXPECT_EQ(total(*string), 600u) << name;
+    }
+}
+
+// The font's 'case' feature substitutes the capital form (glyph 8, named so
+// that no name finds it) for the acute: shaped with it, the form's own anchor
+// places it. Not on a small letter, and not where 'case' changes the
+// capital too (the acute then finds no form by name either).
+TEST_F(DesignedPlacementTest, CapitalsTakeTheFormsOfTheCaseFeature) {
+    std::vector<std::string> unnamed = glyphNames;
+    unnamed[8] = "other";
+    Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{8, {0, {-200, 750}}}}, {{1, {Point{300, 800}}}}, 1)}}});
+    auto caseFeature = [](const std::map<uint16_t, uint16_t>& substitutes) {
+        return layoutTableBytes({{"case", {0}}}, {{1, 0, {singleFormat2Bytes(substitutes)}}});
+    };
+    struct Case {
+        const char* what;
+        uint32_t letter;
+        Bytes gsub;
+        OpenType::GlyphId acute;
+        InkCorner ink;
+    } cases[] = {
+        {"a capital", 0x41, caseFeature({{2, 8}}), 8, {200, 800}},
+        {"a small letter", 0x61, caseFeature({{2, 8}}), 2, {200, 762}},
+        {"'case' changing the capital", 0x41, caseFeature({{1, 7}, {2, 8}}), 2, {200, 762}},
+    };
+    for (const Case& c : cases) {
+        load({{0x41, 1}, {0x61, 1}, {0x301, 2}}, gpos, unnamed, Bytes(), c.gsub);
+        auto string = placed({c.letter, 0x301});
+        EXPECT_EQ(string->elements().back()->glyphId(), c.acute) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
+    }
+}
+
+// An acute and a dieresis in a row take the font's glyph for the two, named
+// as the glyph list names the sequence (glyph 9, ink 760 to 800, for a
+// capital under its capital form's name first): as high as it is drawn,
+// centred where the two marks stood (over the base, ink 200 to 400), the
+// dieresis becoming the empty space. A glyph drawn off the letter's top (glyph
+// 10, from the baseline) is passed over.
+TEST_F(DesignedPlacementTest, TwoMarksTakeTheFontsGlyphForThePair) {
+    struct Case {
+        const char* what;
+        OpenType::GlyphId named;
+        const char* name;
+        std::vector<OpenType::GlyphId> glyphs;
+        InkCorner first;
+    } cases[] = {
+        {"the pair's glyph", 9, "uni03010308", {1, 9, 5}, {200, 760}},
+        {"its capital form", 9, "uni03010308.cap", {1, 9, 5}, {200, 760}},
+        {"a glyph drawn for another letter", 10, "uni03010308", {1, 2, 3}, {200, 762}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> named = glyphNames;
+        named[8] = "other";
+        named[9] = "unused";
+        named[c.named] = c.name;
+        load(codes, Bytes(), named);
+        auto string = placed({0x41, 0x301, 0x308});
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, c.glyphs) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.first) << c.what;
+        EXPECT_EQ(total(*string), 600u) << c.what;
+    }
 }
 
 // A breathing and an oxia drawn on one spot over a small letter stand side
@@ -250,6 +359,50 @@ TEST_F(DesignedPlacementTest, ABreathingAndAnAccentOnOneSpotStandSideBySide) {
     auto string = placed({0x61, 0x313, 0x301});
     int32_t shift = (100 + 500 - 300 - 725) / 2;
     EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {300 + shift, 400}, {525 + shift, 400}}));
+}
+
+// A Greek small letter with psili and oxia takes the font's spacing accent
+// for the two (glyph 6) as high as it is drawn, the oxia becoming the empty
+// space: centred on the letter's ink where no lookup placed the marks, where
+// the lookups centred them otherwise (both marks by 'GDEF', on one anchor,
+// ink 300 to 500).
+// The font's own glyph for U+1FCE, found by name ("uni" or its character
+// name), comes before the composite the run added for it.
+TEST_F(DesignedPlacementTest, AGreekSmallLetterTakesTheSpacingFormOfItsAccents) {
+    const CodeMap mapped = {{0x3B1, 1}, {0x313, 3}, {0x301, 2}, {0x20, 5}, {0x1FCE, 6}};
+    CodeMap unmapped = mapped;
+    unmapped.erase(0x1FCE);
+    Bytes gpos = gposBytes(
+        {{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}, {3, {0, {-200, 400}}}}, {{1, {Point{400, 800}}}}, 1)}}});
+    struct Case {
+        const char* what;
+        CodeMap mappings;
+        Bytes gpos;
+        const char* name;
+        bool addedComposite;
+        InkCorner accent;
+    } cases[] = {
+        {"no lookup placed the marks", mapped, Bytes(), "uni1FCE", false, {200, 500}},
+        {"the lookups placed them", mapped, gpos, "uni1FCE", false, {300, 500}},
+        {"the run added a composite for it", unmapped, Bytes(), "uni1FCE", true, {200, 500}},
+        {"named after the character", unmapped, Bytes(), "psilioxia", false, {200, 500}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> named = glyphNames;
+        named[6] = c.name;
+        load(c.mappings, c.gpos, named, gdefTable(classDefFormat2({{2, 4, 3}})));
+        if (c.addedComposite) {
+            LegacyGlyphString added(font.get());
+            added.fill({0x20});
+            font->addMapping(0x1FCE, added.buildComposite("added"));
+        }
+        auto string = placed({0x3B1, 0x313, 0x301}, 0x1F04);
+        std::vector<OpenType::GlyphId> glyphIds;
+        for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
+        EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 6, 5})) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.accent) << c.what;
+        EXPECT_EQ(total(*string), 600u) << c.what;
+    }
 }
 
 // Anchors that put the acute and the dieresis (marks by 'GDEF') on one spot
@@ -277,40 +430,53 @@ TEST_F(DesignedPlacementTest, MarksOnOneSpotStandOneOverTheOther) {
 }
 
 // A mark that becomes a glyph of its own. ľ: the caron takes the font's
-// alternate caron, else its right quotation mark, a twentieth of the em (50)
-// right of the stem, its top level with the letter's, the advance grown to
-// hold it. With ypogegrammeni a Greek capital takes the iota after it: the
-// font's prosgegrammeni where it stands on the baseline, else its small iota
-// (glyph 10), each with its own advance.
+// alternate caron (glyph 13, tall and narrow) by name or by a substitution
+// that shaping leaves out (after l in context, or an alternate in 'salt',
+// where the first alternate, wider than tall, is passed over), else its right
+// quotation mark (also where a stylistic set gives only a flatter caron), a
+// twentieth of the em (50) right of the stem, its top level with the
+// letter's (t's with l's, 1000), the advance grown to hold it. With
+// ypogegrammeni a Greek capital takes the iota after it: the font's
+// prosgegrammeni where it stands on the baseline, else its small iota (glyph
+// 10), each with its own advance; where the font draws its prosgegrammeni
+// under the baseline, the ypogegrammeni stays under the letter (placed as
+// any mark no lookup placed).
 TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
     std::vector<std::string> withoutAlternate = glyphNames;
     withoutAlternate[13] = "other";
+    const CodeMap carons = {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}};
+    Bytes afterL =
+        layoutTableBytes({{"calt", {0}}}, {{6, 0, {chainingContextFormat3Bytes({{10}}, {{11}}, {}, {{0, 1}})}},
+                                           {1, 0, {singleFormat2Bytes({{11, 13}})}}});
+    Bytes alternates = layoutTableBytes({{"salt", {0}}}, {{3, 0, {glyphSetsBytes(1, {{11, {15, 13}}})}}});
+    Bytes flatter = layoutTableBytes({{"ss07", {0}}}, {{1, 0, {singleFormat2Bytes({{11, 15}})}}});
     struct Case {
         const char* what;
         CodeMap mappings;
         std::vector<std::string> postNames;
+        Bytes gsub;
         std::vector<uint32_t> text;
         OpenType::GlyphId glyph;
         InkCorner ink;
         uint32_t advance;
     } cases[] = {
-        {"the alternate caron",
-         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
+        {"the alternate caron", carons, glyphNames, Bytes(), {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"the quotation mark", carons, withoutAlternate, Bytes(), {0x6C, 0x30C}, 12, {250, 700}, 250 + 100},
+        {"a caron substituted after l", carons, withoutAlternate, afterL, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"an alternate caron", carons, withoutAlternate, alternates, {0x6C, 0x30C}, 13, {250, 500}, 250 + 80},
+        {"a flatter caron", carons, withoutAlternate, flatter, {0x6C, 0x30C}, 12, {250, 700}, 250 + 100},
+        {"t, as high as l",
+         {{0x74, 1}, {0x6C, 10}, {0x30C, 11}},
          glyphNames,
-         {0x6C, 0x30C},
+         Bytes(),
+         {0x74, 0x30C},
          13,
-         {250, 500},
-         250 + 80},
-        {"the quotation mark",
-         {{0x6C, 10}, {0x30C, 11}, {0x2019, 12}},
-         withoutAlternate,
-         {0x6C, 0x30C},
-         12,
-         {250, 700},
-         250 + 100},
+         {550, 500},
+         550 + 80},
         {"a prosgegrammeni on the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 12}},
          glyphNames,
+         Bytes(),
          {0x391, 0x345},
          12,
          {600 + 50, 700},
@@ -318,13 +484,22 @@ TEST_F(DesignedPlacementTest, SomeMarksBecomeGlyphsOfTheirOwn) {
         {"a prosgegrammeni under the baseline",
          {{0x391, 7}, {0x345, 4}, {0x3B9, 10}, {0x1FBE, 4}},
          glyphNames,
+         Bytes(),
+         {0x391, 0x345},
+         4,
+         {200, -162},
+         600},
+        {"no prosgegrammeni",
+         {{0x391, 7}, {0x345, 4}, {0x3B9, 10}},
+         glyphNames,
+         Bytes(),
          {0x391, 0x345},
          10,
          {600 + 100, 0},
          600 + 300},
     };
     for (const Case& c : cases) {
-        load(c.mappings, Bytes(), c.postNames);
+        load(c.mappings, Bytes(), c.postNames, Bytes(), c.gsub);
         auto string = placed(c.text);
         EXPECT_EQ(string->elements().back()->glyphId(), c.glyph) << c.what;
         EXPECT_EQ(inks(*string)[1], c.ink) << c.what;
@@ -353,6 +528,26 @@ TEST_F(DesignedPlacementTest, LatvianCedillasAreSpeltAsCommas) {
         load(c.mappings);
         EXPECT_EQ(placement->spelling(c.character, c.decomposition), c.spelling) << c.what;
     }
+}
+
+// Combining classes, capitals and the glyph names of modifier symbols and
+// Greek characters.
+TEST(CharacterClasses, ReadsWhatThePlacementAsks) {
+    std::string path = writeTextFile("UnicodeData.txt",
+                                     "0041;LATIN CAPITAL LETTER A;Lu;0;L;;;;;N;;;;0061;\n"
+                                     "02D8;BREVE;Sk;0;ON;<compat> 0020 0306;;;;N;SPACING BREVE;;;;\n"
+                                     "0301;COMBINING ACUTE ACCENT;Mn;230;NSM;;;;;N;NON-SPACING ACUTE;;;;\n"
+                                     "1FBE;GREEK PROSGEGRAMMENI;Ll;0;L;03B9;;;;N;;;0399;;0399\n"
+                                     "1FCE;GREEK PSILI AND OXIA;Sk;0;ON;0020 0313 0301;;;;N;;;;;\n");
+    CharacterClasses classes = CharacterClasses::read(path.c_str());
+    EXPECT_EQ(classes.combiningClass(0x0301), 230);
+    EXPECT_EQ(classes.combiningClass(0x0041), 0);
+    EXPECT_TRUE(classes.isCapital(0x0041));
+    EXPECT_FALSE(classes.isCapital(0x02D8));
+    EXPECT_EQ(text(classes.characterGlyphName(0x1FCE)), "psilioxia");
+    EXPECT_EQ(text(classes.characterGlyphName(0x02D8)), "breve");
+    EXPECT_EQ(text(classes.characterGlyphName(0x1FBE)), "prosgegrammeni");
+    EXPECT_TRUE(classes.characterGlyphName(0x0041).empty());
 }
 
 TEST(PlacementNamed, NamesShapedOrDesigned) {

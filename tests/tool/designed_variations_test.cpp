@@ -38,7 +38,8 @@ const Bytes letterVariations = Bytes()
 // Glyph variation data for every glyph, one glyph's alone.
 Bytes gvarOf(size_t glyphCount, size_t varied, const Bytes& data) {
     std::vector<uint32_t> offsets;
-    for (size_t glyph = 0; glyph <= glyphCount; ++glyph) offsets.push_back(glyph > varied ? 26 : 0);
+    for (size_t glyph = 0; glyph <= glyphCount; ++glyph)
+        offsets.push_back(glyph > varied ? static_cast<uint32_t>(data.size()) : 0);
     return gvarBytes(offsets, data, false);
 }
 
@@ -64,7 +65,7 @@ protected:
         const DesignedPlacement::Shaping shaping{script, language, features, selector};
         string.applyLookups(script, language, features, selector);
         placement.apply(string, codePoints, character, shaping);
-        return varied.vary(string, codePoints, character, shaping);
+        return varied.vary(string, codePoints, character, shaping, features);
     }
 
     RecordingFont font{OpenType::LayoutMode::full};
@@ -93,23 +94,30 @@ TEST_F(DesignedVariationsTest, MovesVaryAsTheRulesMoveThingsAtEachMaster) {
     EXPECT_TRUE(font.warnings.empty());
 }
 
-// A Greek capital writes its iota after it as the font's prosgegrammeni where
-// that stands on the baseline, else as its small iota: here the
-// prosgegrammeni dips below the baseline at the maximum. The placement there
-// makes other glyphs, and the string keeps the variations of its shaping.
+// A Greek capital writes its iota after it as the font's prosgegrammeni,
+// unless the font draws that below the baseline: here it sinks there at the
+// maximum, where the iota stays under the letter. The placement there makes
+// other glyphs, and the string keeps the variations of its shaping.
 TEST_F(DesignedVariationsTest, OtherGlyphsAtAMasterLeaveTheShapedVariations) {
     const std::vector<BoxGlyph> greek = {
         {0, 0, 0, 0, 500},      {100, 0, 500, 700, 600}, {-200, -200, -100, -50, 0},
         {50, 0, 100, 500, 150}, {50, 0, 100, 500, 150},
     };
-    const Bytes dipping = Bytes()
+    // Every corner 600 down, as words, then the phantom points unmoved; a
+    // byte of padding keeps the glyph's data at an even length.
+    const Bytes sinking = Bytes()
                               .u16(1)
                               .u16(8)
-                              .u16(18)
+                              .u16(19)
                               .u16(0)
                               .append({0x07, 0, 0, 0, 0, 0, 0, 0, 0})
-                              .append({0x07, uint8_t(-100), uint8_t(-100), 0, 0, 0, 0, 0, 0});
-    load(greek, {{0x391, 1}, {0x345, 2}, {0x1FBE, 3}, {0x3B9, 4}}, 3, dipping);
+                              .append({0x43})
+                              .u16(0xFDA8)
+                              .u16(0xFDA8)
+                              .u16(0xFDA8)
+                              .u16(0xFDA8)
+                              .append({0x83, 0});
+    load(greek, {{0x391, 1}, {0x345, 2}, {0x1FBE, 3}, {0x3B9, 4}}, 3, sinking);
     LegacyGlyphString string(&font);
     EXPECT_FALSE(placed(string, {0x391, 0x345}, 0x1FBC));
     EXPECT_EQ(string.elements().back()->glyphId(), 3);

@@ -317,15 +317,16 @@ double shareLikeTheOriginal(const Conversion& conversion, const std::string& ori
 
 // Designed placement takes the composites closer to what the designers
 // drew than shaping alone: Liberation Sans leaves marks unattached, DejaVu
-// Serif's Greek capitals take its spacing accents on the left and its
-// spacing accents are drawn as it draws its own. The output stays valid.
+// Serif's Greek capitals take its spacing accents on the left, its spacing
+// accents are drawn as it draws its own and its Greek spacing pairs are made
+// of its single spacing accents. The output stays valid.
 TEST(DesignedPlacementOnRealFonts, ComesCloserToTheDesignersGlyphs) {
     struct Case {
         const char* path;
         double gain;
     } cases[] = {
-        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 10},
-        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 12},
+        {"/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf", 13},
+        {"/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf", 15},
     };
     for (const Case& c : cases) {
         std::string missing = missingPrerequisite(c.path);
