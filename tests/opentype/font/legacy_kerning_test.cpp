@@ -77,9 +77,10 @@ KerningTiers mappedTiers() {
 using PairList = std::vector<std::tuple<GlyphId, GlyphId, int>>;
 
 // In pair order, as the pairs come in no particular one.
-PairList listed(const std::vector<KerningPair>& pairs) {
+PairList listed(const OpenType::KerningPairs& pairs) {
     PairList list;
-    for (const KerningPair& pair : pairs) list.emplace_back(pair.first, pair.second, pair.advance);
+    pairs.forEachPair(
+        [&](GlyphId first, GlyphId second, int16_t advance) { list.emplace_back(first, second, advance); });
     std::sort(list.begin(), list.end());
     return list;
 }
@@ -161,7 +162,7 @@ TEST(LegacyKerning, TheWalkStopsWhenItsStepsRunOut) {
         // Two steps for the row's classes, one for each of the 39 glyphs of
         // class 0 (all but V).
         auto add = [&pairs](const KerningPair& pair) { pairs.push_back(pair); };
-        EXPECT_EQ(OpenType::collectKerningPairs(lookup, font.font, among, left, add), steps == 41u) << steps;
+        EXPECT_EQ(OpenType::collectKerningPairs(lookup, among, left, add), steps == 41u) << steps;
     }
 }
 
@@ -185,7 +186,7 @@ TEST(LegacyKerning, PairsThatDoNotFitGoByTierThenBySize) {
     std::sort(pairs.begin(), pairs.end(), [](const KerningPair& a, const KerningPair& b) {
         return std::tie(a.first, a.second) < std::tie(b.first, b.second);
     });
-    KernTable::Pairs kept = OpenType::fittingPairs(font.font, pairs, tiers);
+    KernTable::Pairs kept = OpenType::fittingPairs(font.font, OpenType::KerningPairs(pairs, tiers));
     ASSERT_EQ(kept.size(), KernTable::maxPairs);
     EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
     auto valueOf = [&](GlyphId left, GlyphId right) -> std::optional<int> {
