@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <optional>
 #include <tuple>
 
@@ -45,6 +46,9 @@ public:
         for (size_t i = 0; i < composites.size(); ++i)
             if (standIns[i]) composites_[next[*standIns[i]]++] = composites[i].composite();
     }
+
+    // How many composites stand in for glyphs.
+    size_t count() const noexcept { return composites_.size(); }
 
     bool operator==(const StandInIndex& other) const {
         return start_ == other.start_ && composites_ == other.composites_;
@@ -127,9 +131,8 @@ bool mapped(const KerningTiers& tiers, GlyphId glyph) { return tierOf(tiers, gly
 
 // Glyphs of the font as read that the lookups look at: the mapped ones and
 // those of the composites' sequences.
-std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns>& composites,
-                                 const KerningTiers& tiers) {
-    std::vector<bool> among(font.numGlyphs(), false);
+GlyphSet glyphsLookedAt(Font& font, const std::vector<CompositeStandIns>& composites, const KerningTiers& tiers) {
+    GlyphSet among(font.numGlyphs(), false);
     for (size_t glyph = 0; glyph < among.size() && glyph < tiers.ofGlyph.size(); ++glyph)
         among[glyph] = tiers.ofGlyph[glyph] != KerningTiers::unmapped;
     for (const CompositeStandIns& composite : composites)
@@ -141,18 +144,21 @@ std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns
 }
 
 // The glyphs looked at that a lookup of this flag does not skip.
-std::vector<bool> glyphsSeen(LayoutFont& font, const LookupFlag& flag, const std::vector<bool>& among) {
-    std::vector<bool> seen(among.size(), false);
+GlyphSet glyphsSeen(LayoutFont& font, const LookupFlag& flag, const GlyphSet& among) {
+    GlyphSet seen(among.size(), false);
     for (GlyphId glyph = 0; glyph < among.size(); ++glyph)
         seen[glyph] = among[glyph] && !lookupSkips(font, glyph, flag);
     return seen;
 }
 
-// Each glyph below glyphCount with the composites standing in for it, the
-// mapped ones, in tier order.
-KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tiers, size_t glyphCount) {
+// Each glyph looked at (of among) with the composites standing in for it,
+// the mapped ones, in tier order; other glyphs are in no pair found.
+KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tiers, const GlyphSet& among) {
+    size_t glyphCount = among.size();
     KerningPairs::Side side;
     side.start.reserve(glyphCount + 1);
+    side.glyphs.reserve(glyphCount + standIns.count());
+    side.tiers.reserve(glyphCount + standIns.count());
     auto put = [&side](GlyphId glyph, uint8_t tier) {
         side.glyphs.push_back(glyph);
         side.tiers.push_back(tier);
@@ -161,6 +167,7 @@ KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tier
     for (size_t index = 0; index < glyphCount; ++index) {
         auto glyph = static_cast<GlyphId>(index);
         side.start.push_back(static_cast<uint32_t>(side.glyphs.size()));
+        if (!among[index]) continue;
         StandInIndex::Range composites = standIns.standingFor(glyph);
         if (composites.size() == 0) {
             if (mapped(tiers, glyph)) put(glyph, tierOf(tiers, glyph));
@@ -186,28 +193,30 @@ GlyphId firstOf(uint64_t pair) { return static_cast<GlyphId>(pair >> 32); }
 GlyphId secondOf(uint64_t pair) { return static_cast<GlyphId>(pair >> 16); }
 int16_t advanceOf(uint64_t pair) { return static_cast<int16_t>(pair & 0xFFFF); }
 
-// Sorts packed pairs by one of their glyphs, keeping the order of pairs
-// alike in it: a counting sort.
+// Copies packed pairs sorted by one of their glyphs, all below glyphCount,
+// keeping the order of pairs alike in it: a counting sort.
 template <class GlyphOf>
-void stableSortBy(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch, GlyphOf glyphOf) {
-    GlyphId largest = 0;
-    for (uint64_t pair : pairs) largest = std::max(largest, glyphOf(pair));
-    std::vector<uint32_t> start(size_t(largest) + 2, 0);
-    for (uint64_t pair : pairs) ++start[glyphOf(pair) + 1];
-    for (size_t glyph = 1; glyph < start.size(); ++glyph) start[glyph] += start[glyph - 1];
-    scratch.resize(pairs.size());
-    for (uint64_t pair : pairs) scratch[start[glyphOf(pair)]++] = pair;
-    pairs.swap(scratch);
+void stableSortBy(const uint64_t* pairs, size_t count, uint64_t* sorted, size_t glyphCount, GlyphOf glyphOf) {
+    std::vector<uint32_t> start(glyphCount + 1, 0);
+    for (size_t i = 0; i < count; ++i) ++start[glyphOf(pairs[i]) + 1];
+    for (size_t glyph = 1; glyph <= glyphCount; ++glyph) start[glyph] += start[glyph - 1];
+    for (size_t i = 0; i < count; ++i) sorted[start[glyphOf(pairs[i])]++] = pairs[i];
 }
 
 // The pairs packed and put in pair order (pairs alike in the order given):
-// two counting sorts cost a fraction of a comparison sort.
+// two counting sorts cost a fraction of a comparison sort. The scratch
+// space is left unfilled, as every entry is written.
 std::vector<uint64_t> inPairOrder(const std::vector<KerningPair>& unsorted) {
-    std::vector<uint64_t> pairs, scratch;
+    std::vector<uint64_t> pairs;
     pairs.reserve(unsorted.size());
-    for (const KerningPair& pair : unsorted) pairs.push_back(packed(pair));
-    stableSortBy(pairs, scratch, secondOf);
-    stableSortBy(pairs, scratch, firstOf);
+    GlyphId largest = 0;
+    for (const KerningPair& pair : unsorted) {
+        pairs.push_back(packed(pair));
+        largest = std::max(largest, std::max(pair.first, pair.second));
+    }
+    std::unique_ptr<uint64_t[]> scratch(new uint64_t[pairs.size()]);
+    stableSortBy(pairs.data(), pairs.size(), scratch.get(), size_t(largest) + 1, secondOf);
+    stableSortBy(scratch.get(), pairs.size(), pairs.data(), size_t(largest) + 1, firstOf);
     return pairs;
 }
 
@@ -241,7 +250,7 @@ struct LookupKerning {
 // The pairs of the lookups summed. Where the composites stand in alike in
 // every lookup, the pairs found are summed and hold the composites' pairs;
 // otherwise every pair is made and summed on its own.
-KerningPairs summedOverLookups(std::vector<LookupKerning>& lookups, const KerningTiers& tiers, size_t glyphCount) {
+KerningPairs summedOverLookups(std::vector<LookupKerning>& lookups, const KerningTiers& tiers, const GlyphSet& among) {
     const LookupKerning& front = lookups.front();
     auto alike = [&](const LookupKerning& lookup) { return lookup.standsInAlike(front); };
     std::vector<KerningPair> pairs;
@@ -255,8 +264,8 @@ KerningPairs summedOverLookups(std::vector<LookupKerning>& lookups, const Kernin
                 pairs.insert(pairs.end(), lookup.found.begin(), lookup.found.end());
             pairs = summed(pairs);
         }
-        return KerningPairs(std::move(pairs), sideOf(front.asFirst, tiers, glyphCount),
-                            sideOf(front.asSecond, tiers, glyphCount));
+        return KerningPairs(std::move(pairs), sideOf(front.asFirst, tiers, among),
+                            sideOf(front.asSecond, tiers, among));
     }
     for (const LookupKerning& lookup : lookups) {
         for (const KerningPair& pair : lookup.found) {
@@ -294,7 +303,7 @@ KerningPairs::KerningPairs(std::vector<KerningPair> pairs, const KerningTiers& t
     GlyphId largest = 0;
     for (const KerningPair& pair : pairs) largest = std::max({largest, pair.first, pair.second});
     StandInIndex none({}, size_t(largest) + 1, [](const CompositeStandIns&) { return std::optional<GlyphId>(); });
-    Side alone = sideOf(none, tiers, size_t(largest) + 1);
+    Side alone = sideOf(none, tiers, GlyphSet(size_t(largest) + 1, true));
     *this = KerningPairs(std::move(pairs), alone, alone);
 }
 
@@ -367,16 +376,17 @@ KerningPairs gposKerning(Font& font, const std::vector<Tag>& scripts, const std:
                          const KerningTiers& tiers) {
     util::counted_ptr<GPOSTable> gpos = font.gpos(false);
     if (!gpos) return {};
-    std::vector<bool> among = glyphsLookedAt(font, composites, tiers);
+    GlyphSet among = glyphsLookedAt(font, composites, tiers);
     uint64_t steps = limits::maxKerningPairSteps;
     std::vector<LookupKerning> lookups;
     bool complete = true;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
+        if (!positionsPairs(lookup)) continue;
         LookupFlag flag = lookup.iteratorFlag();
-        std::vector<bool> seen = glyphsSeen(font, flag, among);
+        GlyphSet seen = glyphsSeen(font, flag, among);
         auto sees = [&](GlyphId glyph) {
-            return glyph < among.size() && among[glyph] ? bool(seen[glyph]) : !lookupSkips(font, glyph, flag);
+            return glyph < among.size() && among[glyph] ? seen[glyph] != 0 : !lookupSkips(font, glyph, flag);
         };
         LookupKerning kerning{{},
                               StandInIndex(composites, among.size(), [&](const auto& c) { return c.lastSeen(sees); }),
@@ -407,7 +417,7 @@ KerningPairs gposKerning(Font& font, const std::vector<Tag>& scripts, const std:
         return {};
     }
     if (lookups.empty()) return {};
-    return summedOverLookups(lookups, tiers, among.size());
+    return summedOverLookups(lookups, tiers, among);
 }
 
 KernTable::Pairs fittingPairs(Font& font, const KerningPairs& pairs) {

@@ -16,7 +16,7 @@ constexpr uint16_t pairPositioning = 2;
 // subtable, each second glyph taken by the first subtable that applies.
 class PairWalk {
 public:
-    PairWalk(const Lookup& lookup, const std::vector<bool>& seen, uint64_t& steps, const KerningSink& sink)
+    PairWalk(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& sink)
         : lookup_(lookup), seenGlyph_(seen), steps_(steps), sink_(sink), takenBy_(seen.size(), 0) {
         for (GlyphId glyph = 0; glyph < seen.size(); ++glyph)
             if (seen[glyph]) seen_.push_back(glyph);
@@ -138,7 +138,7 @@ private:
     }
 
     const Lookup& lookup_;
-    const std::vector<bool>& seenGlyph_;
+    const GlyphSet& seenGlyph_;
     uint64_t& steps_;
     const KerningSink& sink_;
     // The glyphs the lookup sees, in glyph order.
@@ -152,8 +152,10 @@ private:
 
 }  // namespace
 
-bool collectKerningPairs(const Lookup& lookup, const std::vector<bool>& seen, uint64_t& steps, const KerningSink& add) {
-    if (lookup.type() != pairPositioning) return true;
+bool positionsPairs(const Lookup& lookup) { return lookup.type() == pairPositioning; }
+
+bool collectKerningPairs(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& add) {
+    if (!positionsPairs(lookup)) return true;
     return PairWalk(lookup, seen, steps, add).run();
 }
 

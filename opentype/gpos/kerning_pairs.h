@@ -18,8 +18,16 @@ struct KerningPair {
     int16_t advance;
 };
 
+// Whether each glyph, indexed by glyph, is in a set: a byte each rather than
+// a bit, as it is looked up for every pair.
+using GlyphSet = std::vector<uint8_t>;
+
 // Takes each pair as it is found.
 using KerningSink = std::function<void(const KerningPair&)>;
+
+// Whether the lookup positions pairs, so that collectKerningPairs finds
+// some in it.
+bool positionsPairs(const Lookup& lookup);
 
 // Hands add the pairs of glyphs in `seen` (indexed by glyph: the glyphs
 // looked at that the lookup flag does not skip) that a pair positioning
@@ -28,7 +36,7 @@ using KerningSink = std::function<void(const KerningPair&)>;
 // glyph's advance change counts (zero changes left out). Each pair looked at
 // takes a step from steps; returns false, the pairs incomplete, when they run
 // out.
-bool collectKerningPairs(const Lookup& lookup, const std::vector<bool>& seen, uint64_t& steps, const KerningSink& add);
+bool collectKerningPairs(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& add);
 
 }  // namespace OpenType
 

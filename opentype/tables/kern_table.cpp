@@ -1,6 +1,7 @@
 #include "opentype/tables/kern_table.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "opentype/core/exception.h"
 
@@ -126,9 +127,10 @@ void KernTable::writeSubtable(DataWriter& writer, const Subtable& subtable) cons
     writer.writeUInt16(subtable.coverage);
     writer.writeUInt16(static_cast<uint16_t>(count));
     writeSearchFields(writer, count, pairSize);
-    // Encoded at once: thousands of pairs, three fields each.
-    std::vector<uint8_t> bytes(size_t(count) * pairSize);
-    uint8_t* at = bytes.data();
+    // Encoded at once: thousands of pairs, three fields each, every byte
+    // written.
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * pairSize]);
+    uint8_t* at = bytes.get();
     auto put = [&at](uint16_t field) {
         at[0] = static_cast<uint8_t>(field >> 8);
         at[1] = static_cast<uint8_t>(field);
@@ -139,7 +141,7 @@ void KernTable::writeSubtable(DataWriter& writer, const Subtable& subtable) cons
         put(pair.second);
         put(static_cast<uint16_t>(value));
     }
-    writer.writeBytes(bytes.data(), static_cast<uint32_t>(bytes.size()));
+    writer.writeBytes(bytes.get(), count * pairSize);
 }
 
 BlockPtr KernTable::serialise() {
