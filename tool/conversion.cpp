@@ -102,6 +102,7 @@ void warnOfBrokenPitch(OpenType::Font& font, const UnicodeCharacter& character, 
 
 std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string) {
     std::vector<OpenType::GlyphId> glyphs;
+    glyphs.reserve(string.elements().size());
     for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
     return glyphs;
 }

@@ -155,18 +155,18 @@ GlyphSet glyphsSeen(LayoutFont& font, const LookupFlag& flag, const GlyphSet& am
 // the mapped ones, in tier order; other glyphs are in no pair found.
 KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tiers, const GlyphSet& among) {
     size_t glyphCount = among.size();
-    KerningPairs::Side side;
-    side.start.reserve(glyphCount + 1);
-    side.glyphs.reserve(glyphCount + standIns.count());
-    side.tiers.reserve(glyphCount + standIns.count());
-    auto put = [&side](GlyphId glyph, uint8_t tier) {
-        side.glyphs.push_back(glyph);
-        side.tiers.push_back(tier);
+    // Sized for the most entries there can be, then cut to those made.
+    KerningPairs::Side side{std::vector<uint32_t>(glyphCount + 1), std::vector<GlyphId>(glyphCount + standIns.count()),
+                            std::vector<uint8_t>(glyphCount + standIns.count())};
+    uint32_t made = 0;
+    auto put = [&side, &made](GlyphId glyph, uint8_t tier) {
+        side.glyphs[made] = glyph;
+        side.tiers[made++] = tier;
     };
     std::vector<std::pair<uint8_t, GlyphId>> entries;
     for (size_t index = 0; index < glyphCount; ++index) {
         auto glyph = static_cast<GlyphId>(index);
-        side.start.push_back(static_cast<uint32_t>(side.glyphs.size()));
+        side.start[index] = made;
         if (!among[index]) continue;
         StandInIndex::Range composites = standIns.standingFor(glyph);
         if (composites.size() == 0) {
@@ -180,7 +180,9 @@ KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tier
         std::sort(entries.begin(), entries.end());
         for (const auto& [tier, entry] : entries) put(entry, tier);
     }
-    side.start.push_back(static_cast<uint32_t>(side.glyphs.size()));
+    side.start[glyphCount] = made;
+    side.glyphs.resize(made);
+    side.tiers.resize(made);
     return side;
 }
 
