@@ -45,7 +45,6 @@ private:
     // The second glyphs of each class of a class-based subtable, and the rows
     // of its first classes once worked out: first glyphs share them.
     struct ClassGlyphs {
-        const PairPositioningFormat2* subtable;
         std::vector<std::vector<GlyphId>> byClass;
         std::vector<std::optional<ClassRow>> rows;
     };
@@ -64,7 +63,7 @@ private:
         std::vector<uint16_t> classOf(seenGlyph_.size(), 0);
         for (const auto& [glyph, glyphClass] : byClass->classDef2().glyphClasses())
             if (glyph < classOf.size()) classOf[glyph] = glyphClass;
-        ClassGlyphs glyphs{byClass, std::vector<std::vector<GlyphId>>(byClass->class2Count()),
+        ClassGlyphs glyphs{std::vector<std::vector<GlyphId>>(byClass->class2Count()),
                            std::vector<std::optional<ClassRow>>(byClass->classDef1().classCount())};
         for (GlyphId glyph : seen_) glyphs.byClass[classOf[glyph]].push_back(glyph);
         classGlyphs_.push_back(std::move(glyphs));
