@@ -111,6 +111,7 @@ void warnOfUnvariedPlacement(OpenType::Font& font, const UnicodeCharacter& chara
 
 std::vector<OpenType::GlyphId> shapedGlyphs(const OpenType::GlyphString& string) {
     std::vector<OpenType::GlyphId> glyphs;
+    glyphs.reserve(string.elements().size());
     for (const OpenType::GlyphElementPtr& element : string.elements()) glyphs.push_back(element->glyphId());
     return glyphs;
 }

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
+#include <optional>
+#include <tuple>
 
 #include "opentype/core/limits.h"
 #include "opentype/font/font.h"
@@ -42,6 +45,13 @@ public:
         std::vector<uint32_t> next(start_.begin(), start_.end() - 1);
         for (size_t i = 0; i < composites.size(); ++i)
             if (standIns[i]) composites_[next[*standIns[i]]++] = composites[i].composite();
+    }
+
+    // How many composites stand in for glyphs.
+    size_t count() const noexcept { return composites_.size(); }
+
+    bool operator==(const StandInIndex& other) const {
+        return start_ == other.start_ && composites_ == other.composites_;
     }
 
     Range standingFor(GlyphId glyph) const {
@@ -102,15 +112,27 @@ std::vector<uint16_t> kerningLookups(const LayoutTable& table, const std::vector
     return lookups;
 }
 
-uint32_t pairKey(GlyphId first, GlyphId second) { return uint32_t(first) << 16 | second; }
-
 int16_t clamped(int32_t value) { return static_cast<int16_t>(std::clamp<int32_t>(value, INT16_MIN, INT16_MAX)); }
+
+uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
+
+// A function object rather than a function, so that sorting inlines it.
+struct InPairOrder {
+    bool operator()(const KerningPair& a, const KerningPair& b) const {
+        return std::tie(a.first, a.second) < std::tie(b.first, b.second);
+    }
+};
+
+uint8_t tierOf(const KerningTiers& tiers, GlyphId glyph) {
+    return glyph < tiers.ofGlyph.size() ? tiers.ofGlyph[glyph] : KerningTiers::unmapped;
+}
+
+bool mapped(const KerningTiers& tiers, GlyphId glyph) { return tierOf(tiers, glyph) != KerningTiers::unmapped; }
 
 // Glyphs of the font as read that the lookups look at: the mapped ones and
 // those of the composites' sequences.
-std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns>& composites,
-                                 const KerningTiers& tiers) {
-    std::vector<bool> among(font.numGlyphs(), false);
+GlyphSet glyphsLookedAt(Font& font, const std::vector<CompositeStandIns>& composites, const KerningTiers& tiers) {
+    GlyphSet among(font.numGlyphs(), false);
     for (size_t glyph = 0; glyph < among.size() && glyph < tiers.ofGlyph.size(); ++glyph)
         among[glyph] = tiers.ofGlyph[glyph] != KerningTiers::unmapped;
     for (const CompositeStandIns& composite : composites)
@@ -121,44 +143,82 @@ std::vector<bool> glyphsLookedAt(Font& font, const std::vector<CompositeStandIns
     return among;
 }
 
-// The tier of every glyph id, those past the font's unmapped: looked up for
-// each pair without a bounds check.
-std::vector<uint8_t> tierOfEveryGlyph(const KerningTiers& tiers) {
-    std::vector<uint8_t> ofGlyph(size_t(UINT16_MAX) + 1, KerningTiers::unmapped);
-    std::copy_n(tiers.ofGlyph.begin(), std::min(tiers.ofGlyph.size(), ofGlyph.size()), ofGlyph.begin());
-    return ofGlyph;
+// The glyphs looked at that a lookup of this flag does not skip.
+GlyphSet glyphsSeen(LayoutFont& font, const LookupFlag& flag, const GlyphSet& among) {
+    GlyphSet seen(among.size(), false);
+    for (GlyphId glyph = 0; glyph < among.size(); ++glyph)
+        seen[glyph] = among[glyph] && !lookupSkips(font, glyph, flag);
+    return seen;
+}
+
+// Each glyph looked at (of among) with the composites standing in for it,
+// the mapped ones, in tier order; other glyphs are in no pair found.
+KerningPairs::Side sideOf(const StandInIndex& standIns, const KerningTiers& tiers, const GlyphSet& among) {
+    size_t glyphCount = among.size();
+    // Sized for the most entries there can be, then cut to those made.
+    KerningPairs::Side side{std::vector<uint32_t>(glyphCount + 1), std::vector<GlyphId>(glyphCount + standIns.count()),
+                            std::vector<uint8_t>(glyphCount + standIns.count())};
+    uint32_t made = 0;
+    auto put = [&side, &made](GlyphId glyph, uint8_t tier) {
+        side.glyphs[made] = glyph;
+        side.tiers[made++] = tier;
+    };
+    std::vector<std::pair<uint8_t, GlyphId>> entries;
+    for (size_t index = 0; index < glyphCount; ++index) {
+        auto glyph = static_cast<GlyphId>(index);
+        side.start[index] = made;
+        if (!among[index]) continue;
+        StandInIndex::Range composites = standIns.standingFor(glyph);
+        if (composites.size() == 0) {
+            if (mapped(tiers, glyph)) put(glyph, tierOf(tiers, glyph));
+            continue;
+        }
+        entries.clear();
+        if (mapped(tiers, glyph)) entries.emplace_back(tierOf(tiers, glyph), glyph);
+        for (GlyphId composite : composites)
+            if (mapped(tiers, composite)) entries.emplace_back(tierOf(tiers, composite), composite);
+        std::sort(entries.begin(), entries.end());
+        for (const auto& [tier, entry] : entries) put(entry, tier);
+    }
+    side.start[glyphCount] = made;
+    side.glyphs.resize(made);
+    side.tiers.resize(made);
+    return side;
 }
 
 // A pair and its value in one number, which sorts in pair order.
-uint64_t packed(GlyphId first, GlyphId second, int16_t advance) {
-    return uint64_t(pairKey(first, second)) << 16 | static_cast<uint16_t>(advance);
+uint64_t packed(const KerningPair& pair) {
+    return uint64_t(pair.first) << 32 | uint64_t(pair.second) << 16 | static_cast<uint16_t>(pair.advance);
 }
 
-// Sorts packed pairs by one of their glyphs, keeping the order of pairs
-// alike in it: a counting sort, as glyphs are below glyphCount.
+GlyphId firstOf(uint64_t pair) { return static_cast<GlyphId>(pair >> 32); }
+GlyphId secondOf(uint64_t pair) { return static_cast<GlyphId>(pair >> 16); }
+int16_t advanceOf(uint64_t pair) { return static_cast<int16_t>(pair & 0xFFFF); }
+
+// Copies packed pairs sorted by one of their glyphs, all below glyphCount,
+// keeping the order of pairs alike in it: a counting sort.
 template <class GlyphOf>
-void stableSortBy(std::vector<uint64_t>& pairs, std::vector<uint64_t>& scratch, size_t glyphCount, GlyphOf glyphOf) {
+void stableSortBy(const uint64_t* pairs, size_t count, uint64_t* sorted, size_t glyphCount, GlyphOf glyphOf) {
     std::vector<uint32_t> start(glyphCount + 1, 0);
-    for (uint64_t pair : pairs) ++start[glyphOf(pair) + 1];
+    for (size_t i = 0; i < count; ++i) ++start[glyphOf(pairs[i]) + 1];
     for (size_t glyph = 1; glyph <= glyphCount; ++glyph) start[glyph] += start[glyph - 1];
-    scratch.resize(pairs.size());
-    for (uint64_t pair : pairs) scratch[start[glyphOf(pair)]++] = pair;
-    pairs.swap(scratch);
+    for (size_t i = 0; i < count; ++i) sorted[start[glyphOf(pairs[i])]++] = pairs[i];
 }
 
-// The pairs packed, in pair order (pairs alike in the order given): two
-// counting sorts cost a fraction of a comparison sort.
+// The pairs packed and put in pair order (pairs alike in the order given):
+// two counting sorts cost a fraction of a comparison sort. The scratch
+// space is left unfilled, as every entry is written.
 std::vector<uint64_t> inPairOrder(const std::vector<KerningPair>& unsorted) {
-    std::vector<uint64_t> pairs, scratch;
+    std::vector<uint64_t> pairs;
     pairs.reserve(unsorted.size());
     GlyphId largest = 0;
     for (const KerningPair& pair : unsorted) {
-        pairs.push_back(packed(pair.first, pair.second, pair.advance));
-        largest = std::max({largest, pair.first, pair.second});
+        pairs.push_back(packed(pair));
+        largest = std::max(largest, std::max(pair.first, pair.second));
     }
-    size_t glyphCount = size_t(largest) + 1;
-    stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return (pair >> 16) & 0xFFFF; });
-    stableSortBy(pairs, scratch, glyphCount, [](uint64_t pair) { return pair >> 32; });
+    std::unique_ptr<uint64_t[]> scratch(new uint64_t[pairs.size()]);
+    stableSortBy(pairs.data(), pairs.size(), scratch.get(), size_t(largest) + 1, secondOf);
+    stableSortBy(scratch.get(), pairs.size(), pairs.data(), size_t(largest) + 1, firstOf);
     return pairs;
 }
 
@@ -171,54 +231,186 @@ std::vector<KerningPair> summed(const std::vector<KerningPair>& unsummed) {
     for (auto run = pairs.begin(); run != pairs.end();) {
         uint64_t key = *run >> 16;
         int32_t sum = 0;
-        for (; run != pairs.end() && *run >> 16 == key; ++run) sum += static_cast<int16_t>(*run & 0xFFFF);
-        if (clamped(sum) != 0)
-            sums.push_back({static_cast<GlyphId>(key >> 16), static_cast<GlyphId>(key & 0xFFFF), clamped(sum)});
+        for (; run != pairs.end() && *run >> 16 == key; ++run) sum += advanceOf(*run);
+        if (clamped(sum) != 0) sums.push_back({firstOf(*(run - 1)), secondOf(*(run - 1)), clamped(sum)});
     }
     return sums;
 }
 
+// The pairs one lookup gives, and the composites that stand in for their
+// glyphs as the lookup sees them.
+struct LookupKerning {
+    std::vector<KerningPair> found;
+    StandInIndex asFirst;
+    StandInIndex asSecond;
+
+    bool standsInAlike(const LookupKerning& other) const {
+        return asFirst == other.asFirst && asSecond == other.asSecond;
+    }
+};
+
+// The pairs of the lookups summed. Where the composites stand in alike in
+// every lookup, the pairs found are summed and hold the composites' pairs;
+// otherwise every pair is made and summed on its own.
+KerningPairs summedOverLookups(std::vector<LookupKerning>& lookups, const KerningTiers& tiers, const GlyphSet& among) {
+    const LookupKerning& front = lookups.front();
+    auto alike = [&](const LookupKerning& lookup) { return lookup.standsInAlike(front); };
+    std::vector<KerningPair> pairs;
+    if (std::all_of(lookups.begin(), lookups.end(), alike)) {
+        // A lookup gives each pair once, with a value other than zero: the
+        // pairs of a single one need no summing.
+        if (lookups.size() == 1) {
+            pairs = std::move(lookups.front().found);
+        } else {
+            for (const LookupKerning& lookup : lookups)
+                pairs.insert(pairs.end(), lookup.found.begin(), lookup.found.end());
+            pairs = summed(pairs);
+        }
+        return KerningPairs(std::move(pairs), sideOf(front.asFirst, tiers, among),
+                            sideOf(front.asSecond, tiers, among));
+    }
+    for (const LookupKerning& lookup : lookups) {
+        for (const KerningPair& pair : lookup.found) {
+            withComposites(pair.first, pair.second, lookup.asFirst, lookup.asSecond,
+                           [&](GlyphId first, GlyphId second) {
+                               if (mapped(tiers, first) && mapped(tiers, second))
+                                   pairs.push_back({first, second, pair.advance});
+                           });
+        }
+    }
+    return KerningPairs(summed(pairs), tiers);
+}
+
+// How many entries each glyph of the side has in tiers up to the one given.
+std::vector<uint32_t> entriesUpTo(const KerningPairs::Side& side, unsigned upTo) {
+    std::vector<uint32_t> counts(side.start.size() - 1, 0);
+    for (size_t glyph = 0; glyph < counts.size(); ++glyph) {
+        uint32_t end = side.start[glyph];
+        while (end < side.start[glyph + 1] && side.tiers[end] <= upTo) ++end;
+        counts[glyph] = end - side.start[glyph];
+    }
+    return counts;
+}
+
 }  // namespace
 
-std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts,
-                                     const std::vector<CompositeStandIns>& composites, const KerningTiers& tiers) {
+KerningPairs::KerningPairs(std::vector<KerningPair> found, Side first, Side second)
+    : found_(std::move(found)), first_(std::move(first)), second_(std::move(second)) {
+    for (const KerningPair& pair : found_)
+        size_ += uint64_t(first_.start[pair.first + 1] - first_.start[pair.first]) *
+                 (second_.start[pair.second + 1] - second_.start[pair.second]);
+}
+
+KerningPairs::KerningPairs(std::vector<KerningPair> pairs, const KerningTiers& tiers) {
+    GlyphId largest = 0;
+    for (const KerningPair& pair : pairs) largest = std::max({largest, pair.first, pair.second});
+    StandInIndex none({}, size_t(largest) + 1, [](const CompositeStandIns&) { return std::optional<GlyphId>(); });
+    Side alone = sideOf(none, tiers, GlyphSet(size_t(largest) + 1, true));
+    *this = KerningPairs(std::move(pairs), alone, alone);
+}
+
+// Counted, not sorted, and each pair found counted at once: only the pairs
+// kept and the others of the smallest value kept in the boundary tier are
+// made. Of those, when not all of them fit, the first in pair order are
+// selected.
+std::vector<KerningPair> KerningPairs::fitting(uint64_t room) const {
+    std::vector<KerningPair> kept;
+    kept.reserve(std::min(size_, room));
+    auto keep = [&](const KerningPair& found) {
+        return [&](GlyphId first, GlyphId second, uint8_t) { kept.push_back({first, second, found.advance}); };
+    };
+    if (size_ <= room) {
+        for (const KerningPair& found : found_) forEachPairOf(found, UINT8_MAX, keep(found));
+        return kept;
+    }
+    // The boundary: the first tier whose pairs, with those of the tiers
+    // before, outgrow the room. A pair found holds as many pairs up to a
+    // tier as the product of its glyphs' entries up to it.
+    std::vector<bool> held(size_t(UINT8_MAX) + 1, false);
+    for (const Side* side : {&first_, &second_})
+        for (uint8_t tier : side->tiers) held[tier] = true;
+    std::vector<uint32_t> firstsBefore(first_.start.size() - 1, 0), secondsBefore(second_.start.size() - 1, 0);
+    std::vector<uint32_t> firsts, seconds;
+    uint64_t before = 0;
+    unsigned last = 1;
+    for (;; ++last) {
+        if (!held[last]) continue;
+        firsts = entriesUpTo(first_, last);
+        seconds = entriesUpTo(second_, last);
+        uint64_t upTo = 0;
+        for (const KerningPair& found : found_) upTo += uint64_t(firsts[found.first]) * seconds[found.second];
+        if (upTo > room) break;
+        before = upTo;
+        firstsBefore.swap(firsts);
+        secondsBefore.swap(seconds);
+    }
+    room -= before;
+    // Of the boundary tier, the sizes from the largest down until the room
+    // is taken.
+    uint32_t largest = 0;
+    for (const KerningPair& found : found_) largest = std::max(largest, sizeOf(found));
+    std::vector<uint64_t> bySize(size_t(largest) + 1, 0);
+    for (const KerningPair& found : found_)
+        bySize[sizeOf(found)] += uint64_t(firsts[found.first]) * seconds[found.second] -
+                                 uint64_t(firstsBefore[found.first]) * secondsBefore[found.second];
+    uint32_t smallest = largest;
+    for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
+    auto boundary = static_cast<uint8_t>(last);
+    std::vector<KerningPair> ties;
+    ties.reserve(bySize[smallest]);
+    for (const KerningPair& found : found_) {
+        uint32_t size = sizeOf(found);
+        if (size < smallest) {
+            forEachPairOf(found, static_cast<uint8_t>(boundary - 1), keep(found));
+            continue;
+        }
+        forEachPairOf(found, boundary, [&](GlyphId first, GlyphId second, uint8_t tier) {
+            (tier < boundary || size > smallest ? kept : ties).push_back({first, second, found.advance});
+        });
+    }
+    auto fill = ties.begin() + static_cast<std::ptrdiff_t>(room);
+    std::nth_element(ties.begin(), fill, ties.end(), InPairOrder());
+    kept.insert(kept.end(), ties.begin(), fill);
+    return kept;
+}
+
+KerningPairs gposKerning(Font& font, const std::vector<Tag>& scripts, const std::vector<CompositeStandIns>& composites,
+                         const KerningTiers& tiers) {
     util::counted_ptr<GPOSTable> gpos = font.gpos(false);
     if (!gpos) return {};
-    std::vector<bool> among = glyphsLookedAt(font, composites, tiers);
-    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
+    GlyphSet among = glyphsLookedAt(font, composites, tiers);
     uint64_t steps = limits::maxKerningPairSteps;
-    // Every lookup's pairs, then summed pair by pair.
-    std::vector<KerningPair> all;
+    std::vector<LookupKerning> lookups;
     bool complete = true;
-    unsigned lookupsWithPairs = 0;
     for (uint16_t index : kerningLookups(*gpos, scripts)) {
-        size_t before = all.size();
         const Lookup& lookup = *gpos->lookupList().lookups()[index];
+        if (!positionsPairs(lookup)) continue;
         LookupFlag flag = lookup.iteratorFlag();
-        StandInIndex asFirst(composites, among.size(), [&](const auto& c) { return c.lastSeen(font, flag); });
-        StandInIndex asSecond(composites, among.size(), [&](const auto& c) { return c.firstSeen(font, flag); });
-        // Each pair goes in at once with the composites' pairs it makes, a
-        // step for each of them taken before.
-        complete =
-            collectKerningPairs(
-                lookup, font, among, steps,
-                [&](const KerningPair& pair) {
-                    size_t made = pairsWithComposites(pair.first, pair.second, asFirst, asSecond);
-                    if (steps < made) {
-                        // The walk stops at once.
-                        steps = 0;
-                        complete = false;
-                        return;
-                    }
-                    steps -= made;
-                    withComposites(pair.first, pair.second, asFirst, asSecond, [&](GlyphId first, GlyphId second) {
-                        if (tierOf[first] != KerningTiers::unmapped && tierOf[second] != KerningTiers::unmapped)
-                            all.push_back({first, second, pair.advance});
-                    });
-                }) &&
-            complete;
+        GlyphSet seen = glyphsSeen(font, flag, among);
+        auto sees = [&](GlyphId glyph) {
+            return glyph < among.size() && among[glyph] ? seen[glyph] != 0 : !lookupSkips(font, glyph, flag);
+        };
+        LookupKerning kerning{{},
+                              StandInIndex(composites, among.size(), [&](const auto& c) { return c.lastSeen(sees); }),
+                              StandInIndex(composites, among.size(), [&](const auto& c) { return c.firstSeen(sees); })};
+        // Each pair found takes a step at once for each of the composites'
+        // pairs it holds.
+        complete = collectKerningPairs(lookup, seen, steps,
+                                       [&](const KerningPair& pair) {
+                                           size_t made = pairsWithComposites(pair.first, pair.second, kerning.asFirst,
+                                                                             kerning.asSecond);
+                                           if (steps < made) {
+                                               // The walk stops at once.
+                                               steps = 0;
+                                               complete = false;
+                                               return;
+                                           }
+                                           steps -= made;
+                                           kerning.found.push_back(pair);
+                                       }) &&
+                   complete;
         if (!complete) break;
-        if (all.size() > before) ++lookupsWithPairs;
+        if (!kerning.found.empty()) lookups.push_back(std::move(kerning));
     }
     if (!complete) {
         FontErrorContext fontContext(font);
@@ -226,89 +418,32 @@ std::vector<KerningPair> gposKerning(Font& font, const std::vector<Tag>& scripts
                   " kerning pairs: no 'kern' table is built from it");
         return {};
     }
-    // A lookup gives each pair once, with a value other than zero: the pairs
-    // of a single one need no summing.
-    if (lookupsWithPairs > 1) return summed(all);
-    return all;
+    if (lookups.empty()) return {};
+    return summedOverLookups(lookups, tiers, among);
 }
 
-namespace {
-
-uint32_t sizeOf(const KerningPair& pair) { return static_cast<uint32_t>(std::abs(int32_t(pair.advance))); }
-
-// A function object rather than a function, so that sorting inlines it.
-struct InPairOrder {
-    bool operator()(const KerningPair& a, const KerningPair& b) const {
-        return pairKey(a.first, a.second) < pairKey(b.first, b.second);
-    }
-};
-
-// The pairs that fit: all of the tiers before the one where the room runs
-// out, of that tier the larger values first (pair order among values alike),
-// none after it. Counted, not sorted: of the pairs of the smallest value
-// kept, when not all of them fit, those first in pair order are selected.
-std::vector<KerningPair> keptPairs(const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<uint8_t> tierOf = tierOfEveryGlyph(tiers);
-    auto tierOfPair = [&](const KerningPair& pair) { return std::max(tierOf[pair.first], tierOf[pair.second]); };
-    // Counted first, so that no tier's pairs are copied as it grows.
-    std::vector<uint32_t> countInTier(256, 0);
-    for (const KerningPair& pair : pairs) ++countInTier[tierOfPair(pair)];
-    std::vector<std::vector<KerningPair>> inTier(256);
-    for (unsigned tier = 0; tier < inTier.size(); ++tier) inTier[tier].reserve(countInTier[tier]);
-    for (const KerningPair& pair : pairs) inTier[tierOfPair(pair)].push_back(pair);
-    std::vector<KerningPair> kept;
-    kept.reserve(KernTable::maxPairs);
-    uint32_t room = KernTable::maxPairs;
-    unsigned boundary = 0;
-    for (; room >= inTier[boundary].size(); ++boundary) {
-        room -= static_cast<uint32_t>(inTier[boundary].size());
-        kept.insert(kept.end(), inTier[boundary].begin(), inTier[boundary].end());
-    }
-    // Of the boundary tier, the sizes from the largest down until the room
-    // is taken.
-    const std::vector<KerningPair>& last = inTier[boundary];
-    std::vector<uint32_t> bySize(0x8001, 0);
-    for (const KerningPair& pair : last) ++bySize[sizeOf(pair)];
-    uint32_t smallest = 0x8000;
-    for (; room >= bySize[smallest]; --smallest) room -= bySize[smallest];
-    std::vector<KerningPair> ties;
-    ties.reserve(bySize[smallest]);
-    for (const KerningPair& pair : last) {
-        uint32_t size = sizeOf(pair);
-        if (size > smallest) kept.push_back(pair);
-        if (size == smallest) ties.push_back(pair);
-    }
-    std::nth_element(ties.begin(), ties.begin() + room, ties.end(), InPairOrder());
-    kept.insert(kept.end(), ties.begin(), ties.begin() + room);
-    return kept;
-}
-
-}  // namespace
-
-KernTable::Pairs fittingPairs(Font& font, const std::vector<KerningPair>& pairs, const KerningTiers& tiers) {
-    std::vector<KerningPair> kept;
+KernTable::Pairs fittingPairs(Font& font, const KerningPairs& pairs) {
+    std::vector<KerningPair> fitting = pairs.fitting(KernTable::maxPairs);
     if (pairs.size() > KernTable::maxPairs) {
-        kept = keptPairs(pairs, tiers);
         FontErrorContext fontContext(font);
         font.warn(util::decimal(static_cast<uint32_t>(pairs.size() - KernTable::maxPairs)) + " of the " +
                   util::decimal(static_cast<uint32_t>(pairs.size())) +
                   " kerning pairs do not fit in the 'kern' table and are left out");
     }
-    const std::vector<KerningPair>& fits = pairs.size() > KernTable::maxPairs ? kept : pairs;
-    KernTable::Pairs fitting;
-    fitting.reserve(fits.size());
-    for (uint64_t pair : inPairOrder(fits))
-        fitting.emplace_back(KernTable::Pair(pair >> 32, (pair >> 16) & 0xFFFF), static_cast<int16_t>(pair & 0xFFFF));
-    return fitting;
+    KernTable::Pairs inOrder;
+    inOrder.reserve(fitting.size());
+    for (uint64_t pair : inPairOrder(fitting))
+        inOrder.emplace_back(KernTable::Pair(firstOf(pair), secondOf(pair)), advanceOf(pair));
+    return inOrder;
 }
 
 void buildKernTable(Font& font, const std::vector<Tag>& scripts, const std::vector<CompositeStandIns>& composites,
                     const KerningTiers& tiers) {
     if (font.find(Tag("kern"), false)) return;
-    std::vector<KerningPair> pairs = gposKerning(font, scripts, composites, tiers);
+    KerningPairs pairs = gposKerning(font, scripts, composites, tiers);
     if (pairs.empty()) return;
     auto table = util::make_counted<KernTable>(&font);
-    table->addPairs(table->addSubtable(KernTable::horizontal), fittingPairs(font, pairs, tiers));
+    table->addPairs(table->addSubtable(KernTable::horizontal), fittingPairs(font, pairs));
     font.add(table, true);
 }
 

@@ -1,5 +1,8 @@
 #include "opentype/gpos/kerning_pairs.h"
 
+#include <optional>
+#include <utility>
+
 #include "opentype/gpos/pair_positioning.h"
 #include "opentype/layout/lookup.h"
 
@@ -13,18 +16,10 @@ constexpr uint16_t pairPositioning = 2;
 // subtable, each second glyph taken by the first subtable that applies.
 class PairWalk {
 public:
-    PairWalk(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-             const KerningSink& sink)
-        : lookup_(lookup),
-          among_(among),
-          steps_(steps),
-          sink_(sink),
-          seenGlyph_(among.size(), false),
-          takenBy_(among.size(), 0) {
-        LookupFlag flag = lookup.iteratorFlag();
-        for (GlyphId glyph = 0; glyph < among.size(); ++glyph)
-            if (among[glyph] && !lookupSkips(font, glyph, flag)) seen_.push_back(glyph);
-        for (GlyphId glyph : seen_) seenGlyph_[glyph] = true;
+    PairWalk(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& sink)
+        : lookup_(lookup), seenGlyph_(seen), steps_(steps), sink_(sink), takenBy_(seen.size(), 0) {
+        for (GlyphId glyph = 0; glyph < seen.size(); ++glyph)
+            if (seen[glyph]) seen_.push_back(glyph);
     }
 
     bool run() {
@@ -39,10 +34,19 @@ public:
     }
 
 private:
-    // The second glyphs of each class of a class-based subtable.
+    // The advances of one first class other than zero, by second class, and
+    // the steps its pairs take: one for each second class and one for each
+    // glyph of those with an advance.
+    struct ClassRow {
+        std::vector<std::pair<uint16_t, int16_t>> advances;
+        uint64_t steps = 0;
+    };
+
+    // The second glyphs of each class of a class-based subtable, and the rows
+    // of its first classes once worked out: first glyphs share them.
     struct ClassGlyphs {
-        const PairPositioningFormat2* subtable;
         std::vector<std::vector<GlyphId>> byClass;
+        std::vector<std::optional<ClassRow>> rows;
     };
 
     // A subtable as the format it is, found once rather than for each first
@@ -52,10 +56,16 @@ private:
         const PairPositioningFormat2* byClass;
     };
 
+    // The classes are read off the class definition's list rather than
+    // looked up glyph by glyph.
     void classify(const PairPositioningFormat2* byClass) {
         if (byClass == nullptr) return;
-        ClassGlyphs glyphs{byClass, std::vector<std::vector<GlyphId>>(byClass->class2Count())};
-        for (GlyphId glyph : seen_) glyphs.byClass[byClass->classDef2().classOf(glyph)].push_back(glyph);
+        std::vector<uint16_t> classOf(seenGlyph_.size(), 0);
+        for (const auto& [glyph, glyphClass] : byClass->classDef2().glyphClasses())
+            if (glyph < classOf.size()) classOf[glyph] = glyphClass;
+        ClassGlyphs glyphs{std::vector<std::vector<GlyphId>>(byClass->class2Count()),
+                           std::vector<std::optional<ClassRow>>(byClass->classDef1().classCount())};
+        for (GlyphId glyph : seen_) glyphs.byClass[classOf[glyph]].push_back(glyph);
         classGlyphs_.push_back(std::move(glyphs));
     }
 
@@ -68,7 +78,7 @@ private:
             } else if (const PairPositioningFormat2* byClass = kind.byClass) {
                 // Once the first glyph is covered, the subtable applies to
                 // every second glyph: later subtables never see it.
-                const ClassGlyphs& glyphs = *classGlyphs++;
+                ClassGlyphs& glyphs = *classGlyphs++;
                 if (byClass->leadingCoverage()->find(first)) return walkClassPairs(first, *byClass, glyphs);
             }
         }
@@ -78,47 +88,60 @@ private:
     bool walkGlyphPairs(GlyphId first, const PairPositioningFormat1& subtable) {
         const PairPositioningFormat1::PairSet* pairSet = subtable.pairSet(first);
         if (pairSet == nullptr) return true;
+        if (!take(pairSet->size())) return false;
         for (const PairPositioningFormat1::PairValueRecord& record : *pairSet) {
-            if (!step()) return false;
             GlyphId second = record.secondGlyph;
-            if (second >= among_.size() || !seenGlyph_[second] || takenBy_[second] == uint32_t(first) + 1) continue;
+            if (second >= seenGlyph_.size() || !seenGlyph_[second] || takenBy_[second] == uint32_t(first) + 1) continue;
             takenBy_[second] = uint32_t(first) + 1;
             add(first, second, record.value.value1.xAdvance());
         }
         return true;
     }
 
-    bool walkClassPairs(GlyphId first, const PairPositioningFormat2& subtable, const ClassGlyphs& glyphs) {
-        uint16_t class1 = subtable.classDef1().classOf(first);
+    bool walkClassPairs(GlyphId first, const PairPositioningFormat2& subtable, ClassGlyphs& glyphs) {
+        const ClassRow& row = rowOf(subtable.classDef1().classOf(first), subtable, glyphs);
+        if (!take(row.steps)) return false;
+        for (const auto& [class2, advance] : row.advances)
+            for (GlyphId second : glyphs.byClass[class2])
+                if (takenBy_[second] != uint32_t(first) + 1) add(first, second, advance);
+        return true;
+    }
+
+    const ClassRow& rowOf(uint16_t class1, const PairPositioningFormat2& subtable, ClassGlyphs& glyphs) {
+        std::optional<ClassRow>& row = glyphs.rows[class1];
+        if (row) return *row;
+        row.emplace();
         for (uint16_t class2 = 0; class2 < subtable.class2Count(); ++class2) {
-            if (!step()) return false;
+            ++row->steps;
             int16_t advance = subtable.record(class1, class2).value1.xAdvance();
             if (advance == 0) continue;
-            for (GlyphId second : glyphs.byClass[class2]) {
-                if (!step()) return false;
-                if (takenBy_[second] != uint32_t(first) + 1) add(first, second, advance);
-            }
+            row->advances.emplace_back(class2, advance);
+            row->steps += glyphs.byClass[class2].size();
         }
-        return true;
+        return *row;
     }
 
     void add(GlyphId first, GlyphId second, int16_t advance) {
         if (advance != 0) sink_({first, second, advance});
     }
 
-    bool step() {
-        if (steps_ == 0) return false;
-        --steps_;
+    // Steps are taken a pair set or a class row at once: the walk fails all
+    // the same when they run out, wherever that is.
+    bool take(uint64_t count) {
+        if (steps_ < count) {
+            steps_ = 0;
+            return false;
+        }
+        steps_ -= count;
         return true;
     }
 
     const Lookup& lookup_;
-    const std::vector<bool>& among_;
+    const GlyphSet& seenGlyph_;
     uint64_t& steps_;
     const KerningSink& sink_;
-    // The glyphs of among that the lookup sees, in glyph order.
+    // The glyphs the lookup sees, in glyph order.
     std::vector<GlyphId> seen_;
-    std::vector<bool> seenGlyph_;
     // One more than the first glyph whose pair with this second glyph a
     // subtable has taken.
     std::vector<uint32_t> takenBy_;
@@ -128,10 +151,11 @@ private:
 
 }  // namespace
 
-bool collectKerningPairs(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-                         const KerningSink& add) {
-    if (lookup.type() != pairPositioning) return true;
-    return PairWalk(lookup, font, among, steps, add).run();
+bool positionsPairs(const Lookup& lookup) { return lookup.type() == pairPositioning; }
+
+bool collectKerningPairs(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& add) {
+    if (!positionsPairs(lookup)) return true;
+    return PairWalk(lookup, seen, steps, add).run();
 }
 
 }  // namespace OpenType

@@ -9,7 +9,6 @@
 
 namespace OpenType {
 
-class LayoutFont;
 class Lookup;
 
 // A change of the first glyph's advance when the second follows it.
@@ -19,17 +18,25 @@ struct KerningPair {
     int16_t advance;
 };
 
+// Whether each glyph, indexed by glyph, is in a set: a byte each rather than
+// a bit, as it is looked up for every pair.
+using GlyphSet = std::vector<uint8_t>;
+
 // Takes each pair as it is found.
 using KerningSink = std::function<void(const KerningPair&)>;
 
-// Hands add the pairs of glyphs in `among` (indexed by glyph) that a pair
-// positioning lookup kerns, as a layout engine applies it to the two glyphs
-// alone: the first subtable that applies to a pair is the only one, a glyph
-// the lookup flag skips is in no pair, and only the first glyph's advance
-// change counts (zero changes left out). Each pair looked at takes a step
-// from steps; returns false, the pairs incomplete, when they run out.
-bool collectKerningPairs(const Lookup& lookup, LayoutFont& font, const std::vector<bool>& among, uint64_t& steps,
-                         const KerningSink& add);
+// Whether the lookup positions pairs, so that collectKerningPairs finds
+// some in it.
+bool positionsPairs(const Lookup& lookup);
+
+// Hands add the pairs of glyphs in `seen` (indexed by glyph: the glyphs
+// looked at that the lookup flag does not skip) that a pair positioning
+// lookup kerns, as a layout engine applies it to the two glyphs alone: the
+// first subtable that applies to a pair is the only one, and only the first
+// glyph's advance change counts (zero changes left out). Each pair looked at
+// takes a step from steps; returns false, the pairs incomplete, when they run
+// out.
+bool collectKerningPairs(const Lookup& lookup, const GlyphSet& seen, uint64_t& steps, const KerningSink& add);
 
 }  // namespace OpenType
 

@@ -23,10 +23,16 @@ public:
     GlyphId composite() const noexcept { return composite_; }
     const std::vector<GlyphId>& shaped() const noexcept { return shaped_; }
 
-    // The first and the last glyph of the sequence that a lookup of this flag
-    // sees, or none when it skips them all.
-    std::optional<GlyphId> firstSeen(LayoutFont& font, const LookupFlag& flag) const;
-    std::optional<GlyphId> lastSeen(LayoutFont& font, const LookupFlag& flag) const;
+    // The first and the last glyph of the sequence that sees(glyph) accepts
+    // (such as those a lookup does not skip), or none.
+    template <class Sees>
+    std::optional<GlyphId> firstSeen(Sees sees) const {
+        return firstSeenIn(shaped_.begin(), shaped_.end(), sees);
+    }
+    template <class Sees>
+    std::optional<GlyphId> lastSeen(Sees sees) const {
+        return firstSeenIn(shaped_.rbegin(), shaped_.rend(), sees);
+    }
 
     // For a table that knows no lookup flags: the first glyph on the left
     // side, on the right side the last glyph that is not a mark, neither by
@@ -36,8 +42,12 @@ public:
     std::optional<GlyphId> right(LayoutFont& font) const;
 
 private:
-    template <class Walk, class Seen>
-    std::optional<GlyphId> firstSeenIn(Walk begin, Walk end, Seen seen) const;
+    template <class Walk, class Sees>
+    static std::optional<GlyphId> firstSeenIn(Walk begin, Walk end, Sees sees) {
+        for (Walk glyph = begin; glyph != end; ++glyph)
+            if (sees(*glyph)) return *glyph;
+        return std::nullopt;
+    }
 
     GlyphId composite_;
     std::vector<GlyphId> shaped_;

@@ -1,6 +1,7 @@
 #include "opentype/tables/kern_table.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "opentype/core/exception.h"
 
@@ -96,7 +97,7 @@ bool KernTable::addPairs(size_t index, Pairs pairs) {
     if (subtable.format() != 0)
         throw Exception("Pairs added to a kerning subtable of format " + util::decimal(subtable.format()));
     putInPairOrder(pairs);
-    Pairs all = merged(subtable.pairs, pairs);
+    Pairs all = subtable.pairs.empty() ? std::move(pairs) : merged(subtable.pairs, pairs);
     if (all.size() > maxPairs) {
         FontErrorContext fontContext(*owner_);
         owner_->warn("Kerning subtable " + util::decimal(static_cast<uint32_t>(index)) + " would hold " +
@@ -126,11 +127,21 @@ void KernTable::writeSubtable(DataWriter& writer, const Subtable& subtable) cons
     writer.writeUInt16(subtable.coverage);
     writer.writeUInt16(static_cast<uint16_t>(count));
     writeSearchFields(writer, count, pairSize);
+    // Encoded at once: thousands of pairs, three fields each, every byte
+    // written.
+    std::unique_ptr<uint8_t[]> bytes(new uint8_t[size_t(count) * pairSize]);
+    uint8_t* at = bytes.get();
+    auto put = [&at](uint16_t field) {
+        at[0] = static_cast<uint8_t>(field >> 8);
+        at[1] = static_cast<uint8_t>(field);
+        at += 2;
+    };
     for (const auto& [pair, value] : subtable.pairs) {
-        writer.writeUInt16(pair.first);
-        writer.writeUInt16(pair.second);
-        writer.writeInt16(value);
+        put(pair.first);
+        put(pair.second);
+        put(static_cast<uint16_t>(value));
     }
+    writer.writeBytes(bytes.get(), count * pairSize);
 }
 
 BlockPtr KernTable::serialise() {

@@ -18,6 +18,7 @@ namespace {
 using OpenType::CompositeStandIns;
 using OpenType::GlyphId;
 using OpenType::KerningPair;
+using OpenType::KerningPairs;
 using OpenType::KerningTiers;
 using OpenType::KernTable;
 using OpenType::Tag;
@@ -77,9 +78,10 @@ KerningTiers mappedTiers() {
 using PairList = std::vector<std::tuple<GlyphId, GlyphId, int>>;
 
 // In pair order, as the pairs come in no particular one.
-PairList listed(const std::vector<KerningPair>& pairs) {
+PairList listed(const OpenType::KerningPairs& pairs) {
     PairList list;
-    for (const KerningPair& pair : pairs) list.emplace_back(pair.first, pair.second, pair.advance);
+    pairs.forEachPair(
+        [&](GlyphId first, GlyphId second, int16_t advance) { list.emplace_back(first, second, advance); });
     std::sort(list.begin(), list.end());
     return list;
 }
@@ -149,19 +151,36 @@ TEST(LegacyKerning, CompositesKernAsTheGlyphsEachLookupSeesOnEitherSide) {
                                                         {vWithMark, O, -6}}));
 }
 
+TEST(LegacyKerning, LookupsThatSeeCompositesAlikeSumThePairsFoundForThemToo) {
+    // Both lookups skip marks: aWithMark is A on both sides, vWithMark V.
+    Bytes first = pairFormat1Bytes({{A, {{V, {0, -50}}}}});
+    Bytes second = pairFormat1Bytes({{A, {{V, {0, -5}}}}, {T, {{A, {0, -7}}}}, {V, {{O, {0, 4}}}}});
+    Bytes cancelling = pairFormat1Bytes({{V, {{O, {0, -4}}}}});
+    testing_support::LayoutFont font(
+        kerningGpos({{2, ignoreMarks, {first}}, {2, ignoreMarks, {second}}, {2, ignoreMarks, {cancelling}}}),
+        markGdef(), Bytes(), OpenType::LayoutMode::full);
+    std::vector<CompositeStandIns> composites{{aWithMark, {A, mark}}, {vWithMark, {V, mark}}};
+    EXPECT_EQ(kerning(font.font, composites), (PairList{{A, V, -55},
+                                                        {A, vWithMark, -55},
+                                                        {T, A, -7},
+                                                        {T, aWithMark, -7},
+                                                        {aWithMark, V, -55},
+                                                        {aWithMark, vWithMark, -55}}));
+}
+
 TEST(LegacyKerning, TheWalkStopsWhenItsStepsRunOut) {
     // One class row against class 0: every glyph of the font, one step each.
     Bytes byClass = classPairBytes({A}, classDefFormat2({{A, A, 1}}), classDefFormat2({{V, V, 1}}), {{0, 0}, {-7, 0}});
     testing_support::LayoutFont font(kerningGpos({{2, 0, {byClass}}}), Bytes(), Bytes(), OpenType::LayoutMode::full);
     const OpenType::Lookup& lookup = *font.font.gpos(true)->lookupList().lookups().front();
-    std::vector<bool> among(40, true);
+    OpenType::GlyphSet among(40, true);
     for (uint64_t steps : {40u, 41u}) {
         std::vector<KerningPair> pairs;
         uint64_t left = steps;
         // Two steps for the row's classes, one for each of the 39 glyphs of
         // class 0 (all but V).
         auto add = [&pairs](const KerningPair& pair) { pairs.push_back(pair); };
-        EXPECT_EQ(OpenType::collectKerningPairs(lookup, font.font, among, left, add), steps == 41u) << steps;
+        EXPECT_EQ(OpenType::collectKerningPairs(lookup, among, left, add), steps == 41u) << steps;
     }
 }
 
@@ -185,7 +204,7 @@ TEST(LegacyKerning, PairsThatDoNotFitGoByTierThenBySize) {
     std::sort(pairs.begin(), pairs.end(), [](const KerningPair& a, const KerningPair& b) {
         return std::tie(a.first, a.second) < std::tie(b.first, b.second);
     });
-    KernTable::Pairs kept = OpenType::fittingPairs(font.font, pairs, tiers);
+    KernTable::Pairs kept = OpenType::fittingPairs(font.font, OpenType::KerningPairs(pairs, tiers));
     ASSERT_EQ(kept.size(), KernTable::maxPairs);
     EXPECT_TRUE(std::is_sorted(kept.begin(), kept.end()));
     auto valueOf = [&](GlyphId left, GlyphId right) -> std::optional<int> {
@@ -202,6 +221,49 @@ TEST(LegacyKerning, PairsThatDoNotFitGoByTierThenBySize) {
     EXPECT_EQ(font.font.warnings,
               std::vector<std::string>{"Font \"" + testing_support::text(font.font.fileName()) +
                                        "\": 883 of the 11803 kerning pairs do not fit in the 'kern' table and are "
+                                       "left out."});
+}
+
+// Every glyph below glyphCount alone in tier 1, but for those given.
+KerningPairs::Side sideOf(size_t glyphCount, const std::map<GlyphId, std::vector<std::pair<GlyphId, uint8_t>>>& given) {
+    KerningPairs::Side side;
+    for (GlyphId glyph = 0; glyph < glyphCount; ++glyph) {
+        side.start.push_back(static_cast<uint32_t>(side.glyphs.size()));
+        auto found = given.find(glyph);
+        for (const auto& [entry, tier] :
+             found == given.end() ? std::vector<std::pair<GlyphId, uint8_t>>{{glyph, 1}} : found->second) {
+            side.glyphs.push_back(entry);
+            side.tiers.push_back(tier);
+        }
+    }
+    side.start.push_back(static_cast<uint32_t>(side.glyphs.size()));
+    return side;
+}
+
+TEST(LegacyKerning, PairsFoundForCompositesFitByTheTierAndSizeOfEachPairTheyHold) {
+    testing_support::LayoutFont font(kerningGpos({}));
+    // 10,000 pairs of -3 in tier 1; glyph 200 stands for composites 201 and
+    // 202 in tier 2 as well, each pair found on it holding three pairs.
+    std::vector<KerningPair> found;
+    for (GlyphId left = 1; left <= 100; ++left)
+        for (GlyphId right = 1; right <= 100; ++right) found.push_back({left, right, -3});
+    for (GlyphId right = 1; right <= 500; ++right) found.push_back({200, right, int16_t(right > 400 ? -9 : 5)});
+    KerningPairs pairs(found, sideOf(501, {{200, {{200, 1}, {201, 2}, {202, 2}}}}), sideOf(501, {}));
+    ASSERT_EQ(pairs.size(), 11500u);
+    KernTable::Pairs kept = OpenType::fittingPairs(font.font, pairs);
+    ASSERT_EQ(kept.size(), KernTable::maxPairs);
+    std::map<KernTable::Pair, int> values(kept.begin(), kept.end());
+    // All of tier 1; of tier 2's 420 places, the 200 pairs of -9 and the
+    // first 220 of 5.
+    EXPECT_EQ(values.count({100, 100}), 1u);
+    EXPECT_EQ(values.count({200, 500}), 1u);
+    EXPECT_EQ(values.at(KernTable::Pair(202, 401)), -9);
+    EXPECT_EQ(values.at(KernTable::Pair(201, 220)), 5);
+    EXPECT_EQ(values.count({201, 221}), 0u);
+    EXPECT_EQ(values.count({202, 1}), 0u);
+    EXPECT_EQ(font.font.warnings,
+              std::vector<std::string>{"Font \"" + testing_support::text(font.font.fileName()) +
+                                       "\": 580 of the 11500 kerning pairs do not fit in the 'kern' table and are "
                                        "left out."});
 }
 
