@@ -1,7 +1,9 @@
 #include "tool/mark_placement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
+#include <string>
 
 #include "opentype/font/font.h"
 #include "opentype/glyf/glyph.h"
@@ -31,6 +33,11 @@ struct SpacingName {
     uint32_t mark;
     const char* name;
 };
+// Capital forms' suffixes (SIL's .UCHt: upper-case height).
+constexpr const char* capitalSuffixes[] = {".case", ".cap", ".uc", "_cap", ".UCHt"};
+
+bool isCyrillic(uint32_t codePoint) { return codePoint >= 0x0400 && codePoint <= 0x052F; }
+
 constexpr SpacingName spacingNames[] = {
     {0x0300, "grave"},  {0x0301, "acute"},        {0x0302, "circumflex"}, {0x0303, "tilde"},
     {0x0304, "macron"}, {0x0306, "breve"},        {0x0307, "dotaccent"},  {0x0308, "dieresis"},
@@ -170,16 +177,85 @@ bool MarkPlacement::placeApostropheCaron(std::vector<Part>& all, const Placement
     return true;
 }
 
-// A mark's capital form is named after its glyph or after the spacing accent
-// it goes with, with the suffix .case, .cap, .uc or _cap.
-OpenType::GlyphId MarkPlacement::capitalForm(const Part& mark) {
+// The names a mark's forms are named after: its glyph's and the spacing
+// accent's it goes with.
+std::vector<util::shared_string> MarkPlacement::stemsOf(const Part& mark) {
     std::vector<util::shared_string> stems{glyphs_.font().glyph(mark.element->glyphId())->name()};
     for (const SpacingName& spacing : spacingNames)
         if (spacing.mark == mark.codePoint) stems.push_back(spacing.name);
-    for (const util::shared_string& stem : stems)
-        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
-            if (OpenType::GlyphId glyph = glyphs_.glyphNamed(stem + suffix)) return glyph;
+    return stems;
+}
+
+OpenType::GlyphId MarkPlacement::withCapitalSuffix(const util::shared_string& name) {
+    for (const char* suffix : capitalSuffixes)
+        if (OpenType::GlyphId glyph = glyphs_.glyphNamed(name + suffix)) return glyph;
     return 0;
+}
+
+// A mark's capital form is named after its glyph or after the spacing accent
+// it goes with, with the suffix .case, .cap, .uc, _cap or .UCHt.
+OpenType::GlyphId MarkPlacement::capitalForm(const Part& mark) {
+    for (const util::shared_string& stem : stemsOf(mark))
+        if (OpenType::GlyphId glyph = withCapitalSuffix(stem)) return glyph;
+    return 0;
+}
+
+// A mark's Cyrillic form is named after its glyph or its spacing accent with
+// a suffix beginning ".cy" (Liberation Sans's breve.cyr, SIL's
+// uni0306.CyShortMrkAlt) or the prefix "cyr" (DejaVu Serif's cyrbreve); a
+// capital's is that name with a capital form's suffix, or the prefix before
+// the capital spacing accent's name (cyrBreve). Capital says which it found.
+OpenType::GlyphId MarkPlacement::cyrillicForm(const Part& mark, bool& capital) {
+    for (const util::shared_string& stem : stemsOf(mark)) {
+        util::shared_string name = glyphs_.firstNameStartingWith(stem + ".cy");
+        if (name.empty()) name = glyphs_.firstNameStartingWith(stem + ".Cy");
+        bool prefixed = name.empty();
+        if (prefixed) name = "cyr" + stem;
+        OpenType::GlyphId small = glyphs_.glyphNamed(name);
+        if (small == 0) continue;
+        if (capital) {
+            OpenType::GlyphId form = withCapitalSuffix(name);
+            if (form == 0 && prefixed) {
+                std::string initial(stem.begin(), stem.end());
+                initial[0] = char(std::toupper(static_cast<unsigned char>(initial[0])));
+                form = glyphs_.glyphNamed("cyr" + util::shared_string(initial.c_str()));
+            }
+            if (form != 0) return form;
+        }
+        capital = false;
+        return small;
+    }
+    return 0;
+}
+
+// Puts the form across where the mark's ink stood, its bottom at the height
+// given; a form drawn as a spacing accent keeps the pen where it was.
+void MarkPlacement::replaceMark(Part& mark, OpenType::GlyphId form, int32_t bottom) {
+    Ink replaced = mark.ink;
+    mark.element->setGlyphId(form);
+    mark.shift(0, 0, -int32_t(mark.element->advance()));
+    mark.ink = glyphs_.inkOf(form, mark.pen, 0);
+    mark.moveInk((replaced.left + replaced.right - mark.ink.width()) / 2, bottom);
+}
+
+// Designers draw the marks of Cyrillic letters in the font's Cyrillic forms
+// where it has them (the breve of й and ў). Each takes the mark's place: a
+// capital's own form drawn clear of the capital as high as it is drawn,
+// another as far above or below where the mark stood as it is drawn above or
+// below the mark (DejaVu Serif draws its capital form low, as its marks).
+void MarkPlacement::takeCyrillicForms(std::vector<Part>& all) {
+    if (all.empty() || all[0].mark || !isCyrillic(all[0].codePoint)) return;
+    for (size_t i = 1; i < all.size() && all[i].mark; ++i) {
+        Part& mark = all[i];
+        if (mark.ink.empty || mark.element->glyphId() != glyphs_.font().charToGlyph(mark.codePoint)) continue;
+        bool capital = classes_.isCapital(all[0].codePoint);
+        OpenType::GlyphId form = cyrillicForm(mark, capital);
+        if (form == 0 || laterPointsNamed(all, i)) continue;
+        Ink drawn = glyphs_.inkOf(form, 0, 0), own = glyphs_.inkOf(mark.element->glyphId(), 0, 0);
+        if (drawn.empty) continue;
+        bool asDrawn = capital && drawn.bottom >= all[0].ink.top;
+        replaceMark(mark, form, asDrawn ? drawn.bottom : mark.ink.bottom + drawn.bottom - own.bottom);
+    }
 }
 
 // Shaping gives capitals the marks of small letters where the font has
@@ -204,13 +280,7 @@ void MarkPlacement::takeCapitalForms(std::vector<Part>& all) {
         if (mark.element->glyphId() != glyphs_.font().charToGlyph(mark.codePoint)) continue;
         OpenType::GlyphId glyph = capitalForm(mark);
         if (glyph == 0 || laterPointsNamed(all, i)) continue;
-        Ink replaced = mark.ink;
-        mark.element->setGlyphId(glyph);
-        // A capital form drawn as a spacing accent keeps the pen where it was.
-        mark.shift(0, 0, -int32_t(mark.element->advance()));
-        mark.ink = glyphs_.inkOf(glyph, mark.pen, 0);
-        mark.moveInk((replaced.left + replaced.right - mark.ink.width()) / 2,
-                     first ? mark.ink.bottom : replaced.bottom);
+        replaceMark(mark, glyph, first ? glyphs_.inkOf(glyph, 0, 0).bottom : mark.ink.bottom);
     }
 }
 
@@ -221,8 +291,7 @@ void MarkPlacement::takeCapitalForms(std::vector<Part>& all) {
 OpenType::GlyphId MarkPlacement::pairForm(const Part& first, const Part& second, bool capital) {
     util::shared_string name = "uni" + codePointDigits(first.codePoint) + codePointDigits(second.codePoint);
     if (capital)
-        for (const char* suffix : {".case", ".cap", ".uc", "_cap"})
-            if (OpenType::GlyphId glyph = glyphs_.glyphNamed(name + suffix)) return glyph;
+        if (OpenType::GlyphId glyph = withCapitalSuffix(name)) return glyph;
     return glyphs_.glyphNamed(name);
 }
 

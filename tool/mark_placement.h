@@ -30,6 +30,7 @@ public:
     void stackMarksOnOneSpot(std::vector<Part>& parts);
     void takePairForms(std::vector<Part>& parts);
     void takeCapitalForms(std::vector<Part>& parts);
+    void takeCyrillicForms(std::vector<Part>& parts);
     void placeOpenMarks(std::vector<Part>& parts);
 
 private:
@@ -40,8 +41,14 @@ private:
     bool isApostropheForm(OpenType::GlyphId glyph);
     // The font's glyph for two marks in a row, by name; 0 when it has none.
     OpenType::GlyphId pairForm(const Part& first, const Part& second, bool capital);
+    std::vector<util::shared_string> stemsOf(const Part& mark);
+    OpenType::GlyphId withCapitalSuffix(const util::shared_string& name);
     // The font's capital form of a mark's glyph, by name; 0 when it has none.
     OpenType::GlyphId capitalForm(const Part& mark);
+    // The font's Cyrillic form of a mark's glyph, by name, for a capital
+    // where capital is true; 0 when it has none.
+    OpenType::GlyphId cyrillicForm(const Part& mark, bool& capital);
+    void replaceMark(Part& mark, OpenType::GlyphId form, int32_t bottom);
 
     PlacementGlyphs& glyphs_;
     const CharacterClasses& classes_;

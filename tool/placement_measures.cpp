@@ -85,6 +85,11 @@ void measureSpacingAccents(PlacementMeasures& measures, PlacementGlyphs& glyphs)
     }
     if (!left.empty()) measures.accentBearings = std::make_pair(median(left), median(right));
     measureAccentShift(measures, glyphs);
+    OpenType::GlyphId grave = glyphs.glyphOf(0x0060);
+    Ink ink = grave == 0 ? Ink() : glyphs.inkOf(grave, 0, 0);
+    if (!ink.empty)
+        measures.grave =
+            PlacementMeasures::Grave{int32_t(glyphs.glyphAt(grave)->metric().advanceWidth), (ink.left + ink.right) / 2};
 }
 
 }  // namespace

@@ -41,6 +41,13 @@ struct PlacementMeasures {
         int32_t advance;
     };
     std::optional<AccentShift> accentShift;
+    // The font's spacing grave: its advance and the middle of its ink, which
+    // a spacing acute mirrors.
+    struct Grave {
+        int32_t advance;
+        int32_t middle;
+    };
+    std::optional<Grave> grave;
     // The top of the font's spacing tonos, where accents left of capitals go.
     std::optional<int32_t> tonosTop;
     std::optional<int32_t> tonosAdvance;

@@ -147,12 +147,24 @@ OpenType::GlyphId PlacementGlyphs::glyphOf(uint32_t codePoint) {
 }
 
 // The font's own glyphs only: the glyphs the run adds come later.
-OpenType::GlyphId PlacementGlyphs::glyphNamed(const util::shared_string& name) {
+const std::map<util::shared_string, OpenType::GlyphId>& PlacementGlyphs::glyphsByName() {
     if (glyphsByName_.empty()) {
         const OpenType::GlyphList& glyphs = font_.glyphs();
         for (size_t i = 0; i < glyphs.size(); ++i)
             glyphsByName_.emplace(glyphs[i]->name(), static_cast<OpenType::GlyphId>(i));
     }
-    auto found = glyphsByName_.find(name);
+    return glyphsByName_;
+}
+
+OpenType::GlyphId PlacementGlyphs::glyphNamed(const util::shared_string& name) {
+    auto found = glyphsByName().find(name);
     return found != glyphsByName_.end() ? found->second : 0;
+}
+
+util::shared_string PlacementGlyphs::firstNameStartingWith(const util::shared_string& prefix) {
+    auto found = glyphsByName().lower_bound(prefix);
+    if (found == glyphsByName_.end() || found->first.length() < prefix.length() ||
+        !std::equal(prefix.begin(), prefix.end(), found->first.begin()))
+        return util::shared_string();
+    return found->first;
 }

@@ -92,8 +92,13 @@ public:
     OpenType::GlyphId glyphOf(uint32_t codePoint);
     // The font's glyph of the name; 0 when there is none.
     OpenType::GlyphId glyphNamed(const util::shared_string& name);
+    // The first of the font's glyph names, in byte order, that begins with
+    // the prefix; empty when none does.
+    util::shared_string firstNameStartingWith(const util::shared_string& prefix);
 
 private:
+    const std::map<util::shared_string, OpenType::GlyphId>& glyphsByName();
+
     OpenType::Font& font_;
     const GlyphNameList& names_;
     const CharacterClasses& classes_;

@@ -107,6 +107,13 @@ bool SpacingAccentPlacement::place(std::vector<Part>& all, bool greek) {
         return std::make_pair(bearing, bearing);
     };
     std::pair<int32_t, int32_t> bearings = measures_.accentBearings.value_or(centredIn(total));
+    // Designers draw the spacing acute as their grave mirrored (Charis SIL,
+    // Gentium Plus, DejaVu): in its advance, as far from the right.
+    constexpr uint32_t acute = 0x0301;
+    if (!greek && all.size() == 2 && all[1].codePoint == acute && measures_.grave) {
+        int32_t left = measures_.grave->advance - measures_.grave->middle - marks.width() / 2;
+        bearings = std::make_pair(left, measures_.grave->advance - left - marks.width());
+    }
     // Greek spacing accents are drawn for capitals: as high as the accents
     // beside them, in an advance like the font's spacing tonos.
     if (greek && !CharacterClasses::goesBelow(classes_.combiningClass(all[1].codePoint))) {

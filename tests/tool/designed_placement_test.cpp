@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -82,7 +83,7 @@ protected:
         font->read(builder.write().c_str());
         CharacterClasses classes;
         classes.combining = {{0x301, 230}, {0x308, 230}, {0x313, 230}, {0x323, 220}, {0x345, 240}};
-        classes.capitals = {0x41};
+        classes.capitals = {0x41, 0x410};
         classes.characterGlyphNames = {{0x1FCE, "psilioxia"}};
         placement = std::make_unique<DesignedPlacement>(*font, names, classes);
     }
@@ -154,13 +155,17 @@ TEST_F(DesignedPlacementTest, AnAttachedMarkIsNotMoved) {
 // into an advance of 600, every spacing accent is drawn so, Greek ones too;
 // two of three are too few, and the side bearings are those most spacing
 // accents have (the median: 100 and 100 of U+02D9 and U+02DA, not 320 and
-// 80 of U+02D8).
+// 80 of U+02D8). A spacing acute mirrors the font's spacing grave: in its
+// advance (600), its ink as far from the right as the grave's from the left
+// (the grave, glyph 14, centred at 420: the acute at 180).
 TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
     const CodeMap moved = {{0x301, 2},  {0x20, 5},   {0x306, 2},  {0x307, 2},  {0x302, 2},  {0x30C, 2},
                            {0x2D8, 14}, {0x2D9, 15}, {0x2C6, 14}, {0x2C7, 14}, {0x384, 12}, {0x391, 7}};
     CodeMap tooFew = moved;
     tooFew.erase(0x2C7);
     tooFew[0x2DA] = 15;
+    CodeMap withGrave = codes;
+    withGrave[0x60] = 14;
     struct Case {
         const char* what;
         CodeMap mappings;
@@ -175,6 +180,7 @@ TEST_F(DesignedPlacementTest, ASpacingAccentStandsInItsOwnAdvance) {
         {"drawn as its mark moved", moved, 0xB4, {-300 + 620, 400}, 600, Bytes()},
         {"Greek, drawn as its mark moved", moved, 0x384, {-300 + 620, 400}, 600, Bytes()},
         {"too few moved alike", tooFew, 0xB4, {100, 400}, 100 + 200 + 100, Bytes()},
+        {"mirroring the spacing grave", withGrave, 0xB4, {600 - 420 - 100, 400}, 600, Bytes()},
         {"raised by anchors on the space",
          codes,
          0xB4,
@@ -286,6 +292,42 @@ TEST_F(DesignedPlacementTest, CapitalsTakeTheCapitalFormsOfTheirMarks) {
         EXPECT_EQ(glyphIds, (std::vector<OpenType::GlyphId>{1, 8, 9})) << name;
         EXPECT_EQ(inks(*string), (std::vector<InkCorner>{{100, 0}, {200, 762}, {200, 762 + 70 + 62}})) << name;
         EXPECT_EQ(total(*string), 600u) << name;
+    }
+}
+
+// A Cyrillic letter's mark takes the font's Cyrillic form of it, named after
+// the mark's glyph (acutecomb.cyr, acutecomb.CyShortMrkAlt) or its spacing
+// accent (cyracute): where the anchors put the acute (ink (200, 800)), as
+// much higher as the form is drawn above the acute (glyph 9: 760 against
+// 400). A capital takes its own form: drawn clear of the letter (glyph 8,
+// acutecomb.cyr.UCHt) as high as it is drawn, drawn low (glyph 15, cyrAcute)
+// moved as the acute was. A Latin letter keeps the acute.
+TEST_F(DesignedPlacementTest, CyrillicLettersTakeTheCyrillicFormsOfTheirMarks) {
+    const Bytes gpos = gposBytes({{4, 0, {markBaseBytes({{2, {0, {-200, 400}}}}, {{1, {Point{300, 800}}}}, 1)}}});
+    CodeMap cyrillic = codes;
+    cyrillic[0x430] = 1;
+    cyrillic[0x410] = 1;
+    struct Case {
+        std::vector<std::pair<size_t, const char*>> names;
+        uint32_t letter;
+        OpenType::GlyphId mark;
+        InkCorner ink;
+    } cases[] = {
+        {{{9, "acutecomb.cyr"}}, 0x430, 9, {200, 800 + 760 - 400}},
+        {{{9, "acutecomb.CyShortMrkAlt"}}, 0x430, 9, {200, 800 + 760 - 400}},
+        {{{9, "cyracute"}}, 0x430, 9, {200, 800 + 760 - 400}},
+        {{{9, "acutecomb.cyr"}, {8, "acutecomb.cyr.UCHt"}}, 0x410, 8, {200, 750}},
+        {{{9, "cyracute"}, {15, "cyrAcute"}}, 0x410, 15, {200, 800}},
+        {{{9, "acutecomb.cyr"}}, 0x61, 2, {200, 800}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> named = glyphNames;
+        for (const auto& [glyph, name] : c.names) named[glyph] = name;
+        load(cyrillic, gpos, named);
+        auto string = placed({c.letter, 0x301});
+        EXPECT_EQ((*std::next(string->elements().begin()))->glyphId(), c.mark) << c.names.back().second;
+        EXPECT_EQ(inks(*string)[1], c.ink) << c.names.back().second;
+        EXPECT_EQ(total(*string), 600u) << c.names.back().second;
     }
 }
 
