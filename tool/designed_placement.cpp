@@ -35,6 +35,7 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     if (marks_.placeApostropheCaron(all, shaping)) return;
     if (!greek_.takeSmallLetterSpacingForm(all)) greek_.separateBreathingAndAccent(all);
     marks_.stackMarksOnOneSpot(all);
+    marks_.placeAsOverLatinCapitals(all, shaping);
     marks_.takeCyrillicForms(all);
     marks_.takeCapitalForms(all);
     marks_.placeOpenMarks(all);

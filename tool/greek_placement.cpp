@@ -100,12 +100,17 @@ bool GreekPlacement::placeCapitalAccent(std::vector<Part>& all) {
     int32_t unitsPerEm = glyphs_.unitsPerEm();
     int32_t gap = unitsPerEm * 6 / 100;
     int32_t step = std::max(1, unitsPerEm / 128);
-    int32_t shift = 0;
+    std::optional<int32_t> needed;
     for (int32_t y = accent.bottom + dy; y <= top; y += step) {
         std::optional<int32_t> letterLeft = crossing(letterSegments, y, true);
         std::optional<int32_t> accentRight = crossing(accentSegments, y, false);
-        if (letterLeft && accentRight) shift = std::max(shift, *accentRight + gap - *letterLeft);
+        if (letterLeft && accentRight)
+            needed = std::max(needed.value_or(*accentRight + gap - *letterLeft), *accentRight + gap - *letterLeft);
     }
+    int32_t shift = std::max(0, needed.value_or(0));
+    // Where the letter leaves more room than that (under an A's apex), the
+    // accent moves right into it.
+    if (needed && *needed < 0) dx -= *needed;
     letter.shift(shift, 0, shift);
     // Everything after the letter moves with its advance; the accents stay.
     for (Part* part : accents) part->moveInk(part->ink.left + dx - shift, part->ink.bottom + dy);

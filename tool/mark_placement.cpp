@@ -238,6 +238,43 @@ void MarkPlacement::replaceMark(Part& mark, OpenType::GlyphId form, int32_t bott
     mark.moveInk((replaced.left + replaced.right - mark.ink.width()) / 2, bottom);
 }
 
+// The glyph the lookups give a mark over a Latin capital A, and how far
+// above A's top its ink begins; nothing where A or the mark has no ink.
+std::optional<MarkPlacement::OverCapital> MarkPlacement::overLatinCapital(uint32_t mark,
+                                                                          const PlacementShaping& shaping) {
+    auto found = overLatinCapital_.find(mark);
+    if (found != overLatinCapital_.end()) return found->second;
+    constexpr uint32_t capitalA = 0x41;
+    std::optional<OverCapital>& result = overLatinCapital_[mark];
+    if (glyphs_.font().charToGlyph(capitalA) == 0) return result;
+    LegacyGlyphString string(&glyphs_.font());
+    string.fill({capitalA, mark});
+    string.applyLookups(OpenType::Tag("latn"), OpenType::Tag("DFLT"), shaping.features, shaping.selector);
+    std::vector<Part> parts = glyphs_.parts(string, {capitalA, mark}, classes_);
+    if (parts.size() == 2 && !parts[0].ink.empty && !parts[1].ink.empty)
+        result = OverCapital{parts[1].element->glyphId(), parts[1].ink.bottom - parts[0].ink.top};
+    return result;
+}
+
+// Designers set the mark over a Greek or Cyrillic capital as over a Latin
+// one. Where the lookups put it lower there than over A, by more than a
+// fortieth of the em (DejaVu's Greek anchors), it takes the glyph and the height over the letter's top that
+// the lookups give it over A, centred where it stood.
+void MarkPlacement::placeAsOverLatinCapitals(std::vector<Part>& all, const PlacementShaping& shaping) {
+    constexpr uint32_t firstNonLatin = 0x0370;
+    constexpr uint8_t above = 230;
+    if (all.size() < 2 || all[0].mark || all[0].ink.empty || all[0].codePoint < firstNonLatin ||
+        !classes_.isCapital(all[0].codePoint))
+        return;
+    Part& mark = all[1];
+    if (!mark.mark || mark.ink.empty || classes_.combiningClass(mark.codePoint) != above) return;
+    std::optional<OverCapital> latin = overLatinCapital(mark.codePoint, shaping);
+    // Less than a round letter's overshoot more is no other convention.
+    int32_t overshoot = glyphs_.unitsPerEm() / 40;
+    if (!latin || all[0].ink.top + latin->gap <= mark.ink.bottom + overshoot || laterPointsNamed(all, 1)) return;
+    replaceMark(mark, latin->glyph, all[0].ink.top + latin->gap);
+}
+
 // Designers draw the marks of Cyrillic letters in the font's Cyrillic forms
 // where it has them (the breve of й and ў). Each takes the mark's place: a
 // capital's own form drawn clear of the capital as high as it is drawn,

@@ -1,6 +1,7 @@
 #ifndef TOOL_MARK_PLACEMENT_H
 #define TOOL_MARK_PLACEMENT_H
 
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -31,9 +32,15 @@ public:
     void takePairForms(std::vector<Part>& parts);
     void takeCapitalForms(std::vector<Part>& parts);
     void takeCyrillicForms(std::vector<Part>& parts);
+    void placeAsOverLatinCapitals(std::vector<Part>& parts, const PlacementShaping& shaping);
     void placeOpenMarks(std::vector<Part>& parts);
 
 private:
+    struct OverCapital {
+        OpenType::GlyphId glyph;
+        int32_t gap;
+    };
+    std::optional<OverCapital> overLatinCapital(uint32_t mark, const PlacementShaping& shaping);
     OpenType::GlyphId apostropheCaron(const std::vector<Part>& parts, const PlacementShaping& shaping);
     // The caron in apostrophe form that a feature shaping leaves out
     // substitutes after the letter; 0 when none does.
@@ -55,6 +62,8 @@ private:
     const PlacementMeasures& measures_;
     // Whether the font has a 'case' feature, once asked.
     std::optional<bool> hasCaseFeature_;
+    // What the lookups give each mark over A, once asked.
+    std::map<uint32_t, std::optional<OverCapital>> overLatinCapital_;
 };
 
 #endif

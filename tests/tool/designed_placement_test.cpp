@@ -248,22 +248,33 @@ TEST_F(DesignedPlacementTest, AGreekSpacingPairTakesTheSpacingAccentsOfEach) {
 // advance by as much. Where the font has the spacing accent for the marks
 // (its psili U+1FBF, or U+1FCE for psili and oxia: glyph 6), that takes the
 // first mark's place as high as it is drawn, the second mark becoming the
-// empty space.
+// empty space. A letter that leaves more room at the accent's height (glyph
+// 14, from 320) keeps its place, and the accent moves right into the room,
+// 60 clear of it.
 TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
-    CodeMap withPsili = codes, withPsiliAndOxia = codes;
+    CodeMap withPsili = codes, withPsiliAndOxia = codes, roomy = codes;
     withPsili[0x1FBF] = 6;
     withPsiliAndOxia[0x1FCE] = 6;
+    roomy[0x395] = 14;
     struct Case {
         const char* what;
         CodeMap mappings;
         std::vector<uint32_t> text;
         std::vector<OpenType::GlyphId> glyphs;
+        InkCorner letter;
         int32_t shift;
-        int32_t accentBottom;
+        InkCorner accent;
     } cases[] = {
-        {"the combining tonos", codes, {0x395, 0x301}, {7, 2}, 200 + 60 - 100, 725 - 100},
-        {"the spacing psili", withPsili, {0x395, 0x313}, {7, 6}, 200 + 60 - 100, 500},
-        {"the spacing psili and oxia", withPsiliAndOxia, {0x395, 0x313, 0x301}, {7, 6, 5}, 200 + 60 - 100, 500},
+        {"the combining tonos", codes, {0x395, 0x301}, {7, 2}, {100, 0}, 200 + 60 - 100, {0, 725 - 100}},
+        {"the spacing psili", withPsili, {0x395, 0x313}, {7, 6}, {100, 0}, 200 + 60 - 100, {0, 500}},
+        {"the spacing psili and oxia",
+         withPsiliAndOxia,
+         {0x395, 0x313, 0x301},
+         {7, 6, 5},
+         {100, 0},
+         200 + 60 - 100,
+         {0, 500}},
+        {"room under the letter's top", roomy, {0x395, 0x301}, {14, 2}, {320, 400}, 0, {320 - 60 - 200, 525 - 100}},
     };
     for (const Case& c : cases) {
         load(c.mappings);
@@ -271,8 +282,8 @@ TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
         std::vector<OpenType::GlyphId> glyphIds;
         for (const OpenType::GlyphElementPtr& element : string->elements()) glyphIds.push_back(element->glyphId());
         EXPECT_EQ(glyphIds, c.glyphs) << c.what;
-        EXPECT_EQ(inks(*string)[0], (InkCorner{100 + c.shift, 0})) << c.what;
-        EXPECT_EQ(inks(*string)[1], (InkCorner{0, c.accentBottom})) << c.what;
+        EXPECT_EQ(inks(*string)[0], (InkCorner{c.letter.left + c.shift, c.letter.bottom})) << c.what;
+        EXPECT_EQ(inks(*string)[1], c.accent) << c.what;
         EXPECT_EQ(total(*string), uint32_t(600 + c.shift)) << c.what;
     }
 }
@@ -328,6 +339,27 @@ TEST_F(DesignedPlacementTest, CyrillicLettersTakeTheCyrillicFormsOfTheirMarks) {
         EXPECT_EQ((*std::next(string->elements().begin()))->glyphId(), c.mark) << c.names.back().second;
         EXPECT_EQ(inks(*string)[1], c.ink) << c.names.back().second;
         EXPECT_EQ(total(*string), 600u) << c.names.back().second;
+    }
+}
+
+// A mark over a Cyrillic capital (glyph 7) that the anchors put lower than
+// over A (100 over A's top, ink from 800) stands as over A, centred where it
+// stood: put 20 over the letter, it goes up to 100; put 90 over it, less
+// than a fortieth of the em (25) lower, it stays.
+TEST_F(DesignedPlacementTest, MarksOverOtherCapitalsStandAsOverLatinOnes) {
+    CodeMap cyrillic = codes;
+    cyrillic[0x410] = 7;
+    std::vector<std::string> withoutCapitalForms = glyphNames;
+    withoutCapitalForms[8] = "other";
+    for (int16_t over : {20, 90}) {
+        load(cyrillic,
+             gposBytes({{4,
+                         0,
+                         {markBaseBytes({{2, {0, {-200, 400}}}},
+                                        {{1, {Point{300, 800}}}, {7, {Point{300, int16_t(700 + over)}}}}, 1)}}}),
+             withoutCapitalForms);
+        auto string = placed({0x410, 0x301});
+        EXPECT_EQ(inks(*string)[1], (InkCorner{200, over == 20 ? 800 : 700 + over})) << over;
     }
 }
 
