@@ -31,7 +31,12 @@ void DesignedPlacement::apply(LegacyGlyphString& string, const std::vector<uint3
     std::vector<Part> all = glyphs_.parts(string, decomposition, classes_);
     if (spacingAccents_.place(all, GreekPlacement::isGreek(character))) return;
     greek_.takeAdscript(all);
-    if (greek_.placeCapitalAccent(all)) return;
+    if (greek_.placeCapitalAccent(all)) {
+        // A mark the lookups left open under the letter, as an iota, still
+        // goes on it.
+        marks_.placeOpenMarks(all);
+        return;
+    }
     if (marks_.placeApostropheCaron(all, shaping)) return;
     if (!greek_.takeSmallLetterSpacingForm(all)) greek_.separateBreathingAndAccent(all);
     marks_.stackMarksOnOneSpot(all);

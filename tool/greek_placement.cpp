@@ -113,7 +113,10 @@ bool GreekPlacement::placeCapitalAccent(std::vector<Part>& all) {
     if (needed && *needed < 0) dx -= *needed;
     letter.shift(shift, 0, shift);
     // Everything after the letter moves with its advance; the accents stay.
-    for (Part* part : accents) part->moveInk(part->ink.left + dx - shift, part->ink.bottom + dy);
+    for (Part* part : accents) {
+        part->moveInk(part->ink.left + dx - shift, part->ink.bottom + dy);
+        part->placed = true;
+    }
     return true;
 }
 

@@ -288,6 +288,16 @@ TEST_F(DesignedPlacementTest, AGreekCapitalTakesItsAccentOnTheLeft) {
     }
 }
 
+// A mark that no lookup placed still goes on a Greek capital whose accent
+// stands on its left: the dot below centred under the letter moved right
+// (by 200 + 60 - 100), a sixteenth of the em (62) under it.
+TEST_F(DesignedPlacementTest, AnOpenMarkGoesOnAGreekCapitalWithItsAccentOnTheLeft) {
+    load(codes);
+    auto string = placed({0x395, 0x301, 0x323});
+    constexpr int32_t shift = 200 + 60 - 100;
+    EXPECT_EQ(inks(*string)[2], (InkCorner{200 + shift, -62 - 100}));
+}
+
 // A capital takes the capital forms of its marks, found by the mark's glyph
 // name (acutecomb.case) or the spacing accent's (dieresis.uc or dieresis_cap,
 // whose advance goes), and they are then placed as any mark no lookup
