@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "opentype/variations/variation_deltas.h"
@@ -37,7 +38,10 @@ public:
 
 private:
     struct Master {
-        uint32_t region;
+        OpenType::Region region;
+        // Between the font's masters, where the rules run only to make the
+        // moves follow them more closely than interpolation would.
+        bool between;
         std::unique_ptr<PlacementInstance> instance;
         std::unique_ptr<DesignedPlacement> placement;
     };
@@ -48,9 +52,16 @@ private:
         int32_t advance;
     };
 
+    // Where the placement puts each element at a master; none where it makes
+    // other glyphs there.
+    std::optional<std::vector<Placed>> placedAt(Master& master, const std::vector<OpenType::GlyphElement*>& elements,
+                                                const std::vector<uint32_t>& spelling, uint32_t character,
+                                                const DesignedPlacement::Shaping& shaping,
+                                                const std::vector<OpenType::Tag>& features);
     // The deltas, one per master's region, that add what the values (one per
-    // master, beyond what the string's own variations give there) ask.
-    OpenType::VariationDeltas solved(const std::vector<double>& values) const;
+    // master, beyond what the string's own variations give there) ask; none
+    // at a master without a value.
+    OpenType::VariationDeltas solved(const std::vector<std::optional<double>>& values) const;
 
     OpenType::Font& font_;
     std::vector<Master> masters_;
