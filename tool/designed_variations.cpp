@@ -1,6 +1,7 @@
 #include "tool/designed_variations.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "opentype/core/limits.h"
 #include "opentype/font/font.h"
@@ -23,7 +24,8 @@ size_t axesOf(const OpenType::Location& location) {
 struct Point {
     OpenType::Location location;
     OpenType::Region region;
-    bool between;
+    // 0 at a master, 1 halfway between masters, 2 a quarter of the way.
+    unsigned level;
 };
 using Points = std::vector<Point>;
 
@@ -55,7 +57,7 @@ Points masterPoints(const OpenType::RegionList& regions) {
     for (uint32_t region = 0; region < regions.size(); ++region) {
         OpenType::Location peak = OpenType::peakOf(regions.region(region));
         if (!isKnown(masters, peak) && axesOf(peak) != 0)
-            masters.push_back({std::move(peak), regions.region(region), false});
+            masters.push_back({std::move(peak), regions.region(region), 0});
     }
     if (masters.empty()) return masters;
     std::vector<std::vector<int16_t>> ends(masters[0].location.size(), std::vector<int16_t>{0});
@@ -67,27 +69,30 @@ Points masterPoints(const OpenType::RegionList& regions) {
             }
     for (OpenType::Location& corner : gridOf(ends))
         if (!isKnown(masters, corner) && axesOf(corner) != 0)
-            masters.push_back({corner, OpenType::peakRegion(corner), false});
+            masters.push_back({corner, OpenType::peakRegion(corner), 0});
     return masters;
 }
 
-// Each axis's coordinates at the masters and the default, in order, with the
-// point halfway between each two neighbours.
-std::vector<std::vector<int16_t>> refinedAxes(const Points& masters) {
+// Each axis's coordinates at the masters and the default, in order.
+std::vector<std::vector<int16_t>> masterAxes(const Points& masters) {
     std::vector<std::vector<int16_t>> axes(masters[0].location.size(), std::vector<int16_t>{0});
     for (const Point& master : masters)
         for (size_t axis = 0; axis < master.location.size(); ++axis) axes[axis].push_back(master.location[axis]);
     for (std::vector<int16_t>& stops : axes) {
         std::sort(stops.begin(), stops.end());
         stops.erase(std::unique(stops.begin(), stops.end()), stops.end());
-        std::vector<int16_t> refined{stops[0]};
-        for (size_t i = 1; i < stops.size(); ++i) {
-            if (stops[i] - stops[i - 1] > 1) refined.push_back(int16_t((stops[i - 1] + stops[i]) / 2));
-            refined.push_back(stops[i]);
-        }
-        stops = std::move(refined);
     }
     return axes;
+}
+
+// The coordinates with the point halfway between each two neighbours.
+std::vector<int16_t> halved(const std::vector<int16_t>& stops) {
+    std::vector<int16_t> refined{stops[0]};
+    for (size_t i = 1; i < stops.size(); ++i) {
+        if (stops[i] - stops[i - 1] > 1) refined.push_back(int16_t((stops[i - 1] + stops[i]) / 2));
+        refined.push_back(stops[i]);
+    }
+    return refined;
 }
 
 // A region that peaks at a point of the grid and ends at its neighbours there
@@ -106,22 +111,31 @@ OpenType::Region gridRegion(const OpenType::Location& point, const std::vector<s
     return OpenType::makeRegion(std::move(spans));
 }
 
-// The points between the masters where the rules run too: every other point
-// of the grid of refinedAxes, each with its gridRegion. Solved after the
-// points they count at, they make the moves follow the rules at every point
-// of the grid and vary piecewise linearly between them. None where the grid
-// would hold more points than the budget.
+// How often the grid of the masters' coordinates is halved between them: the
+// rules' moves bend most where a widening starts or stops, and a quarter of
+// the way between two masters follows most of that bend.
+constexpr unsigned betweenLevels = 2;
+
+// The points between the masters where the rules run too: the points of the
+// grid that halving each axis's coordinates makes, then those of the grid
+// halved again, each with its gridRegion. Solved after the points they count
+// at, they make the moves follow the rules at every point of the grid and
+// vary piecewise linearly between them. No finer grid than the budget allows.
 Points betweenPoints(const Points& masters) {
     Points between;
     if (masters.empty()) return between;
-    std::vector<std::vector<int16_t>> axes = refinedAxes(masters);
-    uint64_t size = 1;
-    for (const std::vector<int16_t>& axis : axes) {
-        size *= axis.size();
-        if (size > OpenType::limits::maxDesignedVariationPoints) return between;
+    std::vector<std::vector<int16_t>> axes = masterAxes(masters);
+    for (unsigned level = 1; level <= betweenLevels; ++level) {
+        uint64_t size = 1;
+        for (std::vector<int16_t>& axis : axes) {
+            axis = halved(axis);
+            size *= axis.size();
+        }
+        if (size > OpenType::limits::maxDesignedVariationPoints) break;
+        for (OpenType::Location& point : gridOf(axes))
+            if (!isKnown(masters, point) && !isKnown(between, point) && axesOf(point) != 0)
+                between.push_back({point, gridRegion(point, axes), level});
     }
-    for (OpenType::Location& point : gridOf(axes))
-        if (!isKnown(masters, point) && axesOf(point) != 0) between.push_back({point, gridRegion(point, axes), true});
     return between;
 }
 
@@ -161,7 +175,7 @@ DesignedVariations::DesignedVariations(OpenType::Font& font, const GlyphNameList
     for (Point& point : pointsToSolve(font.variationRegions())) {
         auto instance = std::make_unique<PlacementInstance>(font, std::move(point.location));
         auto placement = std::make_unique<DesignedPlacement>(font, names, classes, instance.get());
-        masters_.push_back({std::move(point.region), point.between, std::move(instance), std::move(placement)});
+        masters_.push_back({std::move(point.region), point.level, std::move(instance), std::move(placement)});
     }
 }
 
@@ -169,31 +183,69 @@ bool DesignedVariations::vary(LegacyGlyphString& string, const std::vector<uint3
                               const DesignedPlacement::Shaping& shaping, const std::vector<OpenType::Tag>& features) {
     std::vector<OpenType::GlyphElement*> elements = elementsOf(string);
     // placed[m][i]: element i as placed at master m; none at a point between
-    // masters where the placement makes other glyphs.
-    std::vector<std::optional<std::vector<Placed>>> placed;
-    for (Master& master : masters_) {
-        placed.push_back(placedAt(master, elements, spelling, character, shaping, features));
-        if (!placed.back() && !master.between) return false;
+    // masters where the placement makes other glyphs, or that is not looked at.
+    std::vector<std::optional<std::vector<Placed>>> placed(masters_.size());
+    // Whether the placement makes the same glyphs at every point of the level.
+    auto placeAt = [&](unsigned level) {
+        bool same = true;
+        for (size_t m = 0; m < masters_.size(); ++m)
+            if (masters_[m].level == level) {
+                placed[m] = placedAt(masters_[m], elements, spelling, character, shaping, features);
+                same &= placed[m].has_value();
+            }
+        return same;
+    };
+    if (!placeAt(0)) return false;
+    std::vector<Moves> moves;
+    for (unsigned level = 1; level <= betweenLevels; ++level) {
+        // Only moves that bend between the points looked at so far are
+        // looked at more finely.
+        if (level > 1 && !bendsAt(moves, level - 1)) break;
+        placeAt(level);
+        moves = movesOf(elements, placed);
     }
+    if (moves.empty()) moves = movesOf(elements, placed);
     for (size_t i = 0; i < elements.size(); ++i) {
         OpenType::GlyphElement& element = *elements[i];
-        OpenType::VariationVector offset = element.offsetVariation();
-        OpenType::VariationDeltas advance = element.advanceVariation();
-        std::vector<std::optional<double>> x, y, widening;
+        element.setVariation(
+            {element.offsetVariation().x + moves[i].offset.x, element.offsetVariation().y + moves[i].offset.y},
+            element.advanceVariation() + moves[i].advance);
+    }
+    return true;
+}
+
+std::vector<DesignedVariations::Moves> DesignedVariations::movesOf(
+    const std::vector<OpenType::GlyphElement*>& elements,
+    const std::vector<std::optional<std::vector<Placed>>>& placed) const {
+    std::vector<Moves> moves;
+    for (size_t i = 0; i < elements.size(); ++i) {
+        OpenType::GlyphElement& element = *elements[i];
+        const OpenType::VariationVector& offset = element.offsetVariation();
+        const OpenType::VariationDeltas& advance = element.advanceVariation();
+        std::vector<std::optional<double>> x(masters_.size()), y(masters_.size()), widening(masters_.size());
         for (size_t m = 0; m < masters_.size(); ++m) {
-            x.emplace_back();
-            y.emplace_back();
-            widening.emplace_back();
             if (!placed[m]) continue;
             const PlacementInstance& instance = *masters_[m].instance;
             const Placed& there = (*placed[m])[i];
-            x.back() = there.x - element.offset().x - instance.moved(offset.x);
-            y.back() = there.y - element.offset().y - instance.moved(offset.y);
-            widening.back() = there.advance - element.advance() - instance.moved(advance);
+            x[m] = there.x - element.offset().x - instance.moved(offset.x);
+            y[m] = there.y - element.offset().y - instance.moved(offset.y);
+            widening[m] = there.advance - element.advance() - instance.moved(advance);
         }
-        element.setVariation({offset.x + solved(x), offset.y + solved(y)}, advance + solved(widening));
+        moves.push_back({{solved(x), solved(y)}, solved(widening)});
     }
-    return true;
+    return moves;
+}
+
+bool DesignedVariations::bendsAt(const std::vector<Moves>& moves, unsigned level) const {
+    auto bends = [&](const OpenType::VariationDeltas& deltas) {
+        for (const auto& [region, delta] : deltas.entries())
+            for (const Master& master : masters_)
+                if (master.level == level && master.region == font_.variationRegions().region(region)) return true;
+        return false;
+    };
+    return std::any_of(moves.begin(), moves.end(), [&](const Moves& move) {
+        return bends(move.offset.x) || bends(move.offset.y) || bends(move.advance);
+    });
 }
 
 std::optional<std::vector<DesignedVariations::Placed>> DesignedVariations::placedAt(
@@ -221,7 +273,10 @@ OpenType::VariationDeltas DesignedVariations::solved(const std::vector<std::opti
         double lacking = values[m].value_or(0);
         for (size_t k = 0; k < m && values[m]; ++k)
             lacking -= deltas[k] * OpenType::scalarAt(masters_[k].region, masters_[m].instance->location());
-        deltas.push_back(OpenType::roundedDelta(lacking));
+        // Between masters a unit is what rounding an instance makes, and
+        // not worth a region.
+        bool rounding = masters_[m].level != 0 && std::abs(lacking) <= 2;
+        deltas.push_back(rounding ? 0 : OpenType::roundedDelta(lacking));
         // A region joins the font's only where a move needs it.
         if (deltas.back() != 0) result.add(font_.variationRegions().id(masters_[m].region), deltas.back());
     }

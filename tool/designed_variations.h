@@ -39,9 +39,10 @@ public:
 private:
     struct Master {
         OpenType::Region region;
-        // Between the font's masters, where the rules run only to make the
-        // moves follow them more closely than interpolation would.
-        bool between;
+        // 0 at a master of the font or a corner; above, a point between them
+        // where the rules run only to make the moves follow them more
+        // closely than interpolation would, the finer the higher.
+        unsigned level;
         std::unique_ptr<PlacementInstance> instance;
         std::unique_ptr<DesignedPlacement> placement;
     };
@@ -51,6 +52,12 @@ private:
         int32_t y;
         int32_t advance;
     };
+    // What an element's variations gain: the deltas that move it where the
+    // placement puts it at each master.
+    struct Moves {
+        OpenType::VariationVector offset;
+        OpenType::VariationDeltas advance;
+    };
 
     // Where the placement puts each element at a master; none where it makes
     // other glyphs there.
@@ -58,6 +65,11 @@ private:
                                                 const std::vector<uint32_t>& spelling, uint32_t character,
                                                 const DesignedPlacement::Shaping& shaping,
                                                 const std::vector<OpenType::Tag>& features);
+    std::vector<Moves> movesOf(const std::vector<OpenType::GlyphElement*>& elements,
+                               const std::vector<std::optional<std::vector<Placed>>>& placed) const;
+    // Whether some move takes a delta at a point of the level: it bends
+    // between the points of the levels below.
+    bool bendsAt(const std::vector<Moves>& moves, unsigned level) const;
     // The deltas, one per master's region, that add what the values (one per
     // master, beyond what the string's own variations give there) ask; none
     // at a master without a value.
