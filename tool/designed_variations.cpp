@@ -197,14 +197,13 @@ bool DesignedVariations::vary(LegacyGlyphString& string, const std::vector<uint3
     };
     if (!placeAt(0)) return false;
     std::vector<Moves> moves;
-    for (unsigned level = 1; level <= betweenLevels; ++level) {
+    for (unsigned level = 1;; ++level) {
+        moves = movesOf(elements, placed);
         // Only moves that bend between the points looked at so far are
         // looked at more finely.
-        if (level > 1 && !bendsAt(moves, level - 1)) break;
+        if (level > betweenLevels || (level > 1 && !bendsAt(moves, level - 1))) break;
         placeAt(level);
-        moves = movesOf(elements, placed);
     }
-    if (moves.empty()) moves = movesOf(elements, placed);
     for (size_t i = 0; i < elements.size(); ++i) {
         OpenType::GlyphElement& element = *elements[i];
         element.setVariation(
@@ -273,8 +272,8 @@ OpenType::VariationDeltas DesignedVariations::solved(const std::vector<std::opti
         double lacking = values[m].value_or(0);
         for (size_t k = 0; k < m && values[m]; ++k)
             lacking -= deltas[k] * OpenType::scalarAt(masters_[k].region, masters_[m].instance->location());
-        // Between masters a unit is what rounding an instance makes, and
-        // not worth a region.
+        // Between masters a miss of 2 units is what rounding the instance
+        // and the interpolated move makes, and not worth a region.
         bool rounding = masters_[m].level != 0 && std::abs(lacking) <= 2;
         deltas.push_back(rounding ? 0 : OpenType::roundedDelta(lacking));
         // A region joins the font's only where a move needs it.

@@ -19,10 +19,11 @@ class Font;
 
 // Designed placement in a variable font: its moves, worked out at the default
 // instance, are worked out again at each master, where the font's regions
-// peak, and vary between them as the font's own deltas do. The difference
-// at a master is solved into deltas the way variable fonts are built: the
-// masters of fewer axes first, each region's delta what its master still
-// lacks once the deltas before it count there.
+// peak, and on a grid between the masters, and vary between them as the
+// font's own deltas do. The difference at each point is solved into deltas
+// the way variable fonts are built: the points of fewer axes first, each
+// region's delta what its point still lacks once the deltas before it count
+// there.
 class DesignedVariations {
 public:
     DesignedVariations(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes);
