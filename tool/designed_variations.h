@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "opentype/variations/variation_deltas.h"
@@ -18,10 +19,11 @@ class Font;
 
 // Designed placement in a variable font: its moves, worked out at the default
 // instance, are worked out again at each master, where the font's regions
-// peak, and vary between them as the font's own deltas do. The difference
-// at a master is solved into deltas the way variable fonts are built: the
-// masters of fewer axes first, each region's delta what its master still
-// lacks once the deltas before it count there.
+// peak, and on a grid between the masters, and vary between them as the
+// font's own deltas do. The difference at each point is solved into deltas
+// the way variable fonts are built: the points of fewer axes first, each
+// region's delta what its point still lacks once the deltas before it count
+// there.
 class DesignedVariations {
 public:
     DesignedVariations(OpenType::Font& font, const GlyphNameList& names, const CharacterClasses& classes);
@@ -37,7 +39,11 @@ public:
 
 private:
     struct Master {
-        uint32_t region;
+        OpenType::Region region;
+        // 0 at a master of the font or a corner; above, a point between them
+        // where the rules run only to make the moves follow them more
+        // closely than interpolation would, the finer the higher.
+        unsigned level;
         std::unique_ptr<PlacementInstance> instance;
         std::unique_ptr<DesignedPlacement> placement;
     };
@@ -47,10 +53,28 @@ private:
         int32_t y;
         int32_t advance;
     };
+    // What an element's variations gain: the deltas that move it where the
+    // placement puts it at each master.
+    struct Moves {
+        OpenType::VariationVector offset;
+        OpenType::VariationDeltas advance;
+    };
 
+    // Where the placement puts each element at a master; none where it makes
+    // other glyphs there.
+    std::optional<std::vector<Placed>> placedAt(Master& master, const std::vector<OpenType::GlyphElement*>& elements,
+                                                const std::vector<uint32_t>& spelling, uint32_t character,
+                                                const DesignedPlacement::Shaping& shaping,
+                                                const std::vector<OpenType::Tag>& features);
+    std::vector<Moves> movesOf(const std::vector<OpenType::GlyphElement*>& elements,
+                               const std::vector<std::optional<std::vector<Placed>>>& placed) const;
+    // Whether some move takes a delta at a point of the level: it bends
+    // between the points of the levels below.
+    bool bendsAt(const std::vector<Moves>& moves, unsigned level) const;
     // The deltas, one per master's region, that add what the values (one per
-    // master, beyond what the string's own variations give there) ask.
-    OpenType::VariationDeltas solved(const std::vector<double>& values) const;
+    // master, beyond what the string's own variations give there) ask; none
+    // at a master without a value.
+    OpenType::VariationDeltas solved(const std::vector<std::optional<double>>& values) const;
 
     OpenType::Font& font_;
     std::vector<Master> masters_;

@@ -91,6 +91,14 @@ constexpr unsigned maxLayoutPackingRounds = 16;
 // table is not built.
 constexpr uint64_t maxKerningPairSteps = uint64_t(1) << 26;
 
+// Designed placement in a variable font also runs its rules between the
+// masters, on a grid of the masters' coordinates halved between them, for
+// each new glyph at each point. Two axes with masters at both ends make 25
+// points halved once and 81 halved twice, three axes 125 halved once; a grid
+// of more points than this is not made, and the moves there are only
+// interpolated between the coarser grid's points.
+constexpr uint32_t maxDesignedVariationPoints = 128;
+
 }  // namespace OpenType::limits
 
 #endif

@@ -14,9 +14,11 @@ converted instance. Designed placement must add no difference of its own:
 where shaped placement already differs (the tool measures outlines by their
 curves, instances take side bearings from their points), designed placement
 may differ as much, and 1 unit more. With --between, the locations halfway
-between the default and each corner are reported too, never failing: there the
-moves are interpolated. Prints one line per location and one per composite
-that fails; exits with status 1 when any does.
+between the default and each corner are checked too, with 2 units more: there
+the rules run on a grid of points between the masters, a correction of up to
+2 units gets no region of its own, and the moves are interpolated between the
+grid's points. Prints one line per location and one per composite that fails;
+exits with status 1 when any does.
 """
 
 import argparse
@@ -30,6 +32,7 @@ from fontTools.ttLib import TTFont
 from fontTools.varLib import instancer
 
 TOLERANCE = 1
+BETWEEN_TOLERANCE = 2
 
 
 def convert(quilvane, directory, source, target, placement):
@@ -92,11 +95,11 @@ def main():
         convert(quilvane, directory, arguments.input, f"{placement}.ttf", placement)
     original = TTFont(os.path.join(directory, arguments.input))
     new = sorted(set(placements(TTFont(os.path.join(directory, "designed.ttf")))) - set(original.getBestCmap()))
-    locations = [(corner, True) for corner in corners(original)]
+    locations = [(corner, TOLERANCE) for corner in corners(original)]
     if arguments.between:
-        locations += [(halfway(original, corner), False) for corner, _ in locations]
+        locations += [(halfway(original, corner), BETWEEN_TOLERANCE) for corner, _ in locations]
     failed = False
-    for number, (location, checked) in enumerate(locations):
+    for number, (location, tolerance) in enumerate(locations):
         name = f"at{number}"
         instancer.instantiateVariableFont(TTFont(os.path.join(directory, arguments.input)), location).save(
             os.path.join(directory, f"{name}-input.ttf"))
@@ -104,16 +107,15 @@ def main():
         failing, largest = 0, 0
         for code in new:
             designed, shaped = found["designed"][code], found["shaped"][code]
-            allowed = (shaped or 0) + TOLERANCE
+            allowed = (shaped or 0) + tolerance
             largest = max(largest, designed if designed is not None else 0)
             if designed is None or designed > allowed:
                 failing += 1
-                if checked:
-                    print(f"  U+{code:04X}: {designed} units, shaped {shaped}")
-        failed |= checked and failing > 0
+                print(f"  U+{code:04X}: {designed} units, shaped {shaped}")
+        failed |= failing > 0
         where = ", ".join(f"{tag} {value:g}" for tag, value in location.items())
-        print(f"{where}{'' if checked else ' (between)'}: {len(new)} composites, {failing} differ by more than "
-              f"shaped placement and {TOLERANCE} unit, largest {largest}")
+        print(f"{where}: {len(new)} composites, {failing} differ by more than shaped placement and {tolerance} "
+              f"unit{'s' if tolerance > 1 else ''}, largest {largest}")
     sys.exit(1 if failed else 0)
 
 

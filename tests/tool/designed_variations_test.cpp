@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -91,6 +93,47 @@ TEST_F(DesignedVariationsTest, MovesVaryAsTheRulesMoveThingsAtEachMaster) {
     EXPECT_TRUE(letter.offsetVariation().x.empty() && letter.offsetVariation().y.empty());
     EXPECT_EQ(letter.advanceVariation().at(0), 50);
     EXPECT_TRUE(acute.advanceVariation().empty());
+    EXPECT_TRUE(font.warnings.empty());
+}
+
+// The letter's bottom left corner rises at the maximum to 2800, far above its
+// top: the acute, kept clear of the letter's outline, stays where it is until
+// that corner passes under it, then rises with it. Between the masters the
+// rules run on a grid, halfway and then a quarter of the way, and the acute
+// follows them there within the 2 units a correction may leave, where
+// interpolating between the masters would leave it far too high; the letter,
+// which the rules do not move, gains no region.
+TEST_F(DesignedVariationsTest, MovesFollowTheRulesBetweenTheMasters) {
+    // The bottom left corner's y as a word, the rest unmoved; a byte of
+    // padding keeps the glyph's data at an even length.
+    const Bytes rising = Bytes().u16(1).u16(8).u16(5).u16(0).append({0x87, 0x40}).u16(2800).append({0x86, 0});
+    load(glyphs, {{0x61, 1}, {0x301, 2}}, 1, rising);
+    LegacyGlyphString string(&font);
+    ASSERT_TRUE(placed(string, {0x61, 0x301}, 0xE1));
+
+    OpenType::GlyphElement& letter = *string.elements().front();
+    OpenType::GlyphElement& acute = *string.elements().back();
+    const OpenType::VariationDeltas& rise = acute.offsetVariation().y;
+    int32_t interpolationMisses = 0;
+    for (int16_t at : {0x1000, 0x2000, 0x3000}) {
+        PlacementInstance instance(font, {at});
+        DesignedPlacement placement(font, names, classes, &instance);
+        InstanceGlyphString there(&font, instance);
+        FixedSelector selector(-1);
+        std::vector<OpenType::Tag> features;
+        const DesignedPlacement::Shaping shaping{OpenType::Tag("latn"), OpenType::Tag("DFLT"), features, selector};
+        there.fill({0x61, 0x301});
+        there.applyLookups(shaping.script, shaping.language, features, selector);
+        placement.apply(there, {0x61, 0x301}, 0xE1, shaping);
+        int32_t wanted = there.elements().back()->offset().y;
+        EXPECT_NEAR(acute.offset().y + instance.moved(rise), wanted, 2) << "at " << at;
+        int32_t interpolated = acute.offset().y + rise.at(0) * at / 0x4000;
+        interpolationMisses = std::max(interpolationMisses, std::abs(interpolated - wanted));
+    }
+    EXPECT_GT(interpolationMisses, 100);
+    EXPECT_LE(rise.entries().size(), 3u);
+    EXPECT_TRUE(letter.offsetVariation().x.empty() && letter.offsetVariation().y.empty());
+    EXPECT_TRUE(letter.advanceVariation().empty());
     EXPECT_TRUE(font.warnings.empty());
 }
 

@@ -10,7 +10,8 @@
 // through the whole tool: in full layout mode the new composites follow
 // HarfBuzz's shaping at the default instance, the axes' extremes and a few
 // random locations (tests/tool/check_variations.py), and with designed
-// placement as in static instances at the corners of the design space; in
+// placement as in static instances at the corners of the design space and
+// within 2 units of them halfway there; in
 // classic mode they keep the default instance, with one warning. The outputs
 // pass OTS.
 
@@ -75,11 +76,13 @@ TEST_P(RealFontVariations, ClassicModeSaysOnceThatItsCompositesDoNotVary) {
     EXPECT_EQ(sanitized.status, 0) << sanitized.output;
 }
 
-// Designed placement works its moves out again at each master: at the corners
-// of the design space it places the composites as in a static instance there
-// (tests/tool/check_designed_variations.py), saying once that it interpolates
-// between them, and the output stays valid.
-TEST_P(RealFontVariations, DesignedPlacementIsRightAtTheCornersOfTheDesignSpace) {
+// Designed placement works its moves out again at each master and on a grid
+// between them: at the corners of the design space it places the composites
+// as in a static instance there, and halfway between the default and each
+// corner within the 2 units that a correction between masters may leave
+// (tests/tool/check_designed_variations.py --between), saying once that it
+// interpolates between the masters, and the output stays valid.
+TEST_P(RealFontVariations, DesignedPlacementIsRightAtTheCornersAndCloseHalfwayThere) {
     ToolRun run = testing_support::runQuilvane(directory, "input.ttf output.ttf",
                                                "QUILVANE_LAYOUT=full QUILVANE_PLACEMENT=designed");
     ASSERT_EQ(run.status, 0) << run.output;
@@ -93,7 +96,7 @@ TEST_P(RealFontVariations, DesignedPlacementIsRightAtTheCornersOfTheDesignSpace)
     ToolRun sanitized = runCommand("ots-sanitize " + path("output.ttf"));
     EXPECT_EQ(sanitized.status, 0) << sanitized.output;
     ToolRun check = runCommand(script("tests/tool/check_designed_variations.py") + shellQuoted(QUILVANE_BINARY) +
-                               " input.ttf " + shellQuoted(directory));
+                               " input.ttf " + shellQuoted(directory) + " --between");
     EXPECT_EQ(check.status, 0) << check.output;
 }
 
