@@ -257,25 +257,36 @@ void addLegacyKerning(OpenType::Font& font, const std::vector<OpenType::Composit
         OpenType::buildKernTable(font, scriptsOf(ranges), composites, kerningTiers(font, ranges));
 }
 
+namespace {
+
+// Designed placement's moves are worked out at the default instance and at
+// each master, and interpolated between them; classic mode says that its new
+// glyphs do not vary already.
+void warnOfDesignedVariations(OpenType::Font& font, const DesignedVariations& varied) {
+    OpenType::FontErrorContext fontContext(font);
+    font.warn(varied.followsTheMasters()
+                  ? "The font is variable: designed placement is right at the default instance, the masters and the "
+                    "corners of the design space, and interpolated between them (shaped placement makes the new "
+                    "glyphs right at every instance)"
+                  : "The font is variable: designed placement is right at the default instance only, its masters and "
+                    "corners being too many to work it out at (shaped placement makes the new glyphs right at every "
+                    "instance)");
+}
+
+}  // namespace
+
 void addLegacyComposites(OpenType::Font& font, const UnicodeDataList& characters, const GlyphNameList& names,
                          const UnicodeRangeList& ranges, const RunOptions& options,
                          const util::shared_string& unicodeDataFile) {
     AddedComposites added;
     if (options.placement == Placement::designed) {
-        // Its moves are worked out at the default instance and at each
-        // master, and interpolated between them; classic mode says that its
-        // new glyphs do not vary already.
-        if (font.tracksVariations()) {
-            OpenType::FontErrorContext fontContext(font);
-            font.warn(
-                "The font is variable: designed placement is right at the default instance, the masters and the "
-                "corners of the design space, and interpolated between them (shaped placement makes the new glyphs "
-                "right at every instance)");
-        }
         CharacterClasses classes = CharacterClasses::read(unicodeDataFile);
         DesignedPlacement designed(font, names, classes);
         std::optional<DesignedVariations> varied;
-        if (font.tracksVariations()) varied.emplace(font, names, classes);
+        if (font.tracksVariations()) {
+            varied.emplace(font, names, classes);
+            warnOfDesignedVariations(font, *varied);
+        }
         added = makeLegacyComposites(font, characters, names, ranges, AddedComposites::wantedBy(options), &designed,
                                      varied ? &*varied : nullptr);
     } else {

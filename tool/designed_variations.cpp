@@ -52,12 +52,15 @@ std::vector<OpenType::Location> gridOf(const std::vector<std::vector<int16_t>>& 
 // axis at its default or at an end the regions reach): between the masters
 // of a font the rules need not move things linearly, and a corner that no
 // region peaks at would otherwise be reached only by extrapolating.
+// None where there are more of them than the budget allows.
 Points masterPoints(const OpenType::RegionList& regions) {
+    constexpr size_t budget = OpenType::limits::maxDesignedVariationMasters;
     Points masters;
     for (uint32_t region = 0; region < regions.size(); ++region) {
         OpenType::Location peak = OpenType::peakOf(regions.region(region));
         if (!isKnown(masters, peak) && axesOf(peak) != 0)
             masters.push_back({std::move(peak), regions.region(region), 0});
+        if (masters.size() > budget) return {};
     }
     if (masters.empty()) return masters;
     std::vector<std::vector<int16_t>> ends(masters[0].location.size(), std::vector<int16_t>{0});
@@ -67,6 +70,10 @@ Points masterPoints(const OpenType::RegionList& regions) {
                 int16_t end = master.location[axis] < 0 ? -0x4000 : 0x4000;
                 if (std::find(ends[axis].begin(), ends[axis].end(), end) == ends[axis].end()) ends[axis].push_back(end);
             }
+    // Every axis with masters at both ends triples the corners.
+    size_t corners = 1;
+    for (const std::vector<int16_t>& axis : ends)
+        if ((corners *= axis.size()) > budget) return {};
     for (OpenType::Location& corner : gridOf(ends))
         if (!isKnown(masters, corner) && axesOf(corner) != 0)
             masters.push_back({corner, OpenType::peakRegion(corner), 0});

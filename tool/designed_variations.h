@@ -36,6 +36,10 @@ public:
     // forms of their marks.
     bool vary(LegacyGlyphString& string, const std::vector<uint32_t>& spelling, uint32_t character,
               const DesignedPlacement::Shaping& shaping, const std::vector<OpenType::Tag>& features);
+    // Whether the moves follow the rules at the masters and corners: not in
+    // a font of more of them than the budget allows, whose moves keep the
+    // default instance's.
+    bool followsTheMasters() const { return !masters_.empty(); }
 
 private:
     struct Master {

@@ -98,6 +98,13 @@ constexpr uint64_t maxKerningPairSteps = uint64_t(1) << 26;
 // of more points than this is not made, and the moves there are only
 // interpolated between the coarser grid's points.
 constexpr uint32_t maxDesignedVariationPoints = 128;
+// Designed placement in a variable font runs its rules again at each master
+// (each point where one of the font's regions peaks) and at each corner of
+// the design space, for every new glyph: a font of more masters or corners
+// than this (many axes make up to 3^axes corners; real fonts have a few
+// dozen at most) gets the moves of the default instance only, with a
+// warning that says so.
+constexpr uint32_t maxDesignedVariationMasters = 64;
 
 }  // namespace OpenType::limits
 

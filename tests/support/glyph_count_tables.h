@@ -60,20 +60,33 @@ inline Bytes ltshBytes(const std::vector<uint8_t>& thresholds, uint16_t version 
     return bytes;
 }
 
-// Version 1.0 of one axis laid out as fontTools lays it out: header, offsets
-// (byte positions, halved when short), shared tuples, data.
+// Version 1.0 laid out as fontTools lays it out: header, offsets (byte
+// positions, halved when short), shared tuples (one coordinate per axis
+// each; one axis without them), data.
 inline Bytes gvarBytes(const std::vector<uint32_t>& offsets, const Bytes& data, bool longOffsets,
-                       uint16_t sharedTupleCount = 1, uint32_t version = 0x00010000) {
+                       const std::vector<std::vector<int16_t>>& sharedTuples, uint32_t version = 0x00010000) {
     uint32_t offsetsLength = static_cast<uint32_t>(offsets.size()) * (longOffsets ? 4 : 2);
-    uint32_t sharedTuples = 20 + offsetsLength;
+    uint32_t sharedTuplesOffset = 20 + offsetsLength;
+    auto axisCount = static_cast<uint32_t>(sharedTuples.empty() ? 1 : sharedTuples.front().size());
+    auto tupleCount = static_cast<uint32_t>(sharedTuples.size());
     Bytes bytes;
-    bytes.u32(version).u16(1).u16(sharedTupleCount).u32(sharedTuples);
+    bytes.u32(version).u16(axisCount).u16(tupleCount).u32(sharedTuplesOffset);
     bytes.u16(static_cast<uint32_t>(offsets.size() - 1))
         .u16(longOffsets ? 1 : 0)
-        .u32(sharedTuples + 2 * sharedTupleCount);
+        .u32(sharedTuplesOffset + 2 * axisCount * tupleCount);
     for (uint32_t offset : offsets) longOffsets ? bytes.u32(offset) : bytes.u16(offset / 2);
-    for (uint16_t i = 0; i < sharedTupleCount; ++i) bytes.i16(0x4000 - i);
+    for (const std::vector<int16_t>& tuple : sharedTuples)
+        for (int16_t coordinate : tuple) bytes.i16(coordinate);
     return bytes.append(data);
+}
+
+// The same for one axis, its shared tuples peaking at 1, then each a unit
+// lower.
+inline Bytes gvarBytes(const std::vector<uint32_t>& offsets, const Bytes& data, bool longOffsets,
+                       uint16_t sharedTupleCount = 1, uint32_t version = 0x00010000) {
+    std::vector<std::vector<int16_t>> sharedTuples;
+    for (uint16_t i = 0; i < sharedTupleCount; ++i) sharedTuples.push_back({int16_t(0x4000 - i)});
+    return gvarBytes(offsets, data, longOffsets, sharedTuples, version);
 }
 
 // 'HVAR' or 'VVAR' (which has one more offset, left 0): the header, a stand-in

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "opentype/core/limits.h"
 #include "support/glyph_count_tables.h"
 #include "support/gsub_fixtures.h"
 #include "support/outline_font.h"
@@ -38,19 +39,22 @@ const Bytes letterVariations = Bytes()
                                    .append({0x07, 0, 0, 100, 100, 0, 0, 0, 0});  // y
 
 // Glyph variation data for every glyph, one glyph's alone.
-Bytes gvarOf(size_t glyphCount, size_t varied, const Bytes& data) {
+using Tuples = std::vector<std::vector<int16_t>>;
+
+Bytes gvarOf(size_t glyphCount, size_t varied, const Bytes& data, const Tuples& sharedTuples = {{0x4000}}) {
     std::vector<uint32_t> offsets;
     for (size_t glyph = 0; glyph <= glyphCount; ++glyph)
         offsets.push_back(glyph > varied ? static_cast<uint32_t>(data.size()) : 0);
-    return gvarBytes(offsets, data, false);
+    return gvarBytes(offsets, data, false, sharedTuples);
 }
 
 class DesignedVariationsTest : public testing::Test {
 protected:
-    void load(const std::vector<BoxGlyph>& boxes, const CodeMap& mappings, size_t varied, const Bytes& data) {
+    void load(const std::vector<BoxGlyph>& boxes, const CodeMap& mappings, size_t varied, const Bytes& data,
+              const Tuples& sharedTuples = {{0x4000}}) {
         FontBuilder builder = boxFont(boxes, mappings)
                                   .table("fvar", Bytes().u32(0x00010000))
-                                  .table("gvar", gvarOf(boxes.size(), varied, data));
+                                  .table("gvar", gvarOf(boxes.size(), varied, data, sharedTuples));
         font.read(builder.write().c_str());
         ASSERT_TRUE(font.tracksVariations());
         classes.combining = {{0x301, 230}, {0x345, 240}};
@@ -168,6 +172,50 @@ TEST_F(DesignedVariationsTest, OtherGlyphsAtAMasterLeaveTheShapedVariations) {
         EXPECT_TRUE(element->offsetVariation().x.empty() && element->offsetVariation().y.empty());
         EXPECT_TRUE(element->advanceVariation().empty());
     }
+}
+
+// One tuple per shared tuple, each moving the letter's top right corner.
+Bytes tuplePerSharedTuple(size_t count) {
+    Bytes headers = Bytes().u16(static_cast<uint32_t>(count)).u16(static_cast<uint32_t>(4 + 4 * count));
+    Bytes deltas;
+    for (size_t tuple = 0; tuple < count; ++tuple) {
+        headers.u16(10).u16(static_cast<uint32_t>(tuple));
+        deltas.append({0x07, 0, 0, 10, 0, 0, 0, 0, 0}).append({0x87});
+    }
+    return headers.append(deltas);
+}
+
+// More masters or corners than the budget: the moves are not worked out
+// there (a run of the rules per point and new glyph), and keep the default
+// instance's.
+class DesignedVariationsBudgetTest : public DesignedVariationsTest {
+protected:
+    void expectUnvaried(const Tuples& sharedTuples) {
+        load(glyphs, {{0x61, 1}, {0x301, 2}}, 1, tuplePerSharedTuple(sharedTuples.size()), sharedTuples);
+        DesignedVariations varied(font, names, classes);
+        EXPECT_FALSE(varied.followsTheMasters());
+        LegacyGlyphString string(&font);
+        ASSERT_TRUE(placed(string, {0x61, 0x301}, 0xE1));
+        EXPECT_TRUE(string.elements().back()->offsetVariation().x.empty());
+    }
+};
+
+TEST_F(DesignedVariationsBudgetTest, MoreMastersThanTheBudgetLeaveTheMovesUnvaried) {
+    Tuples peaks;
+    for (uint32_t i = 0; i <= OpenType::limits::maxDesignedVariationMasters; ++i)
+        peaks.push_back({int16_t(0x4000 - i)});
+    expectUnvaried(peaks);
+}
+
+// Masters at both ends of four axes: 8 masters, 81 corners.
+TEST_F(DesignedVariationsBudgetTest, MoreCornersThanTheBudgetLeaveTheMovesUnvaried) {
+    Tuples ends;
+    for (size_t axis = 0; axis < 4; ++axis)
+        for (int16_t end : {int16_t(0x4000), int16_t(-0x4000)}) {
+            ends.push_back(std::vector<int16_t>(4, 0));
+            ends.back()[axis] = end;
+        }
+    expectUnvaried(ends);
 }
 
 }  // namespace
