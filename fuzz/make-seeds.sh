@@ -43,6 +43,14 @@ have_font_tools() {
 if [[ ${1:-} == --committed ]]; then
   have_font_tools || { echo "needs hb-subset, fontTools and $unicode_data" >&2; exit 1; }
   for font in "${fonts[@]}"; do subset "$font" "$tiny" "$seeds/fonts/$(basename "$font" .ttf)-tiny.ttf"; done
+  # A variable font, for the variations of shaping and of designed placement,
+  # with every name of its 'name' table, which holds its licence.
+  variable="$(mktemp --suffix=.ttf)"
+  hb-subset --unicodes="$tiny" --layout-features='*' --glyph-names --no-hinting --name-IDs='*' \
+    --output-file="$variable" "$root/tests/data/fonts/Cabin-Variable.ttf"
+  /usr/bin/python3 "$root/scripts/strip-precomposed.py" "$variable" "$seeds/fonts/Cabin-Variable-tiny.ttf" \
+    "$unicode_data" >/dev/null
+  rm -f "$variable"
   /usr/bin/python3 "$root/fuzz/make-layout-font.py" "$seeds/fonts/layout-features.ttf"
   exit 0
 fi
