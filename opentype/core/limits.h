@@ -16,6 +16,13 @@ constexpr uint32_t maxGlyphs = 65535;
 // bits: a composite glyph cannot have more points than this.
 constexpr uint32_t maxOutlinePoints = 65535;
 
+// Design coordinates are 16 bits, so no real font's variation delta, nor any
+// sum of them, comes near this. Sums and roundings of deltas saturate here:
+// the deltas a crafted font piles up (thousands of tuples of one region, 32-bit
+// item store deltas, composites nested deep) never overflow, and a coordinate
+// or an advance added to them stays far from overflowing too.
+constexpr int32_t maxVariationDelta = 1 << 24;
+
 // Composite glyphs reach their component glyphs through the font, so a
 // component naming its own glyph, directly or through other composites, would
 // recurse without end. No real font nests anywhere near this deep.

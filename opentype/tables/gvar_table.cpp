@@ -1,7 +1,6 @@
 #include "opentype/tables/gvar_table.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "opentype/glyf/glyph.h"
 #include "opentype/tables/maxp_table.h"
@@ -151,8 +150,8 @@ std::vector<VariationVector> GvarTable::glyphVariation(GlyphId index, const Glyp
             y = inferUntouched(tuple.y, tuple.named, outline, false);
         }
         for (size_t point = 0; point < x.size(); ++point) {
-            moves[point].x.add(tuple.region, static_cast<int32_t>(std::floor(x[point] + 0.5)));
-            moves[point].y.add(tuple.region, static_cast<int32_t>(std::floor(y[point] + 0.5)));
+            moves[point].x.add(tuple.region, roundedDelta(x[point]));
+            moves[point].y.add(tuple.region, roundedDelta(y[point]));
         }
     }
     return moves;

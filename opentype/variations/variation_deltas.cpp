@@ -4,9 +4,16 @@
 #include <cmath>
 #include <stdexcept>
 
+#include "opentype/core/limits.h"
+
 namespace OpenType {
 
 namespace {
+
+int32_t saturated(int64_t delta) {
+    constexpr int64_t most = limits::maxVariationDelta;
+    return static_cast<int32_t>(std::clamp<int64_t>(delta, -most, most));
+}
 
 // Readers pass over an axis whose peak is 0, whose span is out of order or
 // which spans both sides of the default: the axis then does not limit the
@@ -57,7 +64,11 @@ double deltaAt(const VariationDeltas& deltas, const RegionList& regions, const L
     return sum;
 }
 
-int32_t roundedDelta(double delta) { return static_cast<int32_t>(std::floor(delta + 0.5)); }
+int32_t roundedDelta(double delta) {
+    if (std::isnan(delta)) return 0;
+    constexpr double most = limits::maxVariationDelta;
+    return static_cast<int32_t>(std::floor(std::clamp(delta, -most, most) + 0.5));
+}
 
 uint32_t RegionList::id(const Region& region) {
     auto found = ids_.find(region);
@@ -125,10 +136,10 @@ void VariationDeltas::merge(const VariationDeltas& other, int32_t sign) {
         if (b == bEnd || (a != aEnd && a->first < b->first)) {
             *next++ = *a++;
         } else if (a == aEnd || b->first < a->first) {
-            *next++ = Entry(b->first, sign * b->second);
+            *next++ = Entry(b->first, saturated(int64_t(sign) * b->second));
             ++b;
         } else {
-            int32_t sum = a->second + sign * b->second;
+            int32_t sum = saturated(int64_t(a->second) + int64_t(sign) * b->second);
             if (sum != 0) *next++ = Entry(a->first, sum);
             ++a;
             ++b;

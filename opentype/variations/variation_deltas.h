@@ -62,7 +62,8 @@ class VariationDeltas;
 // A position's deltas summed at a location, each scaled by its region's
 // influence there.
 double deltaAt(const VariationDeltas& deltas, const RegionList& regions, const Location& location);
-// The nearest integer, halves rounded up, as instancers round.
+// The nearest integer, halves rounded up, as instancers round; within
+// limits::maxVariationDelta, 0 for no number.
 int32_t roundedDelta(double delta);
 
 // How a position varies over the design space: its delta in each region,

@@ -17,7 +17,7 @@ const std::filesystem::path regressions = QUILVANE_SOURCE_DIR "/fuzz/regressions
 
 // The targets that have regression inputs; a new folder of inputs adds its
 // target here, or EveryFolderIsReplayed fails.
-const char* const replayed[] = {"conversion", "shaping", "unicode_data"};
+const char* const replayed[] = {"conversion", "conversion_switches", "shaping", "unicode_data"};
 
 const fuzzing::Target* target(const std::string& name) {
     for (const fuzzing::Target& candidate : fuzzing::targets)

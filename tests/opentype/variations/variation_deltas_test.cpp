@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
+
+#include "opentype/core/limits.h"
+
 namespace {
 
 using OpenType::Location;
@@ -43,6 +48,22 @@ TEST(VariationDeltasAtLocation, SumTheScaledDeltasOfTheirRegions) {
     EXPECT_EQ(OpenType::roundedDelta(3.5), 4);
     EXPECT_EQ(OpenType::roundedDelta(-3.5), -3);
     EXPECT_EQ(OpenType::roundedDelta(-3.6), -4);
+}
+
+// Deltas that a crafted font piles up saturate instead of overflowing: sums,
+// differences (a negated 32-bit minimum too) and roundings.
+TEST(VariationDeltas, SaturateFarBeyondRealFonts) {
+    constexpr int32_t most = OpenType::limits::maxVariationDelta;
+    OpenType::VariationDeltas deltas;
+    for (int i = 0; i < 4; ++i) deltas.add(0, INT32_MAX);
+    EXPECT_EQ(deltas.at(0), most);
+    OpenType::VariationDeltas lowest;
+    lowest.add(1, INT32_MIN);
+    OpenType::VariationDeltas negated = OpenType::VariationDeltas() - lowest;
+    EXPECT_EQ(negated.at(1), most);
+    EXPECT_EQ((OpenType::VariationDeltas() - deltas - deltas).at(0), -most);
+    EXPECT_EQ(OpenType::roundedDelta(-4.2e9), -most);
+    EXPECT_EQ(OpenType::roundedDelta(std::nan("")), 0);
 }
 
 }  // namespace
