@@ -1,5 +1,6 @@
 #include "tool/placement_instance.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "opentype/font/font.h"
@@ -28,13 +29,13 @@ class InstanceGlyphElement : public LegacyGlyphElement {
 public:
     InstanceGlyphElement(OpenType::GlyphId glyph, OpenType::LayoutFont* font, const PlacementInstance& instance)
         : LegacyGlyphElement(glyph, font), instance_(instance) {
-        PlacementInstance::locate(*this, instance_);
+        instance_.locate(*this);
     }
     ~InstanceGlyphElement() override = default;
 
     void setGlyphId(OpenType::GlyphId glyph) override {
         LegacyGlyphElement::setGlyphId(glyph);
-        PlacementInstance::locate(*this, instance_);
+        instance_.locate(*this);
     }
 
 private:
@@ -50,21 +51,22 @@ int32_t PlacementInstance::moved(const OpenType::VariationDeltas& deltas) const 
 OpenType::GlyphPtr PlacementInstance::glyph(OpenType::GlyphId glyph) {
     auto found = glyphs_.find(glyph);
     if (found != glyphs_.end()) return found->second;
-    OpenType::GlyphPtr drawn = util::make_counted<InstanceGlyph>(
-        font_.glyph(glyph)->name(), font_.metricAt(glyph, location_), font_.outlineAt(glyph, location_));
+    OpenType::Outline outline = font_.outlineAt(glyph, location_);
+    OpenType::HorizontalMetric metric = font_.metricAt(glyph, location_, outline);
+    OpenType::GlyphPtr drawn =
+        util::make_counted<InstanceGlyph>(font_.glyph(glyph)->name(), metric, std::move(outline));
     return glyphs_.emplace(glyph, drawn).first->second;
 }
 
 void PlacementInstance::locate(OpenType::GlyphString& string) const {
-    for (const OpenType::GlyphElementPtr& element : string.elements()) locate(*element, *this);
+    for (const OpenType::GlyphElementPtr& element : string.elements()) locate(*element);
 }
 
-void PlacementInstance::locate(OpenType::GlyphElement& element, const PlacementInstance& instance) {
+void PlacementInstance::locate(OpenType::GlyphElement& element) const {
     OpenType::Coordinates offset = element.offset();
-    element.setOffset({static_cast<int16_t>(offset.x + instance.moved(element.offsetVariation().x)),
-                       static_cast<int16_t>(offset.y + instance.moved(element.offsetVariation().y))});
-    element.setAdvance(
-        static_cast<uint16_t>(std::max(0, element.advance() + instance.moved(element.advanceVariation()))));
+    element.setOffset({static_cast<int16_t>(offset.x + moved(element.offsetVariation().x)),
+                       static_cast<int16_t>(offset.y + moved(element.offsetVariation().y))});
+    element.setAdvance(static_cast<uint16_t>(std::max(0, element.advance() + moved(element.advanceVariation()))));
     element.setVariation({}, {});
 }
 

@@ -32,7 +32,7 @@ public:
     // Moves each element of a shaped string by its variations at the location
     // and leaves it without them: a string put there stays there.
     void locate(OpenType::GlyphString& string) const;
-    static void locate(OpenType::GlyphElement& element, const PlacementInstance& instance);
+    void locate(OpenType::GlyphElement& element) const;
 
 private:
     OpenType::Font& font_;

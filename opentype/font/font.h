@@ -138,6 +138,8 @@ public:
     // them: the left side bearing from the outline's control box.
     Outline outlineAt(GlyphId glyph, const Location& location);
     HorizontalMetric metricAt(GlyphId glyph, const Location& location);
+    // The same, given the glyph's outline there (outlineAt's).
+    HorizontalMetric metricAt(GlyphId glyph, const Location& location, const Outline& outlineThere);
 
 protected:
     // Full layout mode also reads Apple's tag for TrueType outlines, 'true'.
@@ -172,6 +174,9 @@ private:
         VariationDeltas left;
     };
     GlyphMoves glyphMoves(GlyphId glyph);
+    // outlineAt, each component glyph assembled once whatever number of
+    // times the composites name it.
+    Outline outlineAt(GlyphId glyph, const Location& location, std::map<GlyphId, Outline>& assembled);
     void addDecompositionLookup(const std::map<GlyphId, std::vector<GlyphId>>& sequences);
 
     LayoutPolicy policy_;

@@ -164,9 +164,16 @@ Font::GlyphMoves Font::glyphMoves(GlyphId glyph) {
     return {pointVariations(glyph, true), bearingShiftVariation(glyph)};
 }
 
+Outline Font::outlineAt(GlyphId glyph, const Location& location) {
+    std::map<GlyphId, Outline> assembled;
+    return outlineAt(glyph, location, assembled);
+}
+
 // A composite is assembled from its components there, each moved by its
 // offset there; assembling it as read first stops glyphs that nest in a loop.
-Outline Font::outlineAt(GlyphId glyph, const Location& location) {
+Outline Font::outlineAt(GlyphId glyph, const Location& location, std::map<GlyphId, Outline>& assembled) {
+    auto found = assembled.find(glyph);
+    if (found != assembled.end()) return found->second;
     GlyphPtr shape = this->glyph(glyph);
     Outline outline = shape->points();
     const std::vector<VariationVector> moves = glyphMoves(glyph).points;
@@ -178,12 +185,12 @@ Outline Font::outlineAt(GlyphId glyph, const Location& location) {
             points[i].x = movedCoordinate(points[i].x, moves[i].x, regions_, location);
             points[i].y = movedCoordinate(points[i].y, moves[i].y, regions_, location);
         }
-        return outline;
+        return assembled.emplace(glyph, std::move(outline)).first->second;
     }
     Outline built;
     for (size_t i = 0; i < components->size(); ++i) {
         const GlyphComponent& component = *(*components)[i];
-        Outline part = outlineAt(component.glyphIndex(), location);
+        Outline part = outlineAt(component.glyphIndex(), location, assembled);
         if (!component.transform().isIdentity())
             for (GlyphPoint& point : part.modifiablePoints()) point = component.transform().apply(point);
         const VariationVector none;
@@ -199,10 +206,14 @@ Outline Font::outlineAt(GlyphId glyph, const Location& location) {
         }
         built.append(part, dx, dy);
     }
-    return built;
+    return assembled.emplace(glyph, std::move(built)).first->second;
 }
 
 HorizontalMetric Font::metricAt(GlyphId glyph, const Location& location) {
+    return metricAt(glyph, location, outlineAt(glyph, location));
+}
+
+HorizontalMetric Font::metricAt(GlyphId glyph, const Location& location, const Outline& outlineThere) {
     GlyphPtr shape = this->glyph(glyph);
     HorizontalMetric metric = shape->metric();
     auto added = addedGlyphVariations_.find(glyph);
@@ -214,7 +225,7 @@ HorizontalMetric Font::metricAt(GlyphId glyph, const Location& location) {
     int32_t leftShift = roundedDelta(deltaAt(glyphMoves(glyph).left, regions_, location));
     int32_t ownLeft = controlBoxLeft(shape->points());
     metric.leftSideBearing =
-        static_cast<int16_t>(metric.leftSideBearing + controlBoxLeft(outlineAt(glyph, location)) - ownLeft - leftShift);
+        static_cast<int16_t>(metric.leftSideBearing + controlBoxLeft(outlineThere) - ownLeft - leftShift);
     return metric;
 }
 
